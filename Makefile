@@ -1,0 +1,44 @@
+# Thin wrapper over CMake: `make test` and `make play` set everything up on a fresh Debian 12.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+
+.PHONY: deps configure build test play sim bench asan-test format clean
+
+deps:
+	@./scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+play: build
+	@if [ -x $(BUILD)/app/selva ]; then \
+		$(BUILD)/app/selva $(ARGS); \
+	else \
+		$(BUILD)/tools/sim/selva-sim --spins 200000; \
+	fi
+
+sim: build
+	$(BUILD)/tools/sim/selva-sim $(ARGS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench-*; do $$b; done
+
+asan-test: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSELVA_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,109 @@
+#pragma once
+// The engine's default random source: xoshiro256++ (Blackman and Vigna), seeded through
+// SplitMix64. It is small, fast, passes BigCrush and PractRand, and jump() splits it into
+// non-overlapping streams for the simulator's threads. Bounded draws use Lemire's
+// multiply-and-reject method, which is exactly uniform (no modulo bias).
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "engine/Services.h"
+
+namespace selva {
+
+class FastRandom final : public RandomSource {
+public:
+    explicit FastRandom(uint64_t seed) { reseed(seed); }
+
+    // A generator seeded from the operating system's entropy source.
+    static FastRandom fromOperatingSystem() {
+        std::random_device device;
+        const uint64_t seed = (uint64_t(device()) << 32) ^ uint64_t(device());
+        return FastRandom(seed);
+    }
+
+    void reseed(uint64_t seed) {
+        for (uint64_t& word : s_) word = splitMix64(seed);
+        hasSpare_ = false;
+    }
+
+    uint64_t next() {
+        const uint64_t result = rotl(s_[0] + s_[3], 23) + s_[0];
+        const uint64_t t = s_[1] << 17;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = rotl(s_[3], 45);
+        return result;
+    }
+
+    // 32 random bits; each 64-bit output serves two calls, high half first.
+    uint32_t next32() {
+        if (hasSpare_) {
+            hasSpare_ = false;
+            return spare_;
+        }
+        const uint64_t word = next();
+        spare_ = uint32_t(word);
+        hasSpare_ = true;
+        return uint32_t(word >> 32);
+    }
+
+    // Uniform in [0, bound) for bound >= 1.
+    uint32_t below(uint32_t bound) {
+        uint64_t product = uint64_t(next32()) * bound;
+        uint32_t low = uint32_t(product);
+        if (low < bound) {
+            const uint32_t threshold = uint32_t(-bound) % bound;
+            while (low < threshold) {
+                product = uint64_t(next32()) * bound;
+                low = uint32_t(product);
+            }
+        }
+        return uint32_t(product >> 32);
+    }
+
+    int32_t range(int32_t a, int32_t b) override {
+        if (b <= a) return a;  // an empty range has nothing to draw from
+        return int32_t(int64_t(a) + below(uint32_t(int64_t(b) - int64_t(a))));
+    }
+
+    void fillRange(int32_t a, int32_t b, std::span<int32_t> out) override {
+        for (int32_t& value : out) value = range(a, b);
+    }
+
+    // Advances the state by 2^128 draws: each call gives a new stream that never overlaps.
+    void jump() {
+        static constexpr std::array<uint64_t, 4> kJump = {0x180ec6d33cfd0abaULL, 0xd5a61266f0c9392cULL,
+                                                          0xa9582618e03fc9aaULL, 0x39abdc4529b1661cULL};
+        std::array<uint64_t, 4> acc{};
+        for (uint64_t word : kJump) {
+            for (int bit = 0; bit < 64; ++bit) {
+                if (word & (uint64_t(1) << bit)) {
+                    for (int i = 0; i < 4; ++i) acc[i] ^= s_[i];
+                }
+                next();
+            }
+        }
+        s_ = acc;
+        hasSpare_ = false;
+    }
+
+private:
+    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    static uint64_t splitMix64(uint64_t& state) {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+    std::array<uint64_t, 4> s_{};
+    uint32_t spare_ = 0;
+    bool hasSpare_ = false;
+};
+
+}  // namespace selva

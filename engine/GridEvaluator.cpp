@@ -1,0 +1,161 @@
+#include "engine/GridEvaluator.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/SlotDefs.h"
+
+namespace selva {
+namespace {
+
+constexpr int kPatterns = 100000;  // five symbols of ten
+
+struct Tables {
+    std::array<uint8_t, kPatterns> firstRow{};  // 0: no row matches; else row + 1
+    std::array<int32_t, 67> rowPrize{};
+    std::array<uint16_t, 67> rowJackpot{};
+    std::array<uint8_t, 67> rowColumns{};  // bit k: the pattern names a symbol in column k
+    std::array<std::array<uint16_t, 32>, 20> lineCells{};  // payline, columns -> cell bits
+
+    Tables() {
+        fillRows();
+        fillLineCells();
+    }
+
+    // Rows are taken in priority order, and a pattern keeps the first row that matches it.
+    void fillRows() {
+        for (int row = 0; row < SlotDefs::prizeLineRows(); ++row) {
+            const auto& entry = SlotDefs::prizeLine[row];
+            rowPrize[row] = entry[8];
+            rowJackpot[row] = uint16_t(entry[7]);
+            for (int k = 0; k < 5; ++k) {
+                if (entry[k] >= 1) rowColumns[row] |= uint8_t(1 << k);
+            }
+            markMatches(row, 0, 0);
+        }
+    }
+
+    void markMatches(int row, int column, int code) {
+        if (column == 5) {
+            if (firstRow[code] == 0) firstRow[code] = uint8_t(row + 1);
+            return;
+        }
+        const int32_t value = SlotDefs::prizeLine[row][column];
+        if (value <= 0) {
+            for (int symbol = 0; symbol < 10; ++symbol) markMatches(row, column + 1, code * 10 + symbol);
+        } else {
+            markMatches(row, column + 1, code * 10 + (value - 1));
+        }
+    }
+
+    void fillLineCells() {
+        for (int i = 0; i < SlotDefs::kPaylines; ++i) {
+            for (int columns = 0; columns < 32; ++columns) {
+                uint16_t cells = 0;
+                for (int k = 0; k < 5; ++k) {
+                    if (columns & (1 << k)) cells |= uint16_t(1u << (SlotDefs::line[i][k] * 5 + k));
+                }
+                lineCells[i][columns] = cells;
+            }
+        }
+    }
+
+};
+
+const Tables& tables() {
+    static const Tables instance;
+    return instance;
+}
+
+// The first matching paytable row (+1, 0 for none) of payline I. The symbols of the line are
+// read as the digits of a five-digit pattern number; the rows are constants, so this unrolls.
+template <std::size_t I>
+uint8_t paylineMatch(const SlotGrid& grid, const Tables& t) {
+    constexpr auto rows = SlotDefs::line[I];
+    const int32_t pattern = grid[0][rows[0]] * 10000 + grid[1][rows[1]] * 1000 +
+                            grid[2][rows[2]] * 100 + grid[3][rows[3]] * 10 + grid[4][rows[4]];
+    return t.firstRow[pattern];
+}
+
+template <std::size_t... I>
+std::array<uint8_t, 20> paylineMatches(const SlotGrid& grid, const Tables& t, std::index_sequence<I...>) {
+    return {paylineMatch<I>(grid, t)...};
+}
+
+// Table prize p: > 0 credits per unit of bet, < 0 a bonus code. False when the code is refused.
+bool applyPrize(GridOutcome& outcome, int32_t prize) {
+    if (prize > 0) {
+        outcome.tablePrize += uint32_t(prize);
+        return true;
+    }
+    return addBonusState(outcome, -prize);
+}
+
+}  // namespace
+
+bool addBonusState(GridOutcome& outcome, int32_t code) {
+    static constexpr SlotState kByTens[] = {SlotState::BONUS5, SlotState::BONUS1, SlotState::BONUS2,
+                                            SlotState::BONUS4};
+    const int32_t tens = code / 10;
+    if (tens < 0 || tens > 3) return false;
+    const SlotState next = kByTens[tens];
+    if (outcome.state != SlotState::BET && outcome.state != next) return false;
+    outcome.state = next;
+    outcome.bonusMultiplier = uint16_t(outcome.bonusMultiplier + code % 10);
+    return true;
+}
+
+GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
+    const Tables& t = tables();
+    GridOutcome outcome;
+    const bool jackpotOn = rules.lines >= 25 && rules.bet >= 2;
+
+    const int paylines = rules.lines < 20 ? rules.lines : 20;
+    const std::array<uint8_t, 20> matches = paylineMatches(grid, t, std::make_index_sequence<20>{});
+    uint32_t matched = 0;  // bit i: payline i matches a row
+    for (int i = 0; i < 20; ++i) matched |= uint32_t(matches[i] != 0) << i;
+    matched &= (1u << paylines) - 1;
+
+    // Lines in increasing order, as the evaluation must stop at the first refused bonus.
+    for (; matched != 0; matched &= matched - 1) {
+        const int i = __builtin_ctz(matched);
+        const int row = matches[i] - 1;
+        const int32_t prize = t.rowPrize[row];
+        if (prize == 0) {
+            outcome.payJackpot = jackpotOn ? t.rowJackpot[row] : 0;
+        } else if (!applyPrize(outcome, prize)) {
+            outcome.ok = false;
+            return outcome;
+        }
+        outcome.linePrizeMask |= 1u << i;
+        outcome.iconPrizeMask |= t.lineCells[i][t.rowColumns[row]];
+    }
+
+    for (int c = 0; c + 20 < rules.lines; ++c) {
+        const uint8_t symbol = grid[c][0];
+        if (grid[c][1] != symbol || grid[c][2] != symbol) continue;
+        if (!applyPrize(outcome, SlotDefs::prizeCol[symbol][3])) {
+            outcome.ok = false;
+            return outcome;
+        }
+        outcome.linePrizeMask |= 1u << (20 + c);
+        outcome.iconPrizeMask |= (1u << c) | (1u << (c + 5)) | (1u << (c + 10));
+    }
+
+    if (rules.useDice && outcome.tablePrize >= 20u * rules.bet) {
+        int nines = 0;
+        for (const auto& column : grid) {
+            for (uint8_t symbol : column) nines += symbol == 9;
+        }
+        if (nines >= 3) {
+            if (outcome.state != SlotState::BET) {
+                outcome.ok = false;
+                return outcome;
+            }
+            outcome.state = SlotState::BONUS6;
+        }
+    }
+    return outcome;
+}
+
+}  // namespace selva

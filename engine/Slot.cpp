@@ -1,0 +1,472 @@
+#include "engine/Slot.h"
+
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "engine/GridEvaluator.h"
+
+namespace selva {
+namespace {
+
+uint32_t addSaturated(uint32_t a, uint32_t b) {
+    const uint32_t sum = a + b;
+    return sum < a ? std::numeric_limits<uint32_t>::max() : sum;
+}
+
+constexpr const char* kSaveKeyNames[] = {"PFLAGS",    "PCREDIT",   "PLASTDAILY", "PJACKPOT1",
+                                         "PJACKPOT2", "SENA1",     "SENA2",      "SENA3",
+                                         "SENA4",     "SENA5",     "SENA6",      "SENAMASK",
+                                         "BADLUCK"};
+
+}  // namespace
+
+Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log& log,
+           SlotSwitches switches)
+    : settings(settings),
+      random(random),
+      clock(clock),
+      log(log),
+      USE_DICE(switches.useDice),
+      USE_SENA(switches.useSena),
+      USE_BADLUCK(switches.useBadLuck),
+      iconFrequence(SlotDefs::symbolWeights) {
+    for (int k = 0; k < kSaveKeys; ++k) saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
+}
+
+// ---------------------------------------------------------------- start-up and saved game
+
+int32_t Slot::init() {
+    initialized = true;
+    data.credit = 10000;
+    data.state = SlotState::BET;
+    data.slotPrize = 0;
+    data.bonusPrize = 0;
+    data.lastDailyCredit = now();
+    data.lines = 25;
+    data.bet = 1;
+    data.jackpot1 = SlotDefs::JACKPOT1_MIN;
+    data.jackpot2 = SlotDefs::JACKPOT2_MIN;
+    data.bonusMultiplier = 0;
+    data.badLuckCount = 0;
+    randSena();
+    shuffleIcons();
+
+    data.flags = uint16_t(settings.readInt(saveKeys[PFLAGS], 0));
+    if ((data.flags & FLAG_HAS_SAVE) == 0) return 0;
+    // Stored values are the same 32 bits as the unsigned fields; narrower fields keep the low bits.
+    data.credit = simulator ? 10000 : uint32_t(settings.readInt(saveKeys[PCREDIT], 10000));
+    data.jackpot1 = uint32_t(settings.readInt(saveKeys[PJACKPOT1], int32_t(SlotDefs::JACKPOT1_MIN)));
+    data.jackpot2 = uint32_t(settings.readInt(saveKeys[PJACKPOT2], int32_t(SlotDefs::JACKPOT2_MIN)));
+    const auto lastDaily = settings.read(saveKeys[PLASTDAILY]);
+    data.lastDailyCredit = lastDaily ? uint32_t(*lastDaily) : now();
+    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(settings.readInt(saveKeys[SENA1 + k], k + 1));
+    data.senaMask = uint16_t(settings.readInt(saveKeys[SENAMASK], 0));
+    data.badLuckCount = uint8_t(settings.readInt(saveKeys[BADLUCK], 0));
+    return 0;
+}
+
+int32_t Slot::save() {
+    data.flags |= FLAG_HAS_SAVE;
+    const std::array<SettingsStore::Entry, kSaveKeys> entries = {{
+        {saveKeys[PFLAGS], int32_t(data.flags)},
+        {saveKeys[PCREDIT], int32_t(data.credit)},
+        {saveKeys[PLASTDAILY], int32_t(data.lastDailyCredit)},
+        {saveKeys[PJACKPOT1], int32_t(data.jackpot1)},
+        {saveKeys[PJACKPOT2], int32_t(data.jackpot2)},
+        {saveKeys[SENA1], int32_t(data.sena[0])},
+        {saveKeys[SENA2], int32_t(data.sena[1])},
+        {saveKeys[SENA3], int32_t(data.sena[2])},
+        {saveKeys[SENA4], int32_t(data.sena[3])},
+        {saveKeys[SENA5], int32_t(data.sena[4])},
+        {saveKeys[SENA6], int32_t(data.sena[5])},
+        {saveKeys[SENAMASK], int32_t(data.senaMask)},
+        {saveKeys[BADLUCK], int32_t(data.badLuckCount)},
+    }};
+    settings.write(entries);
+    return 0;
+}
+
+uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
+    return uint32_t(dateTime.utcTicks() / DateTime::kTicksPerSecond);
+}
+
+void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
+
+// ---------------------------------------------------------------- bet and lines
+
+uint32_t Slot::getBetPrice() {
+    if (data.lines < 1 || data.lines > 25) data.lines = 25;
+    if (data.bet < 1 || data.bet > 10) data.bet = 1;
+    return uint32_t(data.lines) * data.bet;
+}
+
+void Slot::betUp() {
+    if (data.state != SlotState::BET) return;
+    ++data.bet;
+    if (data.bet < 1 || data.bet > 10) data.bet = 1;
+}
+
+void Slot::lineUp() {
+    if (data.state != SlotState::BET) return;
+    ++data.lines;
+    if (data.lines < 1 || data.lines > 25) data.lines = 1;
+}
+
+void Slot::setDebugState(SlotState state, bool jack) {
+    if (state != SlotState::BONUS3) debugState = state;
+    debugJackpot = jack;
+}
+
+// ---------------------------------------------------------------- a spin
+
+int32_t Slot::play() {
+    const uint32_t price = getBetPrice();
+    if (!initialized) return -1;
+    if (data.state != SlotState::BET) return -2;
+    if (data.credit < price) return -3;
+
+    data.credit -= price;
+    data.jackpot1 = addSaturated(data.jackpot1, price);
+    data.jackpot2 = addSaturated(data.jackpot2, price);
+    data.creditIn += price;
+    ++hands;
+
+    newSpin();
+
+    if (payJackpot == 2) {
+        ++countJackpot;
+        jackpotWon = data.jackpot2 / 100;
+        data.jackpot2 = SlotDefs::JACKPOT2_MIN;
+    } else if (payJackpot == 1) {
+        ++countJackpot;
+        jackpotWon = data.jackpot1 / 100;
+        data.jackpot1 = SlotDefs::JACKPOT1_MIN;
+    } else {
+        jackpotWon = 0;
+    }
+
+    if (USE_SENA) playSena();
+    if (USE_BADLUCK) playBadLuck();
+    if (data.state != SlotState::BET) initBonus();
+
+    data.credit = addSaturated(data.credit, data.slotPrize);
+    data.credit = addSaturated(data.credit, jackpotWon);
+    data.credit = addSaturated(data.credit, senaPrize);
+    data.credit = addSaturated(data.credit, badLuckPrize);
+
+    data.creditOut += int64_t(data.slotPrize) + jackpotWon + senaPrize;
+    creditOutSlot += data.slotPrize;
+    creditOutJackpot += jackpotWon;
+    creditOutSena += senaPrize;
+
+    save();
+    return 0;
+}
+
+uint32_t Slot::redrawPercent(int32_t base) const {
+    int32_t adjustment = 0;
+    if (data.credit < 1000) {
+        adjustment = 8;
+    } else if (data.credit < 3000) {
+        adjustment = 3;
+    } else if (data.credit < 20000) {
+        adjustment = 0;
+    } else if (data.credit < 30000) {
+        adjustment = -3;
+    } else {
+        adjustment = -5;
+    }
+    return uint32_t(base + adjustment);
+}
+
+void Slot::newSpin() {
+    const bool jackpotOn = data.lines >= 25 && data.bet >= 2;
+    const int32_t base = jackpotOn ? 2 * data.bet + 14 : 36;
+    if (showDifficult) {
+        log.info("Difficult: " + std::to_string(base));
+        showDifficult = false;
+    }
+    const int32_t percent = int32_t(redrawPercent(base));
+
+    for (int32_t i = 0;; ++i) {
+        shuffleIcons();
+        ++gridDraws;
+        bool drawAgain;
+        if (!checkPrizes()) {
+            drawAgain = true;
+        } else if (debugState != SlotState::BET && data.state != debugState) {
+            drawAgain = true;
+        } else if (debugJackpot && payJackpot == 0 && jackpotOn) {
+            drawAgain = true;
+        } else if (data.slotPrize > 0 || data.state != SlotState::BET) {
+            drawAgain = false;
+        } else {
+            // A losing grid (a jackpot alone counts as losing here) survives with 100 - percent %.
+            drawAgain = random.range(0, 100) < percent;
+        }
+        if (!drawAgain || i >= kDrawLimit) break;
+    }
+
+    data.slotPrize *= data.bet;
+    debugState = SlotState::BET;
+    debugJackpot = false;
+}
+
+// Fills the grid column by column, top to bottom: 15 symbol draws in that order, taken as one
+// batch from the random source (the same draws as one at a time).
+void Slot::shuffleIcons() {
+    if (iconFrequenceSum == 0) {
+        for (int32_t weight : iconFrequence) iconFrequenceSum += weight;
+    }
+    std::array<int32_t, 15> draws;
+    random.fillRange(0, iconFrequenceSum, draws);
+    int n = 0;
+    for (auto& column : data.slot) {
+        for (uint8_t& cell : column) cell = symbolForDraw(draws[n++]);
+    }
+}
+
+bool Slot::checkPrizes() {
+    const GridOutcome outcome = evaluateGrid(data.slot, {data.lines, data.bet, USE_DICE});
+    payJackpot = outcome.payJackpot;
+    linePrizeMask = outcome.linePrizeMask;
+    iconPrizeMask = outcome.iconPrizeMask;
+    data.slotPrize = outcome.tablePrize;
+    data.bonusPrize = 0;
+    data.bonusMultiplier = outcome.bonusMultiplier;
+    data.state = outcome.state;
+    return outcome.ok;
+}
+
+// ---------------------------------------------------------------- sena and bad luck
+
+void Slot::randSena() {
+    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(random.range(12 * k + 1, 12 * k + 11));
+    data.senaMask = 0;
+}
+
+void Slot::playSena() {
+    senaPrize = 0;
+    if (data.lines < 25) return;
+    data.lastSena = uint16_t(random.range(1, 91));
+
+    for (int i = 0; i < 6; ++i) {
+        if (data.sena[i] == data.lastSena && random.range(0, 100) < 80 - int32_t(data.bet)) {
+            data.lastSena = uint16_t(random.range(1, 91));
+        }
+    }
+    for (int j = 0; j < 6; ++j) {
+        if (data.sena[j] != data.lastSena || (data.senaMask & (1u << j)) != 0) continue;
+        const int32_t threshold = data.senaMask == 0 ? 30 : 94;
+        if (random.range(0, 100) < threshold) data.lastSena = uint16_t(random.range(1, 91));
+    }
+    if (debugSena) {
+        for (int k = 0; k < 6; ++k) {
+            if ((data.senaMask & (1u << k)) == 0) {
+                data.lastSena = data.sena[k];
+                break;
+            }
+        }
+        debugSena = false;
+    }
+    for (int k = 0; k < 6; ++k) {
+        if (data.sena[k] != data.lastSena) continue;
+        data.senaMask |= uint16_t(1u << k);
+        if ((data.senaMask & 0x3f) == 0x3f) {
+            senaPrize = kSenaValue;
+            ++countSena;
+            randSena();
+        }
+    }
+}
+
+void Slot::playBadLuck() {
+    badLuckPrize = 0;
+    if (data.lines != 25) return;
+    if (data.slotPrize != 0 || data.state != SlotState::BET) {
+        data.badLuckCount = 0;
+    } else {
+        ++data.badLuckCount;
+    }
+    for (std::size_t i = 0; i < SlotDefs::BADLUCKCOUNT.size(); ++i) {
+        if (data.badLuckCount == SlotDefs::BADLUCKCOUNT[i]) badLuckPrize = uint32_t(SlotDefs::BADLUCKPRIZE[i]);
+    }
+    if (data.badLuckCount >= SlotDefs::BADLUCKCOUNT.back()) data.badLuckCount = 0;
+}
+
+// ---------------------------------------------------------------- daily credit
+
+uint32_t Slot::nextDailyCredit() {
+    const uint32_t current = now();
+    if (current < data.lastDailyCredit) data.lastDailyCredit = current;
+    const uint32_t elapsed = current - data.lastDailyCredit;
+    log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
+    return elapsed >= kDailyPeriod ? 0 : kDailyPeriod - elapsed;
+}
+
+int32_t Slot::addDailyCredit(uint32_t value) {
+    if (nextDailyCredit() != 0) return -1;
+    data.credit = addSaturated(data.credit, value);
+    data.lastDailyCredit = now();
+    save();
+    return 0;
+}
+
+// ---------------------------------------------------------------- bonus games
+
+void Slot::initBonus() {
+    data.bonusValues.fill(0);
+    if (data.state == SlotState::BONUS5) {
+        data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
+    } else if (data.state == SlotState::BONUS6) {
+        data.bonusValues[0] = int32_t(data.slotPrize);
+    }
+}
+
+void Slot::creditBonus(uint32_t amount, int64_t& bonusTotal) {
+    data.credit = addSaturated(data.credit, amount);
+    data.creditOut += amount;
+    bonusTotal += amount;
+}
+
+int32_t Slot::bonus1Pick(uint32_t pos) {
+    if (data.state != SlotState::BONUS1) return -1;
+    if (pos > 11) return -2;
+    if (data.bonusValues[pos] != 0) return -3;
+
+    int found = 0;
+    for (int32_t value : data.bonusValues) found += value > 0;
+    if (found == 0) ++countBonus1;
+
+    static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
+    const int32_t value = kSunValues[random.range(0, 8)];
+    data.bonusValues[pos] = value;
+    if (value < 1) {
+        data.state = SlotState::BET;
+    } else {
+        const uint32_t won = uint32_t(value) * data.bet * data.bonusMultiplier;
+        data.bonusPrize += won;
+        creditBonus(won, creditOutBonus1);
+    }
+    if (found + 1 > 10) data.state = SlotState::BET;
+    save();
+    return 0;
+}
+
+namespace {
+
+// Five swaps with uniform partners: not a uniform permutation, and its odds are the game's.
+void shuffleFrogs(BonusBoard& board, RandomSource& random) {
+    for (int k = 0; k < 5; ++k) board[k] = k;
+    for (int j = 0; j < 5; ++j) std::swap(board[j], board[random.range(0, 5)]);
+}
+
+bool isSmallFrog(int32_t value) { return value == 0 || value == 1; }
+
+}  // namespace
+
+int32_t Slot::bonus2Pick(uint32_t pos) {
+    if (data.state != SlotState::BONUS2) return -1;
+    if (pos > 4) return -2;
+
+    BonusBoard& board = data.bonusValues;
+    shuffleFrogs(board, random);
+    if (isSmallFrog(board[pos]) && random.range(0, 100) < 60) {
+        uint32_t q = (pos + 1) % 5;
+        if (isSmallFrog(board[q])) q = (q + 1) % 5;
+        std::swap(board[pos], board[q]);
+    }
+    static constexpr uint32_t kFrogPrizes[4] = {50, 75, 100, 150};
+    const int32_t outcome = board[pos];
+    if (outcome == 4) {
+        data.state = SlotState::BONUS3;
+    } else {
+        data.bonusPrize = kFrogPrizes[outcome];
+    }
+    ++countBonus2;
+    if (data.state != SlotState::BONUS3) {
+        data.state = SlotState::BET;
+        data.bonusPrize = data.bonusPrize * data.bonusMultiplier * data.bet;
+        creditBonus(data.bonusPrize, creditOutBonus2);
+    }
+    save();
+    return 0;
+}
+
+int32_t Slot::bonus3Pick(uint32_t pos) {
+    if (data.state != SlotState::BONUS3) return -1;
+    if (pos > 4) return -2;
+
+    shuffleFrogs(data.bonusValues, random);
+    static constexpr uint32_t kBases[4] = {150, 200, 250, 500};
+    const int32_t outcome = data.bonusValues[pos];
+    const uint32_t base = outcome >= 0 && outcome <= 3 ? kBases[outcome] : 1000;
+    data.state = SlotState::BET;
+    data.bonusPrize = base * data.bonusMultiplier * data.bet;
+    creditBonus(data.bonusPrize, creditOutBonus3);
+    ++countBonus3;
+    save();
+    return 0;
+}
+
+int32_t Slot::bonus4Pick() {
+    if (data.state != SlotState::BONUS4) return -1;
+    data.bonusValues[0] = 100 + random.range(0, 301);
+    data.state = SlotState::BET;
+    data.bonusPrize = uint32_t(data.bonusValues[0]) * data.bonusMultiplier * data.bet;
+    creditBonus(data.bonusPrize, creditOutBonus4);
+    ++countBonus4;
+    save();
+    return 0;
+}
+
+int32_t Slot::bonus5Pick() {
+    if (data.state != SlotState::BONUS5) return -1;
+    data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
+    const int32_t spinKind = random.range(0, 100);
+    data.bonusValues[1] = spinKind >= 70 ? random.range(1, 25) : random.range(3, 15);
+    data.state = SlotState::BET;
+    data.bonusPrize = uint32_t(data.bonusValues[0]) * uint32_t(data.bonusValues[1]);
+    creditBonus(data.bonusPrize, creditOutBonus5);
+    ++countBonus5;
+    save();
+    return 0;
+}
+
+int32_t Slot::bonus6Pick() {
+    if (data.state != SlotState::BONUS6) return -1;
+    const int32_t throwKind = random.range(0, 100);
+    const int32_t face = throwKind >= 40 ? random.range(1, 7) : random.range(2, 6);
+    data.bonusValues[0] = face;
+    data.state = SlotState::BET;
+    data.bonusPrize = data.slotPrize * uint32_t(face - 1);
+    creditBonus(data.bonusPrize, creditOutBonus6);
+    ++countBonus6;
+    save();
+    return 0;
+}
+
+// ---------------------------------------------------------------- statistics
+
+PlayStats Slot::stats() const {
+    PlayStats s;
+    s.hands = hands;
+    s.creditIn = data.creditIn;
+    s.creditOut = data.creditOut;
+    s.creditOutSlot = creditOutSlot;
+    s.countJackpot = countJackpot;
+    s.creditOutJackpot = creditOutJackpot;
+    s.countSena = countSena;
+    s.creditOutSena = creditOutSena;
+    s.countBonus = {countBonus1, countBonus2, countBonus3, countBonus4, countBonus5, countBonus6};
+    s.creditOutBonus = {creditOutBonus1, creditOutBonus2, creditOutBonus3,
+                        creditOutBonus4, creditOutBonus5, creditOutBonus6};
+    return s;
+}
+
+void Slot::printStats() {
+    for (const std::string& line : statsReport(stats())) log.info(line);
+}
+
+}  // namespace selva

@@ -1,0 +1,150 @@
+#pragma once
+// The slot engine: the game record, one spin with its re-draw rule and prize evaluation, the
+// saved game, the sena and bad-luck rules, the daily credit, the bonus games and the report.
+// No presentation; it talks to its host only through the services it is given.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/PlayStats.h"
+#include "engine/Services.h"
+#include "engine/SlotData.h"
+#include "engine/SlotDefs.h"
+
+namespace selva {
+
+// The optional features. The game plays with the defaults; tests may switch the refund on.
+struct SlotSwitches {
+    bool useDice = true;
+    bool useSena = true;
+    bool useBadLuck = false;
+};
+
+class Slot {
+public:
+    Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log& log,
+         SlotSwitches switches = {});
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+    int32_t init();
+
+    // ---- Accessors ----
+    uint32_t getCredit() const { return data.credit; }
+    uint32_t getBet() const { return data.bet; }
+    uint32_t getLines() const { return data.lines; }
+    SlotState getState() const { return data.state; }
+    const SlotGrid& getSlotIcons() const { return data.slot; }
+    uint32_t getSlotPrize() const { return data.slotPrize; }
+    uint32_t getBonusPrize() const { return data.bonusPrize; }
+    uint32_t getBonusMultiplier() const { return data.bonusMultiplier; }
+    const BonusBoard& getBonusValues() const { return data.bonusValues; }
+    uint32_t getLinePrizeMask() const { return linePrizeMask; }
+    uint32_t getIconPrizeMask() const { return iconPrizeMask; }
+    uint32_t getJackpot1() const { return data.jackpot1 / 100; }
+    uint32_t getJackpot2() const { return data.jackpot2 / 100; }
+    uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
+    uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
+    bool isJackpotOn() const { return data.lines >= 25 && data.bet >= 2; }
+    uint32_t getBetPrice();
+    uint32_t getSenaValue() const { return kSenaValue; }
+    const SenaNumbers& getSenaNumbers() const { return data.sena; }
+    uint32_t getSenaMask() const { return data.senaMask; }
+    uint32_t getSenaPrize() const { return senaPrize; }
+    uint32_t getLastSenaNumber() const { return data.lastSena; }
+    uint32_t getBadLuckPrize() const { return badLuckPrize; }
+    int32_t getBadLuckCount() const { return data.badLuckCount; }
+    // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
+    void addCredit(uint32_t value);
+    void debugCredit(uint32_t value) { data.credit = value; }
+
+    // ---- A spin and the controls ----
+    int32_t play();
+    void betUp();
+    void lineUp();
+    void setDebugState(SlotState state, bool jack);
+    void setDebugSena(bool senaDb) { debugSena = senaDb; }
+
+    // ---- Daily credit ----
+    uint32_t nextDailyCredit();
+    int32_t addDailyCredit(uint32_t value);
+
+    // ---- Bonus games ----
+    int32_t bonus1Pick(uint32_t pos);
+    int32_t bonus2Pick(uint32_t pos);
+    int32_t bonus3Pick(uint32_t pos);
+    int32_t bonus4Pick();
+    int32_t bonus5Pick();
+    int32_t bonus6Pick();
+
+    // ---- Statistics ----
+    void printStats();
+    PlayStats stats() const;
+
+    static constexpr uint32_t kSenaValue = 20000;
+    static constexpr uint32_t kDailyPeriod = 43200;
+    static constexpr int32_t kDrawLimit = 10000;
+
+    // Statistics of this run (never saved).
+    uint32_t hands = 0;
+    uint32_t senaPrize = 0;
+    uint32_t badLuckPrize = 0;
+    int64_t creditOutSlot = 0;
+    int64_t creditOutJackpot = 0;
+    int64_t creditOutSena = 0;
+    int64_t creditOutBonus1 = 0, creditOutBonus2 = 0, creditOutBonus3 = 0;
+    int64_t creditOutBonus4 = 0, creditOutBonus5 = 0, creditOutBonus6 = 0;
+    int32_t countJackpot = 0;
+    int32_t countSena = 0;
+    int32_t countBonus1 = 0, countBonus2 = 0, countBonus3 = 0;
+    int32_t countBonus4 = 0, countBonus5 = 0, countBonus6 = 0;
+    uint64_t gridDraws = 0;  // grids drawn by all spins, re-draws included
+    bool simulator = false;
+
+private:
+    friend struct SlotTestAccess;
+
+    void newSpin();
+    void shuffleIcons();
+    bool checkPrizes();
+    int32_t save();
+    uint32_t toEpochTime(const DateTime& dateTime) const;
+    uint32_t now() const { return toEpochTime(clock.now()); }
+    void randSena();
+    void playSena();
+    void playBadLuck();
+    bool isSenaOn() const { return data.lines > 24; }
+    void initBonus();
+    void creditBonus(uint32_t amount, int64_t& bonusTotal);
+    uint32_t redrawPercent(int32_t base) const;
+
+    static constexpr uint16_t FLAG_HAS_SAVE = 1;
+
+    SettingsStore& settings;
+    RandomSource& random;
+    WallClock& clock;
+    Log& log;
+
+    bool initialized = false;
+    uint32_t jackpotWon = 0;
+    uint16_t payJackpot = 0;
+    SlotData data;
+    uint32_t linePrizeMask = 0;
+    uint32_t iconPrizeMask = 0;
+    SlotState debugState = SlotState::BET;
+    bool debugJackpot = false;
+    bool debugSena = false;
+    bool USE_DICE;
+    bool USE_SENA;
+    bool USE_BADLUCK;
+    std::array<int32_t, 10> iconFrequence;
+    int32_t iconFrequenceSum = 0;
+    bool showDifficult = true;
+
+    // The saved game's keys, prepared once.
+    enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
+                   SENA5, SENA6, SENAMASK, BADLUCK, kSaveKeys };
+    std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
+};
+
+}  // namespace selva

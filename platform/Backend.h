@@ -1,0 +1,109 @@
+#pragma once
+// The seam between the runtime (platform/) and a backend that draws, plays sound and
+// delivers input (platform/sdl/, or a test double). The runtime builds one Frame per frame
+// in design pixels; the backend maps it to the window (letterboxing, HiDPI) or to memory.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace selva::platform {
+
+// The 16:9 design size every layout is written for.
+inline constexpr float kDesignWidth = 800.0f;
+inline constexpr float kDesignHeight = 450.0f;
+
+struct Color {
+    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;  // 0..1; a is the opacity
+    bool operator==(const Color&) const = default;
+};
+
+// Design pixels: origin at the top-left corner of the 800 x 450 design, y down.
+struct RectF {
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool operator==(const RectF&) const = default;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct DrawPicture {
+    std::string picture;  // a picture name, resolved through the backend's PictureSource
+    RectF rect;
+    Color tint;               // multiplies the picture; tint.a is the opacity
+    float rotationDegrees = 0.0f;  // clockwise, around the centre of rect
+};
+
+struct DrawText {
+    std::string text;  // UTF-8, '\n' breaks lines
+    float size = 16.0f;  // design pixels
+    bool bold = false;
+    Color color;
+    RectF rect;  // the text is laid out inside this box, vertically centred
+    TextAlign align = TextAlign::Center;
+};
+
+struct DrawRect {
+    RectF rect;
+    Color color;
+};
+
+using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect>;
+
+struct Frame {
+    Color clear{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<DrawCommand> commands;  // drawn in order, back to front
+};
+
+enum class InputKind { PointerDown, PointerUp, PointerMove, KeyDown, Quit };
+
+struct InputEvent {
+    InputKind kind = InputKind::PointerMove;
+    float x = 0.0f, y = 0.0f;  // design pixels, for pointer events
+    std::string key;           // for KeyDown: "Space", "Return", "Escape", "F11", ...
+};
+
+// Returns the SVG text of a picture, or nothing when no such picture exists.
+using PictureSource = std::function<std::optional<std::string>(const std::string& name)>;
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void setPictureSource(PictureSource source) = 0;
+    // Draws one frame; headless backends draw into memory so screenshots still work.
+    virtual void present(const Frame& frame) = 0;
+    // Writes the last presented frame as a PNG; false with a logged reason on failure.
+    virtual bool saveScreenshot(const std::string& path) = 0;
+    virtual std::vector<InputEvent> pollEvents() = 0;
+    // The drawable size in pixels (the window, or the headless surface).
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+};
+
+// 16-bit PCM, interleaved when stereo.
+struct PcmClip {
+    int sampleRate = 44100;
+    int channels = 1;
+    std::vector<int16_t> samples;
+    double seconds() const {
+        return samples.empty() ? 0.0
+                               : double(samples.size()) / double(channels) / double(sampleRate);
+    }
+};
+
+using VoiceId = int;  // 0 is never a valid voice
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void addClip(const std::string& name, const PcmClip& clip) = 0;
+    // Starts a clip from its beginning, over whatever plays; 0 when it cannot play.
+    virtual VoiceId play(const std::string& name, bool loop) = 0;
+    virtual void stop(VoiceId voice) = 0;
+    virtual bool isPlaying(VoiceId voice) const = 0;
+};
+
+}  // namespace selva::platform

@@ -1,0 +1,48 @@
+#pragma once
+// Stored settings: signed 32-bit integers by string key, read with a default.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace selva::platform {
+
+using SettingEntry = std::pair<std::string_view, int32_t>;
+
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual std::optional<int32_t> get(std::string_view key) const = 0;
+    int32_t getInt(std::string_view key, int32_t defaultValue) const {
+        return get(key).value_or(defaultValue);
+    }
+    // Each write is durable when it returns: one key, or many keys as one unit.
+    virtual void setInt(std::string_view key, int32_t value) = 0;
+    virtual void setMany(std::span<const SettingEntry> entries) = 0;
+};
+
+// For tests and tools: nothing outlives the object.
+class MemorySettings final : public Settings {
+public:
+    std::optional<int32_t> get(std::string_view key) const override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    }
+    void setInt(std::string_view key, int32_t value) override {
+        values_.insert_or_assign(std::string(key), value);
+    }
+    void setMany(std::span<const SettingEntry> entries) override {
+        for (const auto& [key, value] : entries) setInt(key, value);
+    }
+    std::size_t size() const { return values_.size(); }
+
+private:
+    std::map<std::string, int32_t, std::less<>> values_;
+};
+
+}  // namespace selva::platform
