@@ -28,17 +28,7 @@ public:
         hasSpare_ = false;
     }
 
-    uint64_t next() {
-        const uint64_t result = rotl(s_[0] + s_[3], 23) + s_[0];
-        const uint64_t t = s_[1] << 17;
-        s_[2] ^= s_[0];
-        s_[3] ^= s_[1];
-        s_[1] ^= s_[2];
-        s_[0] ^= s_[3];
-        s_[2] ^= t;
-        s_[3] = rotl(s_[3], 45);
-        return result;
-    }
+    uint64_t next() { return step(s_); }
 
     // 32 random bits; each 64-bit output serves two calls, high half first.
     uint32_t next32() {
@@ -53,26 +43,51 @@ public:
     }
 
     // Uniform in [0, bound) for bound >= 1.
-    uint32_t below(uint32_t bound) {
-        uint64_t product = uint64_t(next32()) * bound;
-        uint32_t low = uint32_t(product);
-        if (low < bound) {
-            const uint32_t threshold = uint32_t(-bound) % bound;
-            while (low < threshold) {
-                product = uint64_t(next32()) * bound;
-                low = uint32_t(product);
-            }
-        }
-        return uint32_t(product >> 32);
-    }
+    uint32_t below(uint32_t bound) { return finishDraw(uint64_t(next32()) * bound, bound); }
 
     int32_t range(int32_t a, int32_t b) override {
         if (b <= a) return a;  // an empty range has nothing to draw from
         return int32_t(int64_t(a) + below(uint32_t(int64_t(b) - int64_t(a))));
     }
 
+    // The same draws as range(a, b) per element, two from each 64-bit output. A draw that needs
+    // the (very rare) rejection step hands over to the element-by-element path at that point.
     void fillRange(int32_t a, int32_t b, std::span<int32_t> out) override {
-        for (int32_t& value : out) value = range(a, b);
+        if (b <= a) {
+            for (int32_t& value : out) value = a;
+            return;
+        }
+        const uint32_t bound = uint32_t(int64_t(b) - int64_t(a));
+        const std::size_t n = out.size();
+        std::size_t i = 0;
+        if (!hasSpare_) {
+            std::array<uint64_t, 4> state = s_;  // a local copy stays in registers
+            bool handedOver = false;
+            for (; i + 1 < n; i += 2) {
+                const uint64_t word = step(state);
+                const uint64_t high = uint64_t(uint32_t(word >> 32)) * bound;
+                const uint64_t low = uint64_t(uint32_t(word)) * bound;
+                if (uint32_t(high) < bound) [[unlikely]] {
+                    s_ = state;
+                    spare_ = uint32_t(word);
+                    hasSpare_ = true;
+                    handedOver = true;
+                    out[i++] = int32_t(int64_t(a) + finishDraw(high, bound));
+                    break;
+                }
+                out[i] = int32_t(int64_t(a) + int64_t(high >> 32));
+                if (uint32_t(low) < bound) [[unlikely]] {
+                    s_ = state;
+                    handedOver = true;
+                    out[i + 1] = int32_t(int64_t(a) + finishDraw(low, bound));
+                    i += 2;
+                    break;
+                }
+                out[i + 1] = int32_t(int64_t(a) + int64_t(low >> 32));
+            }
+            if (!handedOver) s_ = state;
+        }
+        for (; i < n; ++i) out[i] = int32_t(int64_t(a) + below(bound));
     }
 
     // Advances the state by 2^128 draws: each call gives a new stream that never overlaps.
@@ -93,6 +108,32 @@ public:
     }
 
 private:
+    // Lemire's method: the high half of product is the draw unless its low half falls under
+    // 2^32 mod bound, in which case new bits are drawn until it does not.
+    uint32_t finishDraw(uint64_t product, uint32_t bound) {
+        uint32_t low = uint32_t(product);
+        if (low < bound) {
+            const uint32_t threshold = uint32_t(-bound) % bound;
+            while (low < threshold) {
+                product = uint64_t(next32()) * bound;
+                low = uint32_t(product);
+            }
+        }
+        return uint32_t(product >> 32);
+    }
+
+    static uint64_t step(std::array<uint64_t, 4>& s) {
+        const uint64_t result = rotl(s[0] + s[3], 23) + s[0];
+        const uint64_t t = s[1] << 17;
+        s[2] ^= s[0];
+        s[3] ^= s[1];
+        s[1] ^= s[2];
+        s[0] ^= s[3];
+        s[2] ^= t;
+        s[3] = rotl(s[3], 45);
+        return result;
+    }
+
     static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     static uint64_t splitMix64(uint64_t& state) {
         uint64_t z = (state += 0x9e3779b97f4a7c15ULL);

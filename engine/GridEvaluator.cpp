@@ -12,6 +12,9 @@ constexpr int kPatterns = 100000;  // five symbols of ten
 
 struct Tables {
     std::array<uint8_t, kPatterns> firstRow{};  // 0: no row matches; else row + 1
+    // Bit p: pattern p matches some row. Small enough for the first-level cache, so the many
+    // lines that win nothing cost no trip to the larger table.
+    std::array<uint64_t, (kPatterns + 63) / 64> anyRow{};
     std::array<int32_t, 67> rowPrize{};
     std::array<uint16_t, 67> rowJackpot{};
     std::array<uint8_t, 67> rowColumns{};  // bit k: the pattern names a symbol in column k
@@ -38,6 +41,7 @@ struct Tables {
     void markMatches(int row, int column, int code) {
         if (column == 5) {
             if (firstRow[code] == 0) firstRow[code] = uint8_t(row + 1);
+            anyRow[code / 64] |= uint64_t(1) << (code % 64);
             return;
         }
         const int32_t value = SlotDefs::prizeLine[row][column];
@@ -69,17 +73,29 @@ const Tables& tables() {
 
 // The first matching paytable row (+1, 0 for none) of payline I. The symbols of the line are
 // read as the digits of a five-digit pattern number; the rows are constants, so this unrolls.
+using WeightedCells = std::array<std::array<int32_t, 3>, 5>;  // symbol * place of its column
+
 template <std::size_t I>
-uint8_t paylineMatch(const SlotGrid& grid, const Tables& t) {
+int32_t paylinePattern(const WeightedCells& w) {
     constexpr auto rows = SlotDefs::line[I];
-    const int32_t pattern = grid[0][rows[0]] * 10000 + grid[1][rows[1]] * 1000 +
-                            grid[2][rows[2]] * 100 + grid[3][rows[3]] * 10 + grid[4][rows[4]];
-    return t.firstRow[pattern];
+    return w[0][rows[0]] + w[1][rows[1]] + w[2][rows[2]] + w[3][rows[3]] + w[4][rows[4]];
 }
 
+struct PaylineMatches {
+    std::array<int32_t, 20> pattern;  // per payline
+    uint32_t lines;                   // bit i: payline i matches some row
+};
+
 template <std::size_t... I>
-std::array<uint8_t, 20> paylineMatches(const SlotGrid& grid, const Tables& t, std::index_sequence<I...>) {
-    return {paylineMatch<I>(grid, t)...};
+PaylineMatches paylineMatches(const SlotGrid& grid, const Tables& t, std::index_sequence<I...>) {
+    static constexpr int32_t kPlace[5] = {10000, 1000, 100, 10, 1};
+    WeightedCells w;
+    for (int k = 0; k < 5; ++k) {
+        for (int r = 0; r < 3; ++r) w[k][r] = grid[k][r] * kPlace[k];
+    }
+    PaylineMatches m{{paylinePattern<I>(w)...}, 0};
+    m.lines = ((uint32_t((t.anyRow[m.pattern[I] >> 6] >> (m.pattern[I] & 63)) & 1) << I) | ...);
+    return m;
 }
 
 // Table prize p: > 0 credits per unit of bet, < 0 a bonus code. False when the code is refused.
@@ -111,15 +127,13 @@ GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
     const bool jackpotOn = rules.lines >= 25 && rules.bet >= 2;
 
     const int paylines = rules.lines < 20 ? rules.lines : 20;
-    const std::array<uint8_t, 20> matches = paylineMatches(grid, t, std::make_index_sequence<20>{});
-    uint32_t matched = 0;  // bit i: payline i matches a row
-    for (int i = 0; i < 20; ++i) matched |= uint32_t(matches[i] != 0) << i;
-    matched &= (1u << paylines) - 1;
+    const PaylineMatches matches = paylineMatches(grid, t, std::make_index_sequence<20>{});
+    uint32_t matched = matches.lines & ((1u << paylines) - 1);
 
     // Lines in increasing order, as the evaluation must stop at the first refused bonus.
     for (; matched != 0; matched &= matched - 1) {
         const int i = __builtin_ctz(matched);
-        const int row = matches[i] - 1;
+        const int row = t.firstRow[matches.pattern[i]] - 1;
         const int32_t prize = t.rowPrize[row];
         if (prize == 0) {
             outcome.payJackpot = jackpotOn ? t.rowJackpot[row] : 0;

@@ -50,7 +50,7 @@ inline constexpr std::array<uint8_t, 113> kSymbolOfDraw = makeSymbolOfDraw();
 // Maps a uniform draw in [0, 113) to a symbol by the symbol weights: the symbol whose running
 // weight sum first exceeds the draw, looked up instead of walked.
 inline uint8_t symbolForDraw(int32_t draw) {
-    return draw >= 0 && draw < int32_t(detail::kSymbolOfDraw.size()) ? detail::kSymbolOfDraw[draw] : 0;
+    return uint32_t(draw) < detail::kSymbolOfDraw.size() ? detail::kSymbolOfDraw[uint32_t(draw)] : 0;
 }
 
 }  // namespace selva

@@ -66,24 +66,26 @@ int32_t Slot::init() {
     return 0;
 }
 
+// Writes the saved game as one unit. Only the values that changed since the last save are
+// written (usually the credit and the jackpots): the same stored result, less work per spin.
 int32_t Slot::save() {
     data.flags |= FLAG_HAS_SAVE;
-    const std::array<SettingsStore::Entry, kSaveKeys> entries = {{
-        {saveKeys[PFLAGS], int32_t(data.flags)},
-        {saveKeys[PCREDIT], int32_t(data.credit)},
-        {saveKeys[PLASTDAILY], int32_t(data.lastDailyCredit)},
-        {saveKeys[PJACKPOT1], int32_t(data.jackpot1)},
-        {saveKeys[PJACKPOT2], int32_t(data.jackpot2)},
-        {saveKeys[SENA1], int32_t(data.sena[0])},
-        {saveKeys[SENA2], int32_t(data.sena[1])},
-        {saveKeys[SENA3], int32_t(data.sena[2])},
-        {saveKeys[SENA4], int32_t(data.sena[3])},
-        {saveKeys[SENA5], int32_t(data.sena[4])},
-        {saveKeys[SENA6], int32_t(data.sena[5])},
-        {saveKeys[SENAMASK], int32_t(data.senaMask)},
-        {saveKeys[BADLUCK], int32_t(data.badLuckCount)},
-    }};
-    settings.write(entries);
+    const std::array<int32_t, kSaveKeys> values = {
+        int32_t(data.flags),    int32_t(data.credit),   int32_t(data.lastDailyCredit),
+        int32_t(data.jackpot1), int32_t(data.jackpot2), int32_t(data.sena[0]),
+        int32_t(data.sena[1]),  int32_t(data.sena[2]),  int32_t(data.sena[3]),
+        int32_t(data.sena[4]),  int32_t(data.sena[5]),  int32_t(data.senaMask),
+        int32_t(data.badLuckCount),
+    };
+    std::array<SettingsStore::Entry, kSaveKeys> changed;
+    std::size_t count = 0;
+    for (int k = 0; k < kSaveKeys; ++k) {
+        if (hasSaved && values[k] == savedValues[k]) continue;
+        changed[count++] = {saveKeys[k], values[k]};
+    }
+    if (count > 0) settings.write(std::span(changed.data(), count));
+    savedValues = values;
+    hasSaved = true;
     return 0;
 }
 

@@ -54,6 +54,8 @@ public:
     uint32_t getLastSenaNumber() const { return data.lastSena; }
     uint32_t getBadLuckPrize() const { return badLuckPrize; }
     int32_t getBadLuckCount() const { return data.badLuckCount; }
+    int64_t getCreditIn() const { return data.creditIn; }
+    int64_t getCreditOut() const { return data.creditOut; }
     // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
     void addCredit(uint32_t value);
     void debugCredit(uint32_t value) { data.credit = value; }
@@ -145,6 +147,8 @@ private:
     enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
                    SENA5, SENA6, SENAMASK, BADLUCK, kSaveKeys };
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
+    std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
+    bool hasSaved = false;
 };
 
 }  // namespace selva
