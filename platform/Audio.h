@@ -1,0 +1,90 @@
+#pragma once
+// Clips by name, audio sources, and a record of every play so tests can see what sounded.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Binder.h"
+#include "platform/Object.h"
+
+namespace selva::platform {
+
+struct VirtualClock {
+    double time = 0.0;
+    uint64_t frame = 0;
+};
+
+struct PlayRecord {
+    std::string clip;
+    std::string source;  // the name of the source's object
+    double time = 0.0;   // virtual time
+    bool oneShot = false;
+    bool loop = false;
+};
+
+class AudioSystem {
+public:
+    explicit AudioSystem(const VirtualClock& clock) : clock_(clock) {}
+    // Clips registered before a backend is set are handed to it when it is set.
+    void setBackend(AudioBackend* backend);
+    AudioBackend* backend() const { return backend_; }
+    void addClip(const std::string& name, PcmClip clip);
+    bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
+    const PcmClip* clip(const std::string& name) const;
+
+    VoiceId play(const std::string& clip, bool loop, const std::string& source, bool oneShot);
+    void stop(VoiceId voice);
+    bool isPlaying(VoiceId voice) const;
+
+    const std::vector<PlayRecord>& plays() const { return plays_; }
+    void clearPlays() { plays_.clear(); }
+
+private:
+    const VirtualClock& clock_;
+    AudioBackend* backend_ = nullptr;
+    std::map<std::string, PcmClip, std::less<>> clips_;
+    std::vector<PlayRecord> plays_;
+};
+
+class AudioSource : public Component {
+public:
+    Clip clip;
+    bool loop = false;
+    bool playOnStart = false;
+
+    void play();  // the set clip, from its beginning
+    void stop();  // the set clip; one-shots play out
+    void playOneShot(const Clip& oneShot);  // over whatever plays; the set clip is unchanged
+    bool isPlaying() const;  // the set clip only
+
+    void bind(Binder& b) override;
+    void start() override;
+    ~AudioSource() override;
+
+private:
+    VoiceId voice_ = 0;
+};
+
+// Plays nothing; a voice counts as playing for its clip's length on the virtual clock.
+class NullAudioBackend final : public AudioBackend {
+public:
+    explicit NullAudioBackend(const VirtualClock& clock) : clock_(clock) {}
+    void addClip(const std::string& name, const PcmClip& clip) override { lengths_[name] = clip.seconds(); }
+    VoiceId play(const std::string& name, bool loop) override;
+    void stop(VoiceId voice) override { voices_.erase(voice); }
+    bool isPlaying(VoiceId voice) const override;
+
+private:
+    struct Voice {
+        double start, length;
+        bool loop;
+    };
+    const VirtualClock& clock_;
+    std::map<std::string, double> lengths_;
+    std::map<VoiceId, Voice> voices_;
+    VoiceId next_ = 1;
+};
+
+}  // namespace selva::platform

@@ -1,0 +1,88 @@
+#pragma once
+// The UI and 2D elements the screens use. Each draws inside its object's rectangle
+// (Object::size at the object's world position and scale).
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Binder.h"
+#include "platform/Object.h"
+
+namespace selva::platform {
+
+class Label : public Component {
+public:
+    std::string text;  // '\n' breaks lines
+    float fontSize = 16.0f;  // design pixels
+    Color color;
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+    void bind(Binder& b) override;
+};
+
+// A picture, or a plain rectangle of the tint colour when it has none.
+class Image : public Component {
+public:
+    Picture picture;
+    Color tint;  // tint.a is the opacity
+    void setOpacity(float opacity) { tint.a = opacity; }
+    float opacity() const { return tint.a; }
+    void bind(Binder& b) override;
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<Handler> onClick;  // called in this order
+    std::string key;               // a key that presses the button too ("Space", "Return", ...)
+    void bind(Binder& b) override;
+    // Runs the handlers as a click would, if the button can be clicked now.
+    bool click();
+};
+
+class SpriteRenderer : public Component {
+public:
+    Picture sprite;
+    Color color;
+    int sortingOrder = 0;  // higher draws later within a layer
+    // The sprite's size in world units at scale 1: the object's rectangle.
+    Vec2 bounds() const { return object().size; }
+    void bind(Binder& b) override;
+};
+
+// Boolean parameters switch the motions declared in the scene file.
+class Animator : public Component {
+public:
+    std::vector<Motion> motions;
+    void setBool(const std::string& name, bool value);
+    bool getBool(const std::string& name) const;
+    void bind(Binder& b) override;
+    void tick(float dt) override;
+
+    // The offset the motions add to the object's drawn transform.
+    struct Pose {
+        Vec2 offset;
+        float scale = 1.0f;
+        float rotation = 0.0f;
+        float opacity = 1.0f;
+    };
+    Pose pose() const;
+
+private:
+    bool conditionHolds(const Motion& m) const;
+    std::map<std::string, bool, std::less<>> parameters_;
+    std::vector<float> elapsed_;  // seconds each motion has been playing
+};
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5.0f;
+    Color background{0.0f, 0.0f, 0.0f, 1.0f};
+    void bind(Binder& b) override;
+};
+
+void registerBuiltInComponents(ComponentRegistry& registry);
+
+}  // namespace selva::platform

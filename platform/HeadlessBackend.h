@@ -1,0 +1,53 @@
+#pragma once
+// A RenderBackend for tests and headless runs without SDL: keeps the frames it is given,
+// hands out input that was injected, and notes the screenshots asked of it.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Backend.h"
+
+namespace selva::platform {
+
+class HeadlessBackend final : public RenderBackend {
+public:
+    explicit HeadlessBackend(int width = 1280, int height = 720) : width_(width), height_(height) {}
+
+    void setPictureSource(PictureSource source) override { pictures_ = std::move(source); }
+    void present(const Frame& frame) override {
+        last_ = frame;
+        ++presented_;
+    }
+    // Records the request; only a drawing backend can write the PNG.
+    bool saveScreenshot(const std::string& path) override {
+        screenshots_.push_back(path);
+        return presented_ > 0;
+    }
+    std::vector<InputEvent> pollEvents() override { return std::exchange(events_, {}); }
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+
+    void inject(InputEvent event) { events_.push_back(std::move(event)); }
+    void click(float x, float y) {
+        inject({InputKind::PointerDown, x, y, {}});
+        inject({InputKind::PointerUp, x, y, {}});
+    }
+    void key(std::string name) { inject({InputKind::KeyDown, 0, 0, std::move(name)}); }
+    void resize(int width, int height) { width_ = width, height_ = height; }
+
+    const Frame& lastFrame() const { return last_; }
+    int presentedCount() const { return presented_; }
+    const std::vector<std::string>& screenshots() const { return screenshots_; }
+    const PictureSource& pictureSource() const { return pictures_; }
+
+private:
+    int width_, height_;
+    PictureSource pictures_;
+    Frame last_;
+    int presented_ = 0;
+    std::vector<InputEvent> events_;
+    std::vector<std::string> screenshots_;
+};
+
+}  // namespace selva::platform

@@ -1,0 +1,27 @@
+#pragma once
+// What the player did in the current frame.
+
+#include <set>
+#include <string>
+
+#include "platform/Object.h"
+
+namespace selva::platform {
+
+class Input {
+public:
+    // The primary pointer went down during this frame.
+    bool pointerPressed() const { return pressedThisFrame_; }
+    bool pointerHeld() const { return held_; }
+    Vec2 pointerPosition() const { return position_; }  // design pixels
+    bool keyPressed(const std::string& key) const { return keys_.count(key) != 0; }
+
+private:
+    friend class Runtime;
+    bool pressedThisFrame_ = false;
+    bool held_ = false;
+    Vec2 position_;
+    std::set<std::string> keys_;
+};
+
+}  // namespace selva::platform

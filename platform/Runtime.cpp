@@ -1,0 +1,390 @@
+#include "platform/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Elements.h"
+#include "platform/SceneLoader.h"
+
+namespace selva::platform {
+
+namespace {
+// Unity's look for a button that cannot be pressed: greyed and half transparent.
+constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+template <class Fn>
+void forEachObject(const std::vector<std::unique_ptr<Object>>& roots, Fn&& fn) {
+    auto walk = [&fn](auto& self, Object& o) -> void {
+        fn(o);
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    };
+    for (const auto& root : roots) walk(walk, *root);
+}
+}  // namespace
+
+// One drawable or clickable element where it is drawn, in draw order.
+struct Runtime::Placed {
+    Object* object;
+    RectF rect;
+    float rotation;  // degrees clockwise, as the backend wants it
+    float opacity;   // from fading animators
+    int layer;
+    int order;
+    std::size_t sequence;
+};
+
+Runtime::Runtime(std::filesystem::path assetsDir) : ads_(std::make_unique<NoAds>()) {
+    registerBuiltInComponents(registry_);
+    if (!assetsDir.empty()) {
+        scenesDir_ = assetsDir / "scenes";
+        pictures_.setFolder(assetsDir / "pictures");
+    }
+    scheduler_.setErrorSink([this](const std::string& line) { log_.error(line); });
+}
+
+Runtime::~Runtime() {
+    audio_.setBackend(nullptr);
+    for (auto& root : roots_) root->destroy();
+    scheduler_.reap();
+    pendingStarts_.clear();
+    roots_.clear();
+}
+
+void Runtime::setAds(std::unique_ptr<AdProvider> ads) { ads_ = ads ? std::move(ads) : std::make_unique<NoAds>(); }
+void Runtime::setSettings(Settings* settings) { settings_ = settings ? settings : &defaultSettings_; }
+
+void Runtime::setRenderBackend(RenderBackend* backend) {
+    backend_ = backend;
+    if (backend_) backend_->setPictureSource(pictures_.source());
+}
+
+// ---- screens
+
+bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& error) {
+    auto file = readSceneFile((scenesDir_ / (name + ".json")).string(), error);
+    if (!file) return false;
+    BuildResult built = buildScreen(*this, file);
+    if (built.error) {
+        error = built.error;
+        return false;
+    }
+    for (auto& root : roots_)
+        if (!root->kept()) root->destroy();
+    removeDestroyed();
+    for (auto& root : built.roots) roots_.push_back(std::move(root));
+    for (Component* c : built.components) queueStart(*c);
+    screen_ = name;
+    return true;
+}
+
+std::optional<SceneError> Runtime::openScreen(const std::string& name) {
+    std::optional<SceneError> error;
+    pendingScreen_.reset();
+    if (!switchScreen(name, error)) {
+        log_.error("Cannot load screen \"" + name + "\": " + error->message());
+        lastError_ = error;
+        return error;
+    }
+    startPending();
+    return std::nullopt;
+}
+
+void Runtime::loadScreen(const std::string& name) { pendingScreen_ = name; }
+
+// ---- objects
+
+Object* Runtime::find(std::string_view nameOrPath) const {
+    const auto slash = nameOrPath.find('/');
+    const std::string_view first = nameOrPath.substr(0, slash);
+    Object* found = nullptr;
+    auto walk = [&](auto& self, Object& o) -> void {
+        if (found || !o.activeSelf() || o.destroying()) return;
+        if (o.name() == first) {
+            found = &o;
+            return;
+        }
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    };
+    for (const auto& root : roots_) walk(walk, *root);
+    if (!found || slash == std::string_view::npos) return found;
+    Object* target = found->findPath(nameOrPath.substr(slash + 1));
+    return target && target->activeInHierarchy() && !target->destroying() ? target : nullptr;
+}
+
+Object& Runtime::createObject(std::string name, Object* parent) {
+    auto object = std::make_unique<Object>(*this, std::move(name));
+    if (parent) return parent->addChild(std::move(object));
+    roots_.push_back(std::move(object));
+    return *roots_.back();
+}
+
+Object* Runtime::instantiate(const Template& tmpl, Object* parent) {
+    if (!tmpl.valid()) {
+        log_.error("Cannot instantiate an empty template");
+        return nullptr;
+    }
+    BuildResult built = buildTemplate(*this, tmpl.file(), tmpl.name(), parent);
+    if (built.error) {
+        log_.error("Cannot instantiate template \"" + tmpl.name() + "\": " + built.error->message());
+        return nullptr;
+    }
+    auto root = std::move(built.roots.front());
+    Object* instance = root.get();
+    if (parent)
+        parent->addChild(std::move(root));
+    else
+        roots_.push_back(std::move(root));
+    for (Component* c : built.components) queueStart(*c);
+    return instance;
+}
+
+std::size_t Runtime::objectCount() const {
+    std::size_t n = 0;
+    forEachObject(roots_, [&n](Object&) { ++n; });
+    return n;
+}
+
+// ---- frame loop
+
+void Runtime::queueStart(Component& component) { pendingStarts_.push_back(&component); }
+
+void Runtime::startPending() {
+    // Components start in the order they were made; one on an inactive object waits.
+    std::vector<Component*> waiting;
+    for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+        Component* c = pendingStarts_[i];
+        if (c->started_ || c->object().destroying()) continue;
+        if (!c->object().activeInHierarchy()) {
+            waiting.push_back(c);
+            continue;
+        }
+        c->started_ = true;
+        c->start();  // may queue more; the index loop picks them up
+    }
+    pendingStarts_ = std::move(waiting);
+}
+
+void Runtime::handleEvent(const InputEvent& event) { queuedEvents_.push_back(event); }
+
+void Runtime::advance(float dt) {
+    clock_.time += double(dt);
+    ++clock_.frame;
+    scheduler_.setNow(clock_.frame, clock_.time);
+    input_.pressedThisFrame_ = false;
+    input_.keys_.clear();
+
+    startPending();
+    std::vector<InputEvent> events = std::move(queuedEvents_);
+    queuedEvents_.clear();
+    if (backend_)
+        for (auto& e : backend_->pollEvents()) events.push_back(std::move(e));
+    for (const auto& e : events) processEvent(e);
+
+    tickAll(dt);
+    scheduler_.resumeDue(clock_.frame, clock_.time);
+    endOfFrame();
+}
+
+void Runtime::tickAll(float dt) {
+    // Snapshot first: ticks may add objects, which tick from the next frame.
+    std::vector<Component*> ticking;
+    forEachObject(roots_, [&ticking](Object& o) {
+        for (auto& c : o.components()) ticking.push_back(c.get());
+    });
+    for (Component* c : ticking)
+        if (c->started_ && c->isActiveAndEnabled()) c->tick(dt);
+}
+
+void Runtime::endOfFrame() {
+    if (destroyPending_) removeDestroyed();
+    if (pendingScreen_) {
+        const std::string name = *pendingScreen_;
+        pendingScreen_.reset();
+        std::optional<SceneError> error;
+        if (!switchScreen(name, error)) {
+            log_.error("Cannot load screen \"" + name + "\": " + error->message());
+            lastError_ = error;
+        }
+    }
+    startPending();
+}
+
+void Runtime::removeDestroyed() {
+    destroyPending_ = false;
+    scheduler_.reap();  // frames go before the components they point into
+    std::erase_if(pendingStarts_, [](Component* c) { return c->object().destroying(); });
+    auto prune = [](auto& self, std::vector<std::unique_ptr<Object>>& list) -> void {
+        std::erase_if(list, [](const std::unique_ptr<Object>& o) { return o->destroying(); });
+        for (auto& o : list) self(self, o->children_);
+    };
+    prune(prune, roots_);
+}
+
+// ---- input
+
+void Runtime::processEvent(const InputEvent& event) {
+    switch (event.kind) {
+        case InputKind::PointerDown:
+            input_.pressedThisFrame_ = true;
+            input_.held_ = true;
+            input_.position_ = {event.x, event.y};
+            pressed_ = {};
+            if (Object* hit = hitButton(event.x, event.y)) pressed_ = hit->ref();
+            break;
+        case InputKind::PointerUp: {
+            input_.held_ = false;
+            input_.position_ = {event.x, event.y};
+            Object* down = pressed_.get();
+            pressed_ = {};
+            // A click is a press and a release on the same button.
+            if (down && hitButton(event.x, event.y) == down) clickButton(*down);
+            break;
+        }
+        case InputKind::PointerMove: input_.position_ = {event.x, event.y}; break;
+        case InputKind::KeyDown: {
+            input_.keys_.insert(event.key);
+            std::vector<Object*> bound;
+            forEachObject(roots_, [&](Object& o) {
+                if (auto* b = o.get<Button>(); b && !b->key.empty() && b->key == event.key) bound.push_back(&o);
+            });
+            for (Object* o : bound) clickButton(*o);
+            break;
+        }
+        case InputKind::Quit: quit_ = true; break;
+    }
+}
+
+void Runtime::clickButton(Object& object) {
+    Button* button = object.get<Button>();
+    if (!button || !button->interactable || !button->isActiveAndEnabled()) return;
+    selected_ = object.ref();
+    button->click();
+}
+
+Object* Runtime::hitButton(float x, float y) const {
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        Button* b = it->object->get<Button>();
+        if (!b || !b->isActiveAndEnabled() || !it->rect.contains(x, y)) continue;
+        // The topmost button under the pointer takes it, even a disabled one.
+        return b->interactable ? it->object : nullptr;
+    }
+    return nullptr;
+}
+
+bool Runtime::buttonCovers(float x, float y) const {
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    return std::any_of(placed.begin(), placed.end(), [x, y](const Placed& p) {
+        const Button* b = p.object->get<Button>();
+        return b && b->isActiveAndEnabled() && p.rect.contains(x, y);
+    });
+}
+
+// ---- view and drawing
+
+float Runtime::orthographicSize() const {
+    Camera* camera = nullptr;
+    forEachObject(roots_, [&camera](Object& o) {
+        if (!camera && o.activeInHierarchy() && !o.destroying()) camera = o.get<Camera>();
+    });
+    return camera && camera->orthographicSize > 0.0f ? camera->orthographicSize : 5.0f;
+}
+
+int Runtime::screenWidth() const { return backend_ ? backend_->screenWidth() : 1280; }
+int Runtime::screenHeight() const { return backend_ ? backend_->screenHeight() : 720; }
+float Runtime::pixelsPerUnit() const { return kDesignHeight / (2.0f * orthographicSize()); }
+
+Vec2 Runtime::worldToDesign(Vec2 world) const {
+    const float ppu = pixelsPerUnit();
+    return {kDesignWidth / 2 + world.x * ppu, kDesignHeight / 2 - world.y * ppu};
+}
+
+RectF Runtime::designRect(const Object& object) const {
+    const float ppu = pixelsPerUnit();
+    const Vec2 c = worldToDesign(object.position());
+    const Vec2 s = object.worldScale();
+    const float w = std::abs(object.size.x * s.x) * ppu, h = std::abs(object.size.y * s.y) * ppu;
+    return {c.x - w / 2, c.y - h / 2, w, h};
+}
+
+void Runtime::collectPlaced(std::vector<Placed>& out) const {
+    const float ppu = pixelsPerUnit();
+    struct Pose {
+        Vec2 position, scale;
+        float rotation, opacity;
+    };
+    std::size_t sequence = 0;
+    auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
+        if (!o.activeSelf() || o.destroying()) return;
+        const float r = parent.rotation * 3.14159265f / 180.0f;
+        const Vec2 lp{o.localPosition.x * parent.scale.x, o.localPosition.y * parent.scale.y};
+        Pose pose{{parent.position.x + lp.x * std::cos(r) - lp.y * std::sin(r),
+                   parent.position.y + lp.x * std::sin(r) + lp.y * std::cos(r)},
+                  {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
+                  parent.rotation + o.rotation,
+                  parent.opacity};
+        if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
+            const Animator::Pose a = animator->pose();
+            pose.position.x += a.offset.x;
+            pose.position.y += a.offset.y;
+            pose.scale = {pose.scale.x * a.scale, pose.scale.y * a.scale};
+            pose.rotation += a.rotation;
+            pose.opacity *= a.opacity;
+        }
+        const float w = std::abs(o.size.x * pose.scale.x) * ppu, h = std::abs(o.size.y * pose.scale.y) * ppu;
+        const float cx = kDesignWidth / 2 + pose.position.x * ppu, cy = kDesignHeight / 2 - pose.position.y * ppu;
+        const auto* sprite = o.get<SpriteRenderer>();
+        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, o.layer(),
+                       sprite ? sprite->sortingOrder : 0, sequence++});
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
+    };
+    for (const auto& root : roots_) walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
+    std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+    });
+}
+
+Frame Runtime::buildFrame() const {
+    Frame frame;
+    if (Camera* camera = [this] {
+            Camera* found = nullptr;
+            forEachObject(roots_, [&found](Object& o) {
+                if (!found && o.activeInHierarchy() && !o.destroying()) found = o.get<Camera>();
+            });
+            return found;
+        }())
+        frame.clear = camera->background;
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    for (const Placed& p : placed) {
+        Object& o = *p.object;
+        const Button* button = o.get<Button>();
+        const Color disabled = button && !button->interactable ? kDisabledTint : Color{};
+        Color fade{1, 1, 1, p.opacity};
+        if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled() && !sprite->sprite.empty())
+            frame.commands.push_back(DrawPicture{sprite->sprite.name, p.rect, multiply(sprite->color, fade), p.rotation});
+        if (auto* image = o.get<Image>(); image && image->enabled()) {
+            const Color tint = multiply(multiply(image->tint, disabled), fade);
+            if (image->picture.empty())
+                frame.commands.push_back(DrawRect{p.rect, tint});
+            else
+                frame.commands.push_back(DrawPicture{image->picture.name, p.rect, tint, p.rotation});
+        }
+        if (auto* label = o.get<Label>(); label && label->enabled() && !label->text.empty()) {
+            const float scale = p.rect.h > 0 && o.size.y > 0 ? p.rect.h / (o.size.y * pixelsPerUnit()) : 1.0f;
+            frame.commands.push_back(DrawText{label->text, label->fontSize * scale, label->bold,
+                                              multiply(label->color, fade), p.rect, label->align});
+        }
+    }
+    return frame;
+}
+
+void Runtime::present() {
+    if (backend_) backend_->present(buildFrame());
+}
+
+}  // namespace selva::platform

@@ -1,0 +1,145 @@
+#pragma once
+// The runtime the screens live in: the object tree, screens switched by name, templates,
+// the frame loop on a virtual clock, input, drawing into a Frame, and the services.
+//
+// A frame (advance(dt)): the clock moves on, components waiting to start start, input is
+// handled (clicks run their handlers), components tick in tree order, due sequences resume
+// in start order, then destroyed objects are removed and a requested screen switch happens.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Binder.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/Pictures.h"
+#include "platform/Random.h"
+#include "platform/SceneError.h"
+#include "platform/Sequence.h"
+#include "platform/Settings.h"
+
+namespace selva::platform {
+
+class Runtime {
+public:
+    // Scenes are read from <assets>/scenes, pictures from <assets>/pictures.
+    explicit Runtime(std::filesystem::path assetsDir = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // ---- services
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Device& device() { return device_; }
+    PictureCatalogue& pictures() { return pictures_; }
+    AudioSystem& audio() { return audio_; }
+    ComponentRegistry& components() { return registry_; }
+    Scheduler& scheduler() { return scheduler_; }
+    AdProvider& ads() { return *ads_; }
+    void setAds(std::unique_ptr<AdProvider> ads);
+    // Borrowed; MemorySettings until the app sets its store.
+    Settings& settings() { return *settings_; }
+    void setSettings(Settings* settings);
+    void setScenesFolder(std::filesystem::path folder) { scenesDir_ = std::move(folder); }
+    // Borrowed: polled for input each frame and given each built frame by present().
+    void setRenderBackend(RenderBackend* backend);
+    RenderBackend* renderBackend() const { return backend_; }
+
+    // ---- screens
+    // Builds a screen now (the first screen; not inside a frame). On error nothing changes.
+    std::optional<SceneError> openScreen(const std::string& name);
+    // Switches at the end of the frame; an error is logged and the current screen stays.
+    void loadScreen(const std::string& name);
+    const std::string& screenName() const { return screen_; }
+    const std::optional<SceneError>& lastLoadError() const { return lastError_; }
+
+    // ---- objects
+    // Live, active objects only; "Panel/3" paths continue through children.
+    Object* find(std::string_view nameOrPath) const;
+    // A new top-level object (or a child of parent) of the current screen.
+    Object& createObject(std::string name, Object* parent = nullptr);
+    // Builds a template at its own position; nullptr, with an error logged, on failure.
+    Object* instantiate(const Template& tmpl, Object* parent = nullptr);
+    std::size_t objectCount() const;
+
+    // ---- frame loop
+    void advance(float dt);
+    void handleEvent(const InputEvent& event);  // queued for the next frame
+    Frame buildFrame() const;
+    void present();
+    double time() const { return clock_.time; }
+    uint64_t frameCount() const { return clock_.frame; }
+    const VirtualClock& clock() const { return clock_; }
+    bool quitRequested() const { return quit_; }
+    void quit() { quit_ = true; }
+
+    const Input& input() const { return input_; }
+    // The object of the button that received the current click.
+    Object* currentSelected() const { return selected_.get(); }
+
+    // ---- view
+    float orthographicSize() const;
+    int screenWidth() const;
+    int screenHeight() const;
+    float pixelsPerUnit() const;  // design pixels per world unit
+    // The rectangle an object covers on the 800 x 450 design, without animation.
+    RectF designRect(const Object& object) const;
+    Vec2 worldToDesign(Vec2 world) const;
+    // Whether an active button's rectangle covers a design pixel.
+    bool buttonCovers(float x, float y) const;
+
+private:
+    friend class Object;
+    friend class Component;
+    friend class SceneBuilder;
+    struct Placed;
+
+    void queueStart(Component& component);
+    void startPending();
+    void processEvent(const InputEvent& event);
+    void tickAll(float dt);
+    void endOfFrame();
+    void removeDestroyed();
+    bool switchScreen(const std::string& name, std::optional<SceneError>& error);
+    void collectPlaced(std::vector<Placed>& out) const;
+    Object* hitButton(float x, float y) const;
+    void clickButton(Object& object);
+
+    Log log_;
+    Random random_;
+    Device device_;
+    PictureCatalogue pictures_;
+    VirtualClock clock_;
+    AudioSystem audio_{clock_};
+    ComponentRegistry registry_;
+    Scheduler scheduler_;
+    std::unique_ptr<AdProvider> ads_;
+    MemorySettings defaultSettings_;
+    Settings* settings_ = &defaultSettings_;
+    RenderBackend* backend_ = nullptr;
+    std::filesystem::path scenesDir_;
+
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<InputEvent> queuedEvents_;
+    std::optional<std::string> pendingScreen_;
+    std::string screen_;
+    std::optional<SceneError> lastError_;
+    Input input_;
+    ObjectRef pressed_;   // the button the pointer went down on
+    ObjectRef selected_;
+    bool destroyPending_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace selva::platform

@@ -1,0 +1,99 @@
+#include "platform/Script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "platform/Elements.h"
+#include "platform/Runtime.h"
+
+namespace selva::platform {
+
+namespace {
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+}  // namespace
+
+ScriptParse parseScript(const std::string& text) {
+    ScriptParse result;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        result.error = "line " + std::to_string(lineNo) + ": " + why;
+        result.actions.clear();
+    };
+    while (!result.error && std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(raw.substr(0, raw.find('#')));
+        if (line.empty()) continue;
+        std::istringstream words(line);
+        std::string atText, verb;
+        words >> atText >> verb;
+        double at = 0.0;
+        const auto [end, ec] = std::from_chars(atText.data(), atText.data() + atText.size(), at);
+        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) || at < 0)
+            return fail("expected a time in seconds, got \"" + atText + "\""), result;
+        std::string rest;
+        std::getline(words, rest);
+        rest = trim(rest);
+        ScriptAction action{at, ScriptAction::Kind::Tap, rest, lineNo};
+        const bool needsArgument = verb == "click" || verb == "key" || verb == "screenshot";
+        if (verb == "click") action.kind = ScriptAction::Kind::Click;
+        else if (verb == "tap") action.kind = ScriptAction::Kind::Tap;
+        else if (verb == "key") action.kind = ScriptAction::Kind::Key;
+        else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
+        else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
+        else return fail("unknown action \"" + verb + "\""), result;
+        if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
+        if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
+        result.actions.push_back(action);
+    }
+    std::stable_sort(result.actions.begin(), result.actions.end(),
+                     [](const ScriptAction& a, const ScriptAction& b) { return a.at < b.at; });
+    if (result.error) result.actions.clear();
+    return result;
+}
+
+void ScriptRunner::step(Runtime& runtime) {
+    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6) perform(runtime, actions_[next_++]);
+}
+
+void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
+    const std::string where = "script line " + std::to_string(a.line) + ": ";
+    switch (a.kind) {
+        case ScriptAction::Kind::Click: {
+            Object* o = rt.find(a.argument);
+            if (!o) return rt.log().error(where + "no live object \"" + a.argument + "\"");
+            const RectF r = rt.designRect(*o);
+            const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+            rt.handleEvent({InputKind::PointerDown, x, y, {}});
+            rt.handleEvent({InputKind::PointerUp, x, y, {}});
+            break;
+        }
+        case ScriptAction::Kind::Tap: {
+            // The first point of a coarse grid that no button covers; the corner otherwise.
+            float x = 1, y = 1;
+            bool found = false;
+            for (float gy = 5; gy < kDesignHeight && !found; gy += 20)
+                for (float gx = 5; gx < kDesignWidth && !found; gx += 20)
+                    if (!rt.buttonCovers(gx, gy)) x = gx, y = gy, found = true;
+            rt.handleEvent({InputKind::PointerDown, x, y, {}});
+            rt.handleEvent({InputKind::PointerUp, x, y, {}});
+            break;
+        }
+        case ScriptAction::Kind::Key: rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument}); break;
+        case ScriptAction::Kind::Screenshot:
+            if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
+                rt.log().error(where + "cannot save the screenshot \"" + a.argument + "\"");
+            break;
+        case ScriptAction::Kind::Quit: rt.quit(); break;
+    }
+}
+
+}  // namespace selva::platform

@@ -1,0 +1,48 @@
+#pragma once
+// Timed input for automation and bug reports, one action a line, AT in seconds of game time:
+//   0.5 click MainMenu/Play     press and release at the centre of that live object
+//   1   tap                     a press and release where no button is
+//   2   key Space
+//   3   screenshot menu.png
+//   4   quit
+// '#' starts a comment; blank lines are fine.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+
+namespace selva::platform {
+
+class Runtime;
+
+struct ScriptAction {
+    enum class Kind { Click, Tap, Key, Screenshot, Quit };
+    double at = 0.0;
+    Kind kind = Kind::Tap;
+    std::string argument;  // object path, key name or file
+    int line = 0;
+};
+
+struct ScriptParse {
+    std::vector<ScriptAction> actions;  // sorted by time, file order kept for equal times
+    std::optional<std::string> error;   // "line N: why"
+};
+
+ScriptParse parseScript(const std::string& text);
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+    // Runs the actions that are due; call once a frame, after present(). Problems are logged.
+    void step(Runtime& runtime);
+    bool finished() const { return next_ >= actions_.size(); }
+
+private:
+    void perform(Runtime& runtime, const ScriptAction& action);
+    std::vector<ScriptAction> actions_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace selva::platform

@@ -1,0 +1,390 @@
+#include "platform/store/SqliteSettings.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "platform/store/FileLock.h"
+
+namespace selva::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Long enough to ride out a checkpoint by a tool reading the file; nobody else writes, since
+// the lock keeps other copies of the game away.
+constexpr int kBusyTimeoutMs = 200;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+using Values = std::map<std::string, int32_t, std::less<>>;
+
+enum class Outcome { Ok, Unreadable, Failed };
+
+// A SQLite result sorted into "the file is not a usable saved game" and every other failure
+// (no permission, disk full, out of memory), which must never cost the player the file.
+Outcome classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+            return Outcome::Unreadable;
+        default:
+            return Outcome::Failed;
+    }
+}
+
+std::string errorText(sqlite3* db, int rc) {
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return message ? message : sqlite3_errstr(rc);
+}
+
+}  // namespace
+
+struct detail::SqliteStatements {
+    Stmt begin;
+    Stmt commit;
+    Stmt rollback;
+    Stmt upsert;
+};
+
+namespace {
+
+struct Attempt {
+    Outcome outcome = Outcome::Ok;
+    std::string reason;
+    Db db;
+    std::unique_ptr<detail::SqliteStatements> statements;
+    Values values;
+};
+
+Attempt failed(Outcome outcome, std::string reason) {
+    Attempt attempt;
+    attempt.outcome = outcome;
+    attempt.reason = std::move(reason);
+    return attempt;
+}
+
+// Runs a statement to the end; the first text column of the first row goes to firstText.
+int run(sqlite3* db, const char* sql, std::string* firstText = nullptr, bool* moreRows = nullptr) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK) return rc;
+    int rows = 0;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (rows++ == 0 && firstText) {
+            const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+            *firstText = text ? reinterpret_cast<const char*>(text) : "";
+        }
+    }
+    if (moreRows) *moreRows = rows > 1;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int prepare(sqlite3* db, const char* sql, Stmt& out) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    out.reset(raw);
+    return rc;
+}
+
+std::string checkIntegrity(sqlite3* db, Outcome& outcome) {
+    std::string verdict;
+    bool moreRows = false;
+    int rc = run(db, "PRAGMA integrity_check", &verdict, &moreRows);
+    if (rc != SQLITE_OK) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    if (verdict != "ok" || moreRows) {
+        outcome = Outcome::Unreadable;
+        return "integrity check failed: " + verdict;
+    }
+    outcome = Outcome::Ok;
+    return {};
+}
+
+constexpr const char* kUpsertSql =
+    "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// Reads what a file already holds, before anything is written to it, so a file we cannot use
+// reaches its moved-aside name exactly as it was found.
+std::string readExisting(sqlite3* db, Values& values, Outcome& outcome) {
+    std::string found;
+    int rc = run(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
+                 &found);
+    if (rc == SQLITE_OK && found.empty()) return {};  // a new file
+    // A settings table with other columns, or a key that is not unique, is not ours.
+    Stmt probe;
+    if (rc == SQLITE_OK) rc = prepare(db, kUpsertSql, probe);
+    Stmt stmt;
+    if (rc == SQLITE_OK) rc = prepare(db, "SELECT key, value FROM settings", stmt);
+    if (rc != SQLITE_OK) {
+        outcome = (rc & 0xff) == SQLITE_ERROR ? Outcome::Unreadable : classify(rc);
+        return errorText(db, rc);
+    }
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        sqlite3_int64 value = sqlite3_column_int64(stmt.get(), 1);
+        std::string name = key ? key : "";
+        if (sqlite3_column_type(stmt.get(), 1) != SQLITE_INTEGER ||
+            value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            outcome = Outcome::Unreadable;
+            return "the value of '" + name + "' is not a 32-bit integer";
+        }
+        values.insert_or_assign(std::move(name), static_cast<int32_t>(value));
+    }
+    if (rc != SQLITE_DONE) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    return {};
+}
+
+std::string setUp(sqlite3* db, Outcome& outcome) {
+    // WAL with synchronous=NORMAL: a commit survives any crash of the game (a power cut may
+    // lose the newest commits, never mix them) at a fraction of the cost of FULL.
+    std::string mode;
+    int rc = run(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc == SQLITE_OK && mode != "wal") return "cannot use a WAL journal (got '" + mode + "')";
+    if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) {
+        rc = run(db,
+                 "CREATE TABLE IF NOT EXISTS settings("
+                 "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID");
+    }
+    if (rc != SQLITE_OK) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    return {};
+}
+
+std::string prepareAll(sqlite3* db, detail::SqliteStatements& s, Outcome& outcome) {
+    const std::pair<const char*, Stmt*> all[] = {
+        {"BEGIN IMMEDIATE", &s.begin},
+        {"COMMIT", &s.commit},
+        {"ROLLBACK", &s.rollback},
+        {kUpsertSql, &s.upsert},
+    };
+    for (const auto& [sql, stmt] : all) {
+        int rc = prepare(db, sql, *stmt);
+        if (rc != SQLITE_OK) {
+            outcome = classify(rc);
+            return errorText(db, rc);
+        }
+    }
+    return {};
+}
+
+Attempt openDatabase(const fs::path& path) {
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) return failed(classify(rc), errorText(raw, rc));
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Closing the last connection would fold the WAL into the file and delete it; a file we
+    // end up moving aside must keep its WAL, which may hold the newest saves.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    Attempt attempt;
+    attempt.statements = std::make_unique<detail::SqliteStatements>();
+    Outcome outcome = Outcome::Ok;
+    std::string reason = checkIntegrity(db.get(), outcome);
+    if (reason.empty()) reason = readExisting(db.get(), attempt.values, outcome);
+    if (reason.empty()) reason = setUp(db.get(), outcome);
+    if (reason.empty()) reason = prepareAll(db.get(), *attempt.statements, outcome);
+    if (!reason.empty()) {
+        attempt.statements.reset();  // statements go before their connection
+        return failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
+    }
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    attempt.db = std::move(db);
+    return attempt;
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+struct MovedAside {
+    fs::path path;
+    std::string error;
+};
+
+// Renames the database and its companions to "<name>.broken-<date>-<time>[-<k>]", keeping
+// SQLite's suffixes last so the copy opens with its own journal. Nothing is deleted.
+MovedAside moveAside(const fs::path& database) {
+    const std::string base = database.string() + ".broken-" + timeStamp();
+    fs::path target = base;
+    std::error_code ec;
+    for (int k = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++k) {
+        target = base + "-" + std::to_string(k);
+    }
+    fs::rename(database, target, ec);
+    if (ec) return {{}, "cannot rename it to '" + target.string() + "': " + ec.message()};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path companion = database.string() + suffix;
+        if (!fs::exists(companion, ec)) continue;
+        fs::rename(companion, target.string() + suffix, ec);
+        if (ec) return {target, "cannot move '" + companion.string() + "': " + ec.message()};
+    }
+    return {target, {}};
+}
+
+SettingsOpenResult openFailure(std::string error, bool lockHeld = false) {
+    SettingsOpenResult result;
+    result.error = std::move(error);
+    result.lockHeld = lockHeld;
+    return result;
+}
+
+}  // namespace
+
+SettingsOpenResult SqliteSettings::open(const fs::path& dataDir) {
+    try {
+        auto lock = std::make_unique<FileLock>(dataDir / kLockName);
+        if (!lock->held()) {
+            if (lock->alreadyHeld()) {
+                std::string message = "another copy of Selva Slots is already running on ";
+                message += "the data folder '" + dataDir.string() + "'";
+                return openFailure(std::move(message), true);
+            }
+            return openFailure("cannot lock the data folder '" + dataDir.string() +
+                               "': " + lock->error());
+        }
+
+        const fs::path path = dataDir / kDatabaseName;
+        Attempt attempt = openDatabase(path);
+        std::string recovered;
+        if (attempt.outcome == Outcome::Unreadable) {
+            const std::string reason = attempt.reason;
+            attempt = Attempt{};  // closes the file before it is renamed
+            MovedAside moved = moveAside(path);
+            if (!moved.error.empty()) {
+                return openFailure("the saved game '" + path.string() + "' is unreadable (" +
+                                   reason + ") and could not be moved aside: " + moved.error);
+            }
+            recovered = "the saved game '" + path.string() + "' was unreadable (" + reason +
+                        "); it was moved to '" + moved.path.string() +
+                        "' and a fresh saved game was started";
+            attempt = openDatabase(path);
+        }
+        if (attempt.outcome != Outcome::Ok) {
+            return openFailure("cannot open the saved game '" + path.string() +
+                               "': " + attempt.reason);
+        }
+
+        std::unique_ptr<SqliteSettings> settings(new SqliteSettings(path, std::move(lock)));
+        settings->db_ = attempt.db.release();
+        settings->statements_ = std::move(attempt.statements);
+        settings->values_ = std::move(attempt.values);
+        SettingsOpenResult result;
+        result.settings = std::move(settings);
+        result.recovered = std::move(recovered);
+        return result;
+    } catch (const std::exception& e) {
+        return openFailure("cannot open the saved game in '" + dataDir.string() + "': " + e.what());
+    }
+}
+
+SqliteSettings::SqliteSettings(fs::path databasePath, std::unique_ptr<FileLock> lock)
+    : databasePath_(std::move(databasePath)), lock_(std::move(lock)) {}
+
+SqliteSettings::~SqliteSettings() {
+    statements_.reset();
+    sqlite3_close_v2(db_);  // before lock_ goes: the next copy must find the file closed
+}
+
+std::optional<int32_t> SqliteSettings::get(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqliteSettings::setInt(std::string_view key, int32_t value) {
+    const SettingEntry entry{key, value};
+    write(std::span(&entry, 1));
+}
+
+void SqliteSettings::setMany(std::span<const SettingEntry> entries) {
+    write(entries);
+}
+
+bool SqliteSettings::write(std::span<const SettingEntry> entries) {
+    try {
+        sqlite3_stmt* upsert = statements_->upsert.get();
+        auto stepOnce = [](sqlite3_stmt* stmt) {
+            int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            return rc;
+        };
+        int rc = stepOnce(statements_->begin.get());
+        if (rc != SQLITE_DONE) {
+            fail("cannot save settings to '" + databasePath_.string() + "': " + errorText(db_, rc));
+            return false;
+        }
+        for (const auto& [key, value] : entries) {
+            sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(upsert, 2, value);
+            rc = stepOnce(upsert);
+            sqlite3_clear_bindings(upsert);
+            if (rc != SQLITE_DONE) break;
+        }
+        if (rc == SQLITE_DONE) rc = stepOnce(statements_->commit.get());
+        if (rc != SQLITE_DONE) {
+            std::string reason = errorText(db_, rc);
+            if (!sqlite3_get_autocommit(db_)) stepOnce(statements_->rollback.get());
+            fail("cannot save settings to '" + databasePath_.string() + "': " + reason +
+                 " (nothing of this save was written)");
+            return false;
+        }
+        for (const auto& [key, value] : entries)
+            values_.insert_or_assign(std::string(key), value);
+        lastError_.clear();
+        return true;
+    } catch (const std::exception& e) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_step(statements_->rollback.get());
+        sqlite3_reset(statements_->rollback.get());
+        fail(std::string("cannot save settings: ") + e.what());
+        return false;
+    }
+}
+
+void SqliteSettings::setErrorSink(std::function<void(const std::string&)> sink) {
+    errorSink_ = std::move(sink);
+}
+
+void SqliteSettings::fail(std::string message) {
+    lastError_ = std::move(message);
+    if (errorSink_) {
+        errorSink_(lastError_);
+    } else {
+        std::fprintf(stderr, "selva: error: %s\n", lastError_.c_str());
+    }
+}
+
+}  // namespace selva::platform

@@ -1,0 +1,33 @@
+#include "shell/EngineServices.h"
+
+namespace selva::shell {
+
+SettingsStore::Key RuntimeSettingsStore::prepareKey(std::string_view name) {
+    for (Key key = 0; key < names_.size(); ++key) {
+        if (names_[key] == name) return key;
+    }
+    names_.emplace_back(name);
+    return Key(names_.size() - 1);
+}
+
+std::optional<int32_t> RuntimeSettingsStore::read(Key key) const {
+    if (key >= names_.size()) return std::nullopt;
+    return runtime_.settings().get(names_[key]);
+}
+
+void RuntimeSettingsStore::write(std::span<const Entry> entries) {
+    std::vector<platform::SettingEntry> named;
+    named.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        if (entry.key < names_.size()) named.emplace_back(names_[entry.key], entry.value);
+    }
+    runtime_.settings().setMany(named);
+}
+
+DateTime RuntimeWallClock::now() const {
+    const platform::WallTime wall = runtime_.device().now();
+    return {wall.localSeconds() * DateTime::kTicksPerSecond,
+            int64_t(wall.utcOffsetSeconds) * DateTime::kTicksPerSecond};
+}
+
+}  // namespace selva::shell

@@ -1,0 +1,55 @@
+#pragma once
+// The slot engine's four services, served by the runtime: stored settings, random integers,
+// the wall clock and the log. The engine and the runtime know nothing of each other; these
+// adapters are where they meet.
+
+#include <string>
+#include <vector>
+
+#include "engine/Services.h"
+#include "platform/Runtime.h"
+
+namespace selva::shell {
+
+class RuntimeSettingsStore final : public SettingsStore {
+public:
+    explicit RuntimeSettingsStore(platform::Runtime& runtime) : runtime_(runtime) {}
+    Key prepareKey(std::string_view name) override;
+    std::optional<int32_t> read(Key key) const override;
+    // One call of the runtime's store: the durable store commits it as one transaction.
+    void write(std::span<const Entry> entries) override;
+
+private:
+    platform::Runtime& runtime_;
+    std::vector<std::string> names_;
+};
+
+class RuntimeRandomSource final : public RandomSource {
+public:
+    explicit RuntimeRandomSource(platform::Runtime& runtime) : runtime_(runtime) {}
+    int32_t range(int32_t a, int32_t b) override { return runtime_.random().range(a, b); }
+
+private:
+    platform::Runtime& runtime_;
+};
+
+class RuntimeWallClock final : public WallClock {
+public:
+    explicit RuntimeWallClock(platform::Runtime& runtime) : runtime_(runtime) {}
+    DateTime now() const override;
+
+private:
+    platform::Runtime& runtime_;
+};
+
+class RuntimeLog final : public Log {
+public:
+    explicit RuntimeLog(platform::Runtime& runtime) : runtime_(runtime) {}
+    void info(std::string_view line) override { runtime_.log().info(line); }
+    void error(std::string_view line) override { runtime_.log().error(line); }
+
+private:
+    platform::Runtime& runtime_;
+};
+
+}  // namespace selva::shell

@@ -1,0 +1,32 @@
+#pragma once
+// The game's outside settings: the advertising unit identifiers and the two web addresses of
+// the main menu. They come from assets/config.json; a config.json in the player's config
+// folder ($XDG_CONFIG_HOME/selva, or ~/.config/selva) overrides any of them.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selva::shell {
+
+struct GameConfig {
+    std::string bannerAdUnit;
+    std::string interstitialAdUnit;
+    std::string rewardedPlacement = "rewardedVideo";
+    std::string moreGamesUrl;
+    std::string followUsUrl;
+};
+
+struct ConfigLoad {
+    GameConfig config;
+    std::vector<std::string> errors;  // one line per unreadable file or wrong value
+};
+
+// Reads the files in order; later files override earlier ones, key by key. A missing file
+// is skipped silently; an unreadable one is reported and skipped.
+ConfigLoad loadGameConfig(const std::vector<std::filesystem::path>& files);
+
+// $XDG_CONFIG_HOME/selva/config.json, or ~/.config/selva/config.json; empty when neither is set.
+std::filesystem::path playerConfigFile();
+
+}  // namespace selva::shell

@@ -1,0 +1,84 @@
+#pragma once
+// The application object on "m": owns the one slot engine, every sound the screens play and
+// the advertising handles. It lives for the whole run; every screen finds it by name.
+
+#include <memory>
+#include <vector>
+
+#include "engine/Slot.h"
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/Runtime.h"
+#include "shell/EngineServices.h"
+#include "shell/GameConfig.h"
+
+namespace selva::shell {
+
+class GameManager : public platform::Component {
+public:
+    GameManager(platform::Runtime& runtime, GameConfig config);
+
+    void bind(platform::Binder& b) override;
+    void start() override;
+
+    // Sound effects; those that honour the stored setting "sound" stay silent unless it is 0.
+    void PlayButtonClick();
+    void PlayLineIncreased();
+    void PlayBetIncreased();
+    void PlayStartSpinning();
+    void PlayStopSpin();
+    void PlayDailyRewardCollect();
+    void PlayFrogClick();
+    void PlayGoodSun();
+    void PlayBadSun();
+    void PlayBonus1BG();
+    void PlayBonus2BG();
+    void PlayBonus3BG();
+    void PlayBonus4BG();
+    void PlayBonus5BG();
+    void PlayBonus6BG();
+    void StopBonusSound();
+
+    // Advertising.
+    void ShowBanner();
+    void HideBanner();
+    void RequestInterstitial();
+    void ShowInterstial();
+    bool isBannerVisible() const { return bannerView && bannerView->isVisible(); }
+
+    bool soundEffectsOn() const;
+    const GameConfig& config() const { return config_; }
+
+    platform::Clip buttonClick, increaseLines, increaseBet, stopSpinningClip, dailyRewardCollectClip,
+        clickFrogBonus2, badSun, goodSun, bonus1BG, bonus2BG, bonus3BG, bonus4BG, bonus5BG, bonus6BG;
+    std::vector<platform::Clip> prizeList;
+    platform::AudioSource* aud = nullptr;
+    platform::AudioSource* spinPlayer = nullptr;
+    platform::AudioSource* collectCoins = nullptr;
+    platform::AudioSource* BonusSounds = nullptr;
+
+private:
+    // The engine's services come first: the slot below is built on them.
+    RuntimeSettingsStore settingsStore_;
+    RuntimeRandomSource randomSource_;
+    RuntimeWallClock wallClock_;
+    RuntimeLog engineLog_;
+    GameConfig config_;
+
+    std::unique_ptr<platform::BannerView> bannerView;
+    std::unique_ptr<platform::Interstitial> interstitial;
+
+    void RequestBanner();
+    platform::Sequence EndSplash();
+    void playEffect(const platform::Clip& clip, bool honoursSound);
+    void playMusic(const platform::Clip& clip);
+
+public:
+    Slot slot;
+    std::vector<int32_t> senaCovered;
+};
+
+// The screen the game opens with; its "m" carries the GameManager.
+inline constexpr const char* kSplashScreen = "Splash";
+
+}  // namespace selva::shell

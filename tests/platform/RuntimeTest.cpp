@@ -1,0 +1,243 @@
+// The object tree, screens, templates, input and drawing, on the test scenes.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/HeadlessBackend.h"
+
+namespace selva::platform::test {
+namespace {
+
+class RuntimeTest : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        rt.setRenderBackend(&backend);
+        auto error = rt.openScreen("Start");
+        ASSERT_FALSE(error) << error->message();
+        board = rt.find("Board")->get<Probe>();
+    }
+    void clickAt(const std::string& path) {
+        Object* o = rt.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const RectF r = rt.designRect(*o);
+        backend.click(r.x + r.w / 2, r.y + r.h / 2);
+        rt.advance(1.0f / 60);
+    }
+    template <class T>
+    std::vector<T> commandsOf(const Frame& frame) const {
+        std::vector<T> out;
+        for (const auto& c : frame.commands)
+            if (auto* t = std::get_if<T>(&c)) out.push_back(*t);
+        return out;
+    }
+
+    HeadlessBackend backend;
+    Probe* board = nullptr;
+};
+
+TEST_F(RuntimeTest, ComponentsStartInFileOrderAndBindTheirFields) {
+    EXPECT_EQ(journalWith("start"), (std::vector<std::string>{"start m", "start board"}));
+    EXPECT_EQ(rt.screenName(), "Start");
+    EXPECT_EQ(board->count, 3);
+    EXPECT_FLOAT_EQ(board->speed, 1.5f);
+    EXPECT_TRUE(board->flag);
+    EXPECT_EQ(board->picture.name, "leaf");
+    EXPECT_EQ(board->pictures, (std::vector<Picture>{{"leaf"}, {"sun"}}));
+    EXPECT_EQ(board->clip.name, "beep");
+    EXPECT_EQ(board->target.get(), rt.find("Panel/2"));
+    EXPECT_EQ(board->label, rt.find("Title")->get<Label>());
+    EXPECT_TRUE(board->bonus.valid());
+    EXPECT_NEAR(board->color.r, 1.0f, 1e-6);
+    EXPECT_NEAR(board->color.g, 128 / 255.0f, 1e-6);
+    EXPECT_NEAR(board->color.a, 128 / 255.0f, 1e-6);
+}
+
+TEST_F(RuntimeTest, LookupsByNameIndexAndPath) {
+    Object* panel = rt.find("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->childCount(), 5u);
+    EXPECT_EQ(panel->child("2"), panel->child(2));
+    EXPECT_EQ(panel->child(3)->name(), "Hidden");
+    EXPECT_EQ(panel->findPath("3"), panel->child(3));  // no child named "3": by index
+    EXPECT_EQ(panel->child(9), nullptr);
+    EXPECT_EQ(panel->child("Nope"), nullptr);
+    EXPECT_EQ(rt.find("Panel/Spin"), panel->child(4));
+    // Global find sees active objects only; children by name see inactive ones too.
+    EXPECT_EQ(rt.find("Hidden"), nullptr);
+    EXPECT_EQ(rt.find("Panel/1"), nullptr);
+    EXPECT_NE(panel->child("1"), nullptr);
+    panel->setActive(false);
+    EXPECT_EQ(rt.find("Panel"), nullptr);
+    EXPECT_EQ(rt.find("Spin"), nullptr);
+}
+
+TEST_F(RuntimeTest, RectsInDesignPixelsBecomeWorldUnits) {
+    Object* title = rt.find("Title");
+    EXPECT_NEAR(title->size.x, 200 / 45.0f, 1e-5);
+    EXPECT_NEAR(title->position().x, 0.0f, 1e-5);
+    EXPECT_NEAR(title->position().y, (225 - 30) / 45.0f, 1e-5);
+    const RectF r = rt.designRect(*title);
+    EXPECT_NEAR(r.x, 300, 1e-3);
+    EXPECT_NEAR(r.y, 10, 1e-3);
+    EXPECT_NEAR(r.w, 200, 1e-3);
+    EXPECT_NEAR(r.h, 40, 1e-3);
+    // A child keeps its place on the design when its parent moves with it.
+    Object* cell = rt.find("Panel/2");
+    const Vec2 before = cell->position();
+    rt.find("Panel")->localPosition.x += 1.0f;
+    EXPECT_NEAR(cell->position().x, before.x + 1.0f, 1e-5);
+}
+
+TEST_F(RuntimeTest, InactiveObjectsAreNotDrawnTickedOrHit) {
+    Object* hidden = rt.find("Panel")->child("Hidden");
+    Object& sleeper = rt.createObject("Sleeper", hidden);
+    sleeper.add<Probe>().tag = "sleeper";
+    rt.advance(1.0f / 60);
+    rt.present();
+    EXPECT_EQ(journalWith("tick sleeper").size(), 0u);
+    EXPECT_EQ(journalWith("start sleeper").size(), 0u);
+    const auto pictures = commandsOf<DrawPicture>(backend.lastFrame());
+    EXPECT_EQ(pictures.size(), 1u);  // only Panel/2; Hidden is not drawn
+
+    const RectF r = rt.designRect(*hidden);
+    backend.click(r.x + r.w / 2, r.y + r.h / 2);
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(journalWith("First").size(), 0u);
+
+    hidden->setActive(true);
+    rt.advance(1.0f / 60);
+    rt.present();
+    EXPECT_EQ(commandsOf<DrawPicture>(backend.lastFrame()).size(), 2u);
+    EXPECT_EQ(journalWith("start sleeper").size(), 1u);  // it starts once it is active
+    EXPECT_EQ(journalWith("tick sleeper").size(), 1u);
+}
+
+TEST_F(RuntimeTest, ClickRunsHandlersInBoundOrderAndSetsTheClickedElement) {
+    clickAt("Panel/2");
+    EXPECT_EQ(journalWith("First").size() + journalWith("Second").size(), 2u);
+    std::vector<std::string> clicks;
+    for (const auto& l : journal)
+        if (l.rfind("First", 0) == 0 || l.rfind("Second", 0) == 0) clicks.push_back(l);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"First board", "Second board"}));
+    EXPECT_EQ(rt.currentSelected(), rt.find("Panel/2"));
+    EXPECT_TRUE(rt.input().pointerPressed());
+    rt.advance(1.0f / 60);
+    EXPECT_FALSE(rt.input().pointerPressed());  // only in the frame it went down
+}
+
+TEST_F(RuntimeTest, ADisabledOrCoveredButtonIsNotClicked) {
+    rt.find("Panel/2")->get<Button>()->interactable = false;
+    clickAt("Panel/2");
+    EXPECT_TRUE(journalWith("First").empty());
+    EXPECT_EQ(rt.currentSelected(), nullptr);
+    rt.present();
+    const auto pictures = commandsOf<DrawPicture>(backend.lastFrame());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_LT(pictures[0].tint.a, 0.75f);  // drawn greyed
+
+    // A press that starts on one button and ends elsewhere clicks nothing.
+    rt.find("Panel/2")->get<Button>()->interactable = true;
+    const RectF a = rt.designRect(*rt.find("Panel/2"));
+    backend.inject({InputKind::PointerDown, a.x + 5, a.y + 5, {}});
+    backend.inject({InputKind::PointerUp, a.x + 5, a.y - 50, {}});
+    rt.advance(1.0f / 60);
+    EXPECT_TRUE(journalWith("First").empty());
+}
+
+TEST_F(RuntimeTest, AKeyPressesTheButtonBoundToIt) {
+    backend.key("Space");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(journalWith("Second"), (std::vector<std::string>{"Second board"}));
+    EXPECT_TRUE(rt.input().keyPressed("Space"));
+    EXPECT_EQ(rt.currentSelected(), rt.find("Panel/Spin"));
+    backend.key("Return");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(journalWith("Second").size(), 1u);
+}
+
+TEST_F(RuntimeTest, SwitchingScreensKeepsKeptObjectsAndStartsTheNewScreenInFileOrder) {
+    Object* m = rt.find("m");
+    const ObjectRef boardRef = rt.find("Board")->ref();
+    journal.clear();
+    rt.loadScreen("Next");
+    EXPECT_NE(rt.find("Board"), nullptr);  // not before the frame ends
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(rt.screenName(), "Next");
+    EXPECT_FALSE(boardRef);
+    EXPECT_EQ(rt.find("Board"), nullptr);
+    EXPECT_EQ(rt.find("m"), m);
+    EXPECT_EQ(journalWith("start"), (std::vector<std::string>{"start first", "start second", "start third"}));
+    EXPECT_EQ(journalWith("start m").size(), 0u);  // a kept object does not start again
+    EXPECT_EQ(rt.objectCount(), 4u);
+}
+
+TEST_F(RuntimeTest, AScreenThatFailsToLoadLeavesTheCurrentScreen) {
+    rt.loadScreen("MissingPicture");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(rt.screenName(), "Start");
+    EXPECT_NE(rt.find("Board"), nullptr);
+    ASSERT_TRUE(rt.lastLoadError());
+    EXPECT_EQ(rt.log().captured().back().level, Log::Level::Error);
+    EXPECT_NE(rt.log().captured().back().text.find("no picture \"nothing\""), std::string::npos);
+}
+
+TEST_F(RuntimeTest, TemplatesInstantiateWithTheirOwnNamesAndAreDestroyedAtTheEndOfTheFrame) {
+    Object* a = rt.instantiate(board->bonus);
+    Object* b = rt.instantiate(board->bonus);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    // Each instance's names resolve inside the instance first.
+    EXPECT_EQ(a->get<Probe>()->target.get(), a->child("Inner"));
+    EXPECT_EQ(b->get<Probe>()->target.get(), b->child("Inner"));
+    EXPECT_TRUE(journalWith("start bonus").empty());
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(journalWith("start bonus").size(), 2u);
+
+    const ObjectRef ref = a->ref();
+    a->destroy();
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    EXPECT_EQ(rt.find("Bonus"), b);  // but no longer found
+    rt.advance(1.0f / 60);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(rt.find("Bonus"), b);
+}
+
+TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
+    Object* bonus = rt.instantiate(board->bonus);
+    rt.advance(1.0f / 60);
+    Frame frame = rt.buildFrame();
+    auto pictures = commandsOf<DrawPicture>(frame);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures.back().picture, "leaf");  // layer 5 after the screen's layer 0
+    EXPECT_NEAR(pictures.back().rect.y, 175, 1e-3);
+    const auto labels = commandsOf<DrawText>(frame);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, "Selva");
+    EXPECT_EQ(labels[0].align, TextAlign::Left);
+    EXPECT_TRUE(labels[0].bold);
+
+    Animator* animator = bonus->child("Inner")->get<Animator>();
+    animator->setBool("go", true);
+    for (int i = 0; i < 15; ++i) rt.advance(1.0f / 60);  // a quarter of the bob's period
+    pictures = commandsOf<DrawPicture>(rt.buildFrame());
+    EXPECT_NEAR(pictures.back().rect.y, 175 - 0.5f * 45, 1.0);  // half a unit up
+    EXPECT_NEAR(bonus->child("Inner")->position().y, 0.0f, 1e-5);  // logic position untouched
+    animator->setEnabled(false);
+    pictures = commandsOf<DrawPicture>(rt.buildFrame());
+    EXPECT_NEAR(pictures.back().rect.y, 175, 1e-3);
+}
+
+TEST_F(RuntimeTest, ViewFactsComeFromTheCameraAndTheBackend) {
+    EXPECT_FLOAT_EQ(rt.orthographicSize(), 5.0f);
+    EXPECT_FLOAT_EQ(rt.pixelsPerUnit(), 45.0f);
+    backend.resize(1920, 1080);
+    EXPECT_EQ(rt.screenWidth(), 1920);
+    EXPECT_EQ(rt.screenHeight(), 1080);
+    backend.inject({InputKind::Quit, 0, 0, {}});
+    rt.advance(1.0f / 60);
+    EXPECT_TRUE(rt.quitRequested());
+}
+
+}  // namespace
+}  // namespace selva::platform::test

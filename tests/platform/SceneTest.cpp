@@ -1,0 +1,57 @@
+// Scene files that cannot load: each kind of mistake names the file, the JSON path and why.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace selva::platform::test {
+namespace {
+
+struct BadScene {
+    const char* screen;
+    const char* path;
+    const char* reason;
+};
+
+class SceneErrors : public RuntimeFixture, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(SceneErrors, StopTheLoadWithFilePathAndReason) {
+    const BadScene c = GetParam();
+    ASSERT_FALSE(rt.openScreen("Start"));
+    const auto error = rt.openScreen(c.screen);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->file.find(std::string(c.screen) + ".json"), std::string::npos) << error->file;
+    EXPECT_EQ(error->path, c.path);
+    EXPECT_NE(error->reason.find(c.reason), std::string::npos) << error->reason;
+    // Nothing of the broken screen got in, and the screen before it is still there.
+    EXPECT_EQ(rt.screenName(), "Start");
+    EXPECT_NE(rt.find("Board"), nullptr);
+    EXPECT_EQ(rt.find("Ok"), nullptr);
+    EXPECT_NE(rt.log().captured().back().text.find(error->message()), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SceneErrors,
+    ::testing::Values(BadScene{"MissingObject", "/objects/1/components/0/target", "no object \"Nowhere/3\""},
+                      BadScene{"MissingPicture", "/objects/1/components/0/picture", "no picture \"nothing\""},
+                      BadScene{"MissingClip", "/objects/1/components/0/clip", "no clip \"silence\""},
+                      BadScene{"MissingTemplate", "/objects/1/components/0/bonus", "no template \"Bonus9\""},
+                      BadScene{"MissingHandler", "/objects/1/components/1/onClick/0/call",
+                               "no handler \"Nope\" on Probe"},
+                      BadScene{"WrongType", "/objects/1/components/0/fontSize", "expected a number, got a string"},
+                      BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
+                      BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
+                      BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
+                               "no picture \"nothing\""},
+                      BadScene{"Malformed", "", "malformed JSON"},
+                      BadScene{"NoSuchScreen", "", "cannot read the file"}));
+
+TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {
+    const auto error = rt.openScreen("WrongType");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(rt.objectCount(), 0u);
+    EXPECT_EQ(rt.screenName(), "");
+}
+
+}  // namespace
+}  // namespace selva::platform::test

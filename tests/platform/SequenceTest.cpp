@@ -1,0 +1,185 @@
+// The rules of timed sequences: when waits end, the order of resumption, nesting, and
+// what destruction does to sequences.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "TestSupport.h"
+
+namespace selva::platform::test {
+namespace {
+
+class Driver : public Component {
+public:
+    std::vector<std::string>* out = nullptr;
+    std::string tag;
+    Runtime* rt = nullptr;
+
+    void tick(float) override { out->push_back("tick " + tag); }
+
+    Sequence waitOnce(float seconds, double* resumedAt, uint64_t* resumedFrame) {
+        co_await wait(seconds);
+        *resumedAt = rt->time();
+        *resumedFrame = rt->frameCount();
+    }
+    Sequence everyFrame(std::string name) {
+        for (;;) {
+            co_await nextFrame();
+            out->push_back(name);
+        }
+    }
+    Sequence outer() {
+        out->push_back("outer 1");
+        startSequence(inner());
+        out->push_back("outer 2");
+        co_await nextFrame();
+        out->push_back("outer 3");
+    }
+    Sequence inner() {
+        out->push_back("inner 1");
+        co_await nextFrame();
+        out->push_back("inner 2");
+    }
+    Sequence destroyAfterFrame(Object* victim) {
+        co_await nextFrame();
+        out->push_back("destroying");
+        victim->destroy();
+    }
+    Sequence destroyOwnObjectThenWait() {
+        co_await nextFrame();
+        object().destroy();
+        out->push_back("after own destroy");
+        co_await wait(0.1f);
+        out->push_back("never");
+    }
+    Sequence throwsAfterFrame() {
+        co_await nextFrame();
+        throw std::runtime_error("bad step");
+    }
+};
+
+class SequenceTest : public RuntimeFixture {
+protected:
+    Driver& driver(const std::string& name) {
+        Driver& d = rt.createObject(name).add<Driver>();
+        d.out = &journal;
+        d.tag = name;
+        d.rt = &rt;
+        return d;
+    }
+};
+
+struct WaitCase {
+    float dt, seconds;
+    uint64_t frame;
+};
+
+class WaitTiming : public SequenceTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(WaitTiming, EndsOnTheFirstFrameThatReachesStartPlusWait) {
+    const WaitCase c = GetParam();
+    Driver& d = driver("d");
+    double at = -1;
+    uint64_t frame = 0;
+    d.startSequence(d.waitOnce(c.seconds, &at, &frame));
+    for (int i = 0; i < 200 && frame == 0; ++i) rt.advance(c.dt);
+    EXPECT_EQ(frame, c.frame);
+    EXPECT_GE(at + 1e-6, c.seconds);
+    EXPECT_LT(at - c.dt, c.seconds + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WaitTiming,
+                         ::testing::Values(WaitCase{0.25f, 0.5f, 2}, WaitCase{0.25f, 0.6f, 3},
+                                           WaitCase{1.0f / 60, 0.1f, 6}, WaitCase{1.0f / 60, 1.0f, 60},
+                                           WaitCase{0.25f, 0.0f, 1}, WaitCase{0.5f, 0.1f, 1}));
+
+TEST_F(SequenceTest, AWaitStartedInATickIsMeasuredFromThatFrame) {
+    Driver& d = driver("d");
+    rt.advance(0.25f);
+    rt.advance(0.25f);  // time 0.5
+    double at = -1;
+    uint64_t frame = 0;
+    d.startSequence(d.waitOnce(0.5f, &at, &frame));
+    while (frame == 0) rt.advance(0.25f);
+    EXPECT_DOUBLE_EQ(at, 1.0);
+}
+
+TEST_F(SequenceTest, DueSequencesResumeAfterTicksInStartOrder) {
+    Driver& a = driver("a");
+    Driver& b = driver("b");
+    b.startSequence(b.everyFrame("seq 1"));
+    a.startSequence(a.everyFrame("seq 2"));
+    b.startSequence(b.everyFrame("seq 3"));
+    rt.advance(0.1f);
+    rt.advance(0.1f);
+    const std::vector<std::string> frame = {"tick a", "tick b", "seq 1", "seq 2", "seq 3"};
+    std::vector<std::string> expected = frame;
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(SequenceTest, ASequenceStartedInsideAnotherRunsItsFirstStepAtOnce) {
+    Driver& d = driver("d");
+    d.startSequence(d.outer());
+    EXPECT_EQ(journal, (std::vector<std::string>{"outer 1", "inner 1", "outer 2"}));
+    journal.clear();
+    rt.advance(0.1f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"tick d", "outer 3", "inner 2"}));
+    EXPECT_EQ(rt.scheduler().runningCount(), 0u);
+}
+
+TEST_F(SequenceTest, DestroyingAnObjectEndsItsSequencesEvenWhenDueInTheSameFrame) {
+    Driver& killer = driver("killer");
+    Driver& victim = driver("victim");
+    Object& victimChild = rt.createObject("child", &victim.object());
+    Driver& childDriver = victimChild.add<Driver>();
+    childDriver.out = &journal;
+    childDriver.tag = "child";
+    killer.startSequence(killer.destroyAfterFrame(&victim.object()));
+    victim.startSequence(victim.everyFrame("victim seq"));
+    childDriver.startSequence(childDriver.everyFrame("child seq"));
+    const ObjectRef handle = victim.object().ref();
+    rt.advance(0.1f);
+    // The killer runs first; both sequences of the destroyed subtree were due and must not run.
+    EXPECT_EQ(journalWith("victim seq").size(), 0u);
+    EXPECT_EQ(journalWith("child seq").size(), 0u);
+    EXPECT_EQ(journalWith("destroying").size(), 1u);
+    EXPECT_FALSE(handle);  // removed at the end of that frame
+    EXPECT_EQ(rt.scheduler().runningCount(), 0u);
+    rt.advance(0.1f);
+    EXPECT_EQ(journalWith("victim seq").size(), 0u);
+}
+
+TEST_F(SequenceTest, ASequenceThatDestroysItsOwnObjectFinishesItsStepAndStops) {
+    Driver& d = driver("d");
+    d.startSequence(d.destroyOwnObjectThenWait());
+    for (int i = 0; i < 20; ++i) rt.advance(0.1f);
+    EXPECT_EQ(journalWith("after own destroy").size(), 1u);
+    EXPECT_EQ(journalWith("never").size(), 0u);
+    EXPECT_EQ(rt.find("d"), nullptr);
+}
+
+TEST_F(SequenceTest, StoppingOneSequenceLeavesTheOthers) {
+    Driver& d = driver("d");
+    const SequenceId first = d.startSequence(d.everyFrame("one"));
+    d.startSequence(d.everyFrame("two"));
+    d.stopSequence(first);
+    EXPECT_FALSE(d.isSequenceRunning(first));
+    rt.advance(0.1f);
+    EXPECT_EQ(journalWith("one").size(), 0u);
+    EXPECT_EQ(journalWith("two").size(), 1u);
+}
+
+TEST_F(SequenceTest, AnErrorInsideASequenceIsLoggedAndEndsOnlyThatSequence) {
+    Driver& d = driver("d");
+    d.startSequence(d.throwsAfterFrame());
+    d.startSequence(d.everyFrame("alive"));
+    rt.advance(0.1f);
+    rt.advance(0.1f);
+    EXPECT_TRUE(rt.log().contains("A timed sequence stopped on an error: bad step"));
+    EXPECT_EQ(journalWith("alive").size(), 2u);
+}
+
+}  // namespace
+}  // namespace selva::platform::test

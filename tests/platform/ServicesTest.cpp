@@ -1,0 +1,317 @@
+// Random numbers, device language and addresses, the script parser and runner, audio on the
+// null backend, and the advertising providers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "TestSupport.h"
+#include "platform/Ads.h"
+#include "platform/Device.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Random.h"
+#include "platform/Script.h"
+
+namespace selva::platform::test {
+namespace {
+
+// ---- Random
+
+TEST(RandomTest, IntegersStayInTheHalfOpenRangeAndCoverIt) {
+    Random r(7);
+    std::map<int, int> seen;
+    for (int i = 0; i < 60000; ++i) {
+        const int v = r.range(-2, 4);
+        ASSERT_GE(v, -2);
+        ASSERT_LT(v, 4);
+        ++seen[v];
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto& [value, n] : seen) EXPECT_NEAR(n, 10000, 500) << value;  // about 5 sigma
+    EXPECT_EQ(r.range(5, 5), 5);
+    EXPECT_EQ(r.range(5, 1), 5);
+    const int wide = r.range(INT32_MIN, INT32_MAX);
+    EXPECT_LT(wide, INT32_MAX);
+}
+
+TEST(RandomTest, FloatsStayInTheClosedRange) {
+    Random r(11);
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float v = r.range(0.1f, 0.5f);
+        ASSERT_GE(v, 0.1f);
+        ASSERT_LE(v, 0.5f);
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, 0.101f);
+    EXPECT_GT(hi, 0.499f);
+    EXPECT_EQ(r.range(2.0f, 2.0f), 2.0f);
+}
+
+TEST(RandomTest, TheSameSeedGivesTheSameDraws) {
+    Random a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 100; ++i) {
+        const int x = a.range(0, 1000);
+        EXPECT_EQ(x, b.range(0, 1000));
+        differs = differs || x != c.range(0, 1000);
+    }
+    EXPECT_TRUE(differs);
+    a.reseed(42);
+    Random fresh(42);
+    EXPECT_EQ(a.next(), fresh.next());
+}
+
+// ---- Device
+
+struct LocaleCase {
+    const char *lcAll, *lcMessages, *lang, *expected;
+};
+
+class LanguageTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LanguageTest, FollowsLcAllThenLcMessagesThenLang) {
+    const LocaleCase c = GetParam();
+    auto lookup = [&c](const char* name) -> const char* {
+        const std::string n(name);
+        return n == "LC_ALL" ? c.lcAll : n == "LC_MESSAGES" ? c.lcMessages : n == "LANG" ? c.lang : nullptr;
+    };
+    EXPECT_EQ(Device::languageFromEnvironment(lookup), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
+                         ::testing::Values(LocaleCase{nullptr, nullptr, "pt_BR.UTF-8", "pt"},
+                                           LocaleCase{nullptr, nullptr, "pt_PT", "pt"},
+                                           LocaleCase{nullptr, nullptr, "C", "en"},
+                                           LocaleCase{nullptr, nullptr, nullptr, "en"},
+                                           LocaleCase{"en_US.UTF-8", "pt_BR", "pt_BR", "en"},
+                                           LocaleCase{nullptr, "pt_BR.UTF-8", "en_GB", "pt"},
+                                           LocaleCase{"", "", "pt_BR", "pt"},
+                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}));
+
+TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
+    Device device;
+    std::vector<std::string> opened;
+    device.setUrlOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(device.openUrl("https://example.org/games"));
+    EXPECT_FALSE(device.openUrl("file:///etc/passwd"));
+    EXPECT_FALSE(device.openUrl("; rm -rf ~"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/games"}));
+    device.overrideLanguage("pt");
+    EXPECT_TRUE(device.isPortuguese());
+    device.setClock([] { return WallTime{1000, 3600}; });
+    EXPECT_EQ(device.now().localSeconds(), 4600);
+}
+
+// ---- Script
+
+TEST(ScriptTest, ParsesEveryActionInTimeOrder) {
+    const auto parsed = parseScript(
+        "# a comment\n"
+        "\n"
+        "2.5 screenshot out/menu.png\n"
+        "0.5 click MainMenu/Play   # trailing comment\n"
+        "1 tap\n"
+        "1 key Space\n"
+        "3 quit\n");
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    ASSERT_EQ(parsed.actions.size(), 5u);
+    EXPECT_EQ(parsed.actions[0].kind, ScriptAction::Kind::Click);
+    EXPECT_EQ(parsed.actions[0].argument, "MainMenu/Play");
+    EXPECT_DOUBLE_EQ(parsed.actions[0].at, 0.5);
+    EXPECT_EQ(parsed.actions[1].kind, ScriptAction::Kind::Tap);
+    EXPECT_EQ(parsed.actions[2].kind, ScriptAction::Kind::Key);
+    EXPECT_EQ(parsed.actions[2].argument, "Space");
+    EXPECT_EQ(parsed.actions[3].kind, ScriptAction::Kind::Screenshot);
+    EXPECT_EQ(parsed.actions[3].line, 3);
+    EXPECT_EQ(parsed.actions[4].kind, ScriptAction::Kind::Quit);
+}
+
+class BadScriptLine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BadScriptLine, NamesTheLine) {
+    const auto parsed = parseScript(std::string("1 tap\n# fine\n") + GetParam() + "\n2 quit\n");
+    ASSERT_TRUE(parsed.error);
+    EXPECT_EQ(parsed.error->rfind("line 3: ", 0), 0u) << *parsed.error;
+    EXPECT_TRUE(parsed.actions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BadScriptLine,
+                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now", "-1 tap",
+                                           "1.5x tap"));
+
+TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {
+    HeadlessBackend backend;
+    rt.setRenderBackend(&backend);
+    ASSERT_FALSE(rt.openScreen("Start"));
+    auto parsed = parseScript("0.1 click Panel/2\n0.1 screenshot shot.png\n0.2 tap\n0.3 click Missing\n0.4 quit\n");
+    ASSERT_FALSE(parsed.error);
+    ScriptRunner runner(parsed.actions);
+    while (!rt.quitRequested()) {
+        rt.advance(0.05f);
+        rt.present();
+        runner.step(rt);
+    }
+    EXPECT_EQ(journalWith("First"), (std::vector<std::string>{"First board"}));
+    EXPECT_EQ(backend.screenshots(), (std::vector<std::string>{"shot.png"}));
+    EXPECT_TRUE(rt.log().contains("script line 4: no live object \"Missing\""));
+    EXPECT_TRUE(runner.finished());
+    EXPECT_NEAR(rt.time(), 0.4, 1e-6);
+}
+
+// ---- Audio
+
+class AudioTest : public RuntimeFixture {
+protected:
+    AudioTest() : null(rt.clock()) {
+        rt.audio().setBackend(&null);
+        PcmClip music;
+        music.samples.assign(44100 * 2, 0);
+        rt.audio().addClip("music", music);
+        source = &rt.createObject("aud").add<AudioSource>();
+    }
+    NullAudioBackend null;
+    AudioSource* source;
+};
+
+TEST_F(AudioTest, PlayRestartsTheSetClipAndEndsAfterItsLength) {
+    source->clip = {"beep"};  // half a second
+    source->play();
+    EXPECT_TRUE(source->isPlaying());
+    for (int i = 0; i < 20; ++i) rt.advance(0.02f);  // 0.4 s
+    EXPECT_TRUE(source->isPlaying());
+    source->play();  // from the beginning again
+    for (int i = 0; i < 20; ++i) rt.advance(0.02f);
+    EXPECT_TRUE(source->isPlaying());
+    for (int i = 0; i < 10; ++i) rt.advance(0.02f);
+    EXPECT_FALSE(source->isPlaying());
+    source->loop = true;
+    source->play();
+    for (int i = 0; i < 100; ++i) rt.advance(0.02f);
+    EXPECT_TRUE(source->isPlaying());
+    source->stop();
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, OneShotsOverlapAndLeaveTheSetClipAlone) {
+    source->clip = {"music"};
+    source->play();
+    rt.advance(0.1f);
+    source->playOneShot({"beep"});
+    source->playOneShot({"beep"});
+    EXPECT_EQ(source->clip.name, "music");
+    EXPECT_TRUE(source->isPlaying());
+    source->stop();
+    EXPECT_FALSE(source->isPlaying());  // one-shots do not count as the source playing
+    const auto& plays = rt.audio().plays();
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].clip, "music");
+    EXPECT_FALSE(plays[0].oneShot);
+    EXPECT_TRUE(plays[1].oneShot);
+    EXPECT_EQ(plays[1].source, "aud");
+    EXPECT_NEAR(plays[2].time, 0.1, 1e-6);
+}
+
+// ---- Advertising
+
+TEST_F(RuntimeFixture, NoAdsShowNothingAndAreNeverReady) {
+    NoAds ads;
+    auto banner = ads.createBanner("pub/banner");
+    banner->loadAd();
+    banner->show();
+    EXPECT_FALSE(banner->isVisible());
+    auto interstitial = ads.createInterstitial("pub/inter");
+    interstitial->loadAd();
+    EXPECT_FALSE(interstitial->isLoaded());
+    EXPECT_FALSE(ads.isRewardedReady("rewardedVideo"));
+    std::vector<ShowResult> results;
+    ads.showRewarded("rewardedVideo", [&results](ShowResult r) { results.push_back(r); });
+    EXPECT_EQ(results, (std::vector<ShowResult>{ShowResult::Failed}));
+}
+
+class LocalAdsTest : public RuntimeFixture {
+protected:
+    LocalAdsTest() {
+        rt.setRenderBackend(&backend);
+        EXPECT_FALSE(rt.openScreen("Start"));
+        auto owned = std::make_unique<LocalAds>(rt);
+        ads = owned.get();
+        rt.setAds(std::move(owned));
+    }
+    void clickAt(const char* name) {
+        const RectF r = rt.designRect(*rt.find(name));
+        backend.click(r.x + r.w / 2, r.y + r.h / 2);
+        rt.advance(1.0f / 60);
+    }
+    HeadlessBackend backend;
+    LocalAds* ads;
+    std::vector<ShowResult> results;
+    std::function<void(ShowResult)> record = [this](ShowResult r) { results.push_back(r); };
+};
+
+TEST_F(LocalAdsTest, BannerIsAStripAtTheBottomThatLastsAcrossScreens) {
+    auto banner = ads->createBanner("pub/banner");
+    banner->loadAd();
+    EXPECT_FALSE(banner->isVisible());
+    banner->show();
+    ASSERT_NE(rt.find("AdBanner"), nullptr);
+    const RectF r = rt.designRect(*rt.find("AdBanner"));
+    EXPECT_NEAR(r.y + r.h, kDesignHeight, 1e-3);
+    EXPECT_NEAR(r.w, kDesignWidth, 1e-3);
+    rt.loadScreen("Next");
+    rt.advance(1.0f / 60);
+    EXPECT_NE(rt.find("AdBanner"), nullptr);
+    banner->hide();
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(rt.find("AdBanner"), nullptr);
+}
+
+TEST_F(LocalAdsTest, InterstitialCoversTheScreenUntilClosed) {
+    auto interstitial = ads->createInterstitial("pub/inter");
+    interstitial->show();
+    EXPECT_EQ(rt.find("AdInterstitial"), nullptr);  // nothing loaded yet
+    interstitial->loadAd();
+    ASSERT_TRUE(interstitial->isLoaded());
+    interstitial->show();
+    EXPECT_FALSE(interstitial->isLoaded());
+    ASSERT_NE(rt.find("AdInterstitial"), nullptr);
+    clickAt("Panel/2");  // the overlay swallows the click
+    EXPECT_TRUE(journalWith("First").empty());
+    clickAt("AdClose");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(rt.find("AdInterstitial"), nullptr);
+    clickAt("Panel/2");
+    EXPECT_EQ(journalWith("First").size(), 1u);
+}
+
+TEST_F(LocalAdsTest, RewardedVideoFinishesAfterFiveSecondsOrReportsSkipAndFailure) {
+    ASSERT_TRUE(ads->isRewardedReady("rewardedVideo"));
+    ads->showRewarded("rewardedVideo", record);
+    EXPECT_FALSE(ads->isRewardedReady("rewardedVideo"));
+    for (int i = 0; i < 299; ++i) rt.advance(1.0f / 60);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(rt.find("AdRewarded/AdCountdown")->get<Label>()->text, "Reward in 1 s");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(results, (std::vector<ShowResult>{ShowResult::Finished}));
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(rt.find("AdRewarded"), nullptr);
+
+    ads->showRewarded("rewardedVideo", record);
+    rt.advance(1.0f);
+    clickAt("AdSkip");
+    rt.advance(10.0f);
+    EXPECT_EQ(results, (std::vector<ShowResult>{ShowResult::Finished, ShowResult::Skipped}));
+
+    ads->failNextRewarded();
+    ads->showRewarded("rewardedVideo", record);
+    EXPECT_EQ(results.back(), ShowResult::Failed);
+    EXPECT_EQ(results.size(), 3u);
+    EXPECT_EQ(rt.find("AdRewarded"), nullptr);
+}
+
+}  // namespace
+}  // namespace selva::platform::test

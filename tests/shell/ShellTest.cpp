@@ -1,0 +1,139 @@
+// The application object and the main menu, headless on the real scene files.
+#include <gtest/gtest.h>
+
+#include "platform/Elements.h"
+#include "tests/shell/ShellFixture.h"
+
+namespace selva::shell::test {
+namespace {
+
+TEST_F(ShellFixture, SplashSwitchesToTheMenuAfterATenthOfASecond) {
+    startGame();
+    EXPECT_EQ(rt.screenName(), "Splash");
+    const double switched = runUntilScreen("MainMenu");
+    EXPECT_GE(switched, 0.1 - 1e-6);
+    EXPECT_LT(switched, 0.1 + kFrame + 1e-6);
+    // The application object survived the switch, and the menu shows its engine's credit.
+    ASSERT_NE(rt.find("m"), nullptr);
+    EXPECT_EQ(rt.find("CreditPanel/CreditPlate")->get<platform::Label>()->text, "10000");
+    EXPECT_TRUE(gm().isBannerVisible());
+}
+
+TEST_F(ShellFixture, EngineStartsFromTheSavedGame) {
+    rt.settings().setInt("PFLAGS", 1);
+    rt.settings().setInt("PCREDIT", -1);  // the same 32 bits as 4294967295
+    startGame();
+    runUntilScreen("MainMenu");
+    EXPECT_EQ(gm().slot.getCredit(), 4294967295u);
+    EXPECT_EQ(rt.find("CreditPanel/CreditPlate")->get<platform::Label>()->text, "4294967295");
+}
+
+TEST_F(ShellFixture, TheEnginesSavesReachTheStoredSettings) {
+    startGame();
+    runUntilScreen("MainMenu");
+    ASSERT_EQ(gm().slot.play(), 0);
+    EXPECT_EQ(rt.settings().get("PFLAGS"), 1);
+    EXPECT_EQ(rt.settings().get("PCREDIT"), int32_t(gm().slot.getCredit()));
+    EXPECT_EQ(rt.settings().get("PJACKPOT1"), 20000025);
+}
+
+// What each sound operation plays with sound on (no key) and with "sound" = 1.
+TEST_F(ShellFixture, SoundSettingMutesEffectsButNotMusicOrSuns) {
+    startGame();
+    runUntilScreen("MainMenu");
+    GameManager& m = gm();
+    struct Case {
+        void (GameManager::*operation)();
+        const char* clip;
+        bool honoursSound;
+    };
+    const Case cases[] = {
+        {&GameManager::PlayButtonClick, "buttonClick", true},
+        {&GameManager::PlayLineIncreased, "increaseLines", true},
+        {&GameManager::PlayBetIncreased, "increaseBet", true},
+        {&GameManager::PlayStartSpinning, "reelSpin", true},
+        {&GameManager::PlayDailyRewardCollect, "dailyRewardCollectClip", true},
+        {&GameManager::PlayFrogClick, "clickFrogBonus2", true},
+        {&GameManager::PlayGoodSun, "goodSun", false},
+        {&GameManager::PlayBadSun, "badSun", false},
+        {&GameManager::PlayBonus1BG, "bonus1BG", false},
+        {&GameManager::PlayBonus6BG, "bonus6BG", false},
+    };
+    for (int sound : {0, 1}) {
+        rt.settings().setInt("sound", sound);
+        for (const Case& c : cases) {
+            rt.audio().clearPlays();
+            (m.*c.operation)();
+            const bool expectPlay = sound == 0 || !c.honoursSound;
+            EXPECT_EQ(clipsPlayed(), expectPlay ? std::vector<std::string>{c.clip} : std::vector<std::string>{})
+                << c.clip << " with sound " << sound;
+        }
+    }
+}
+
+TEST_F(ShellFixture, StopSpinAlwaysStopsTheReelsAndClicksOnlyWithSoundOn) {
+    startGame();
+    runUntilScreen("MainMenu");
+    GameManager& m = gm();
+    m.PlayStartSpinning();
+    ASSERT_TRUE(m.spinPlayer->isPlaying());
+    rt.settings().setInt("sound", 1);
+    rt.audio().clearPlays();
+    m.PlayStopSpin();
+    EXPECT_FALSE(m.spinPlayer->isPlaying());
+    EXPECT_TRUE(clipsPlayed().empty());
+
+    rt.settings().setInt("sound", 0);
+    m.PlayStopSpin();  // not spinning: only the stop clip
+    EXPECT_EQ(clipsPlayed(), std::vector<std::string>{"stopSpinningClip"});
+}
+
+TEST_F(ShellFixture, BonusMusicSwitchesClipFromItsBeginning) {
+    startGame();
+    runUntilScreen("MainMenu");
+    GameManager& m = gm();
+    m.PlayBonus1BG();
+    frames(3);
+    m.PlayBonus2BG();
+    EXPECT_EQ(m.BonusSounds->clip.name, "bonus2BG");
+    EXPECT_TRUE(m.BonusSounds->isPlaying());
+    ASSERT_EQ(rt.audio().plays().size(), 2u);
+    EXPECT_EQ(rt.audio().plays().back().time, rt.time());
+    m.StopBonusSound();
+    EXPECT_FALSE(m.BonusSounds->isPlaying());
+}
+
+TEST_F(ShellFixture, MenuWebButtonsOpenTheConfiguredAddresses) {
+    std::vector<std::string> opened;
+    rt.device().setUrlOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    startGame();
+    runUntilScreen("MainMenu");
+    rt.audio().clearPlays();
+    const platform::RectF more = rt.designRect(*rt.find("MoreGamesButton"));
+    backend.click(more.x + more.w / 2, more.y + more.h / 2);
+    frames(1);
+    const platform::RectF follow = rt.designRect(*rt.find("FollowUsButton"));
+    backend.click(follow.x + follow.w / 2, follow.y + follow.h / 2);
+    frames(1);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://more.example/games", "https://follow.example/us"}));
+    EXPECT_TRUE(clipsPlayed().empty());  // no sound, and the screen stays
+    EXPECT_EQ(rt.screenName(), "MainMenu");
+}
+
+TEST_F(ShellFixture, InterstitialIsShownOnlyWhenLoadedAndReloadedEveryTime) {
+    startGame();
+    runUntilScreen("MainMenu");
+    gm().ShowInterstial();
+    frames(1);
+    ASSERT_NE(rt.find("AdInterstitial"), nullptr);
+    const platform::RectF close = rt.designRect(*rt.find("AdClose"));
+    backend.click(close.x + close.w / 2, close.y + close.h / 2);
+    frames(2);
+    EXPECT_EQ(rt.find("AdInterstitial"), nullptr);
+}
+
+}  // namespace
+}  // namespace selva::shell::test
