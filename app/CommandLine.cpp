@@ -1,0 +1,100 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace selva::app {
+namespace {
+
+std::optional<double> parseSeconds(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<uint64_t> parseSeed(const std::string& text) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: selva [options]\n"
+           "\n"
+           "Selva Slots, a jungle-temple video slot game.\n"
+           "  --headless            no window and no sound device; fixed 1/60 s steps, as fast as possible\n"
+           "  --seconds S           end the run after S seconds of game time\n"
+           "  --data-dir DIR        keep the saved game and the log in DIR\n"
+           "                        (default: $XDG_DATA_HOME/selva or ~/.local/share/selva)\n"
+           "  --lang en|pt          the language of the texts (default: from the system locale)\n"
+           "  --seed N              fix every random draw, for reproducible runs\n"
+           "  --no-ads              show no advertisements\n"
+           "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --screenshot FILE     save a PNG of the screen...\n"
+           "  --at SECONDS          ...at this game time (default 0)\n"
+           "  --script FILE         timed input, one action a line: AT click NAME | AT tap |\n"
+           "                        AT key NAME | AT screenshot FILE | AT quit  (# comments)\n"
+           "  --simulator           the spin button measures the payout instead of spinning\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    AppOptions o;
+    auto fail = [](std::string message) { return CommandLine{std::nullopt, std::move(message)}; };
+    bool atGiven = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--headless") { o.headless = true; continue; }
+        if (arg == "--no-ads") { o.noAds = true; continue; }
+        if (arg == "--fullscreen") { o.fullscreen = true; continue; }
+        if (arg == "--simulator") { o.simulator = true; continue; }
+        if (arg == "--help" || arg == "-h") { o.help = true; continue; }
+        if (arg == "--version") { o.version = true; continue; }
+
+        const bool takesValue = arg == "--seconds" || arg == "--data-dir" || arg == "--lang" ||
+                                arg == "--seed" || arg == "--screenshot" || arg == "--at" ||
+                                arg == "--script";
+        if (!takesValue) return fail("unknown argument '" + arg + "'");
+        if (i + 1 >= args.size()) return fail(arg + ": missing value");
+        const std::string& value = args[++i];
+
+        if (arg == "--seconds" || arg == "--at") {
+            const auto seconds = parseSeconds(value);
+            if (!seconds) return fail(arg + ": not a number of seconds: '" + value + "'");
+            if (arg == "--seconds") {
+                o.seconds = *seconds;
+            } else {
+                o.screenshotAt = *seconds;
+                atGiven = true;
+            }
+        } else if (arg == "--seed") {
+            o.seed = parseSeed(value);
+            if (!o.seed) return fail("--seed: not a number: '" + value + "'");
+        } else if (arg == "--lang") {
+            if (value != "en" && value != "pt") return fail("--lang: must be en or pt (got '" + value + "')");
+            o.lang = value;
+        } else if (value.empty()) {
+            return fail(arg + ": empty value");
+        } else if (arg == "--data-dir") {
+            o.dataDir = value;
+        } else if (arg == "--screenshot") {
+            o.screenshot = value;
+        } else {
+            o.script = value;
+        }
+    }
+    if (atGiven && o.screenshot.empty()) return fail("--at: needs --screenshot");
+    return {o, ""};
+}
+
+}  // namespace selva::app

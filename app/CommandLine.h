@@ -1,0 +1,36 @@
+#pragma once
+// The game's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selva::app {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<double> seconds;  // end the run after this much game time
+    std::string dataDir;            // empty: the player's data folder
+    std::optional<std::string> lang;  // "en" or "pt"
+    std::optional<uint64_t> seed;
+    bool noAds = false;
+    bool fullscreen = false;
+    std::string screenshot;
+    double screenshotAt = 0.0;
+    std::string script;
+    bool simulator = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandLine {
+    std::optional<AppOptions> options;
+    std::string error;  // one line, when options is empty
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+inline constexpr const char* kVersion = "0.1.0";
+
+}  // namespace selva::app

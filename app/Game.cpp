@@ -1,0 +1,247 @@
+#include "app/Game.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <ostream>
+#include <random>
+#include <sstream>
+
+#include "platform/Ads.h"
+#include "platform/Runtime.h"
+#include "platform/Script.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/SqliteSettings.h"
+#include "platform/synth/Synth.h"
+#include "shell/GameConfig.h"
+#include "shell/GameManager.h"
+#include "shell/Shell.h"
+
+namespace selva::app {
+namespace fs = std::filesystem;
+using namespace selva::platform;
+
+namespace {
+
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+constexpr float kLongestFrame = 0.1f;  // a stalled window must not jump the game's clock
+
+// The assets folder: $SELVA_ASSETS, else "assets" beside the executable (the build links it
+// there), else "assets" in the working folder.
+fs::path findAssets() {
+    if (const char* env = std::getenv("SELVA_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(exe.parent_path() / "assets" / "scenes", ec)) return exe.parent_path() / "assets";
+    return fs::current_path(ec) / "assets";
+}
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
+// the first screen does not wait for the longest music. Until then a clip plays as silence.
+class ClipMaker {
+public:
+    explicit ClipMaker(AudioSystem& audio) : audio_(audio) {
+        for (const std::string& name : soundClipNames()) {
+            PcmClip silence;
+            silence.samples.assign(441, 0);  // 10 ms, until the real clip is ready
+            audio_.addClip(name, std::move(silence));
+            pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
+        }
+    }
+    void poll() {
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->clip.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                audio_.addClip(it->name, it->clip.get());
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct Pending {
+        std::string name;
+        std::future<PcmClip> clip;
+    };
+    AudioSystem& audio_;
+    std::vector<Pending> pending_;
+};
+
+struct Screenshot {
+    std::string file;
+    double at = 0;
+    bool done = false;
+};
+
+}  // namespace
+
+struct GameSession::State {
+    AppOptions options;
+    SettingsOpenResult store;
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<SdlRenderBackend> renderer;
+    std::unique_ptr<SdlAudioBackend> audio;
+    std::unique_ptr<ClipMaker> clips;
+    std::unique_ptr<ScriptRunner> runner;
+    Screenshot shot;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+GameSession::GameSession() : state_(std::make_unique<State>()) {}
+GameSession::~GameSession() = default;
+Runtime& GameSession::runtime() { return *state_->rt; }
+
+int GameSession::start(const AppOptions& options, std::ostream& err) {
+    State& s = *state_;
+    s.options = options;
+    if (!options.headless && !hasDisplay()) {
+        err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "run with --headless to play without a window\n";
+        return 1;
+    }
+
+    std::vector<ScriptAction> script;
+    if (!options.script.empty()) {
+        const auto text = readFile(options.script);
+        if (!text) {
+            err << "selva: cannot read the script '" << options.script << "'\n";
+            return 1;
+        }
+        ScriptParse parsed = parseScript(*text);
+        if (parsed.error) {
+            err << "selva: script '" << options.script << "': " << *parsed.error << "\n";
+            return 1;
+        }
+        script = std::move(parsed.actions);
+    }
+    s.runner = std::make_unique<ScriptRunner>(std::move(script));
+
+    const DataDirResult dataDir =
+        resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
+    if (!dataDir.ok()) {
+        err << "selva: " << dataDir.error << "\n";
+        return 1;
+    }
+    s.store = SqliteSettings::open(dataDir.path);
+    if (!s.store.ok()) {
+        err << "selva: " << s.store.error << "\n";
+        return 1;
+    }
+
+    const fs::path assets = findAssets();
+    s.rt = std::make_unique<Runtime>(assets);
+    Runtime& rt = *s.rt;
+    if (!rt.log().openFile(dataDir.path / "selva.log")) {
+        err << "selva: cannot write the log file in '" << dataDir.path.string() << "'\n";
+    }
+    if (!s.store.recovered.empty()) rt.log().error(s.store.recovered);
+    s.store.settings->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
+    rt.setSettings(s.store.settings.get());
+    if (options.seed) {
+        rt.random().reseed(*options.seed);
+    } else {
+        std::random_device entropy;
+        rt.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
+    }
+    if (options.lang) rt.device().overrideLanguage(options.lang);
+
+    SdlRenderOptions video;
+    video.headless = options.headless;
+    video.fullscreen = options.fullscreen;
+    video.log = [&rt](const std::string& line) { rt.log().error(line); };
+    std::string videoError;
+    s.renderer = SdlRenderBackend::create(video, videoError);
+    if (!s.renderer) {
+        rt.log().error("selva: no window: " + videoError);
+        return 1;
+    }
+    rt.setRenderBackend(s.renderer.get());
+    SdlAudioOptions sound;
+    sound.headless = options.headless;
+    sound.log = video.log;
+    s.audio = std::make_unique<SdlAudioBackend>(sound);
+    rt.audio().setBackend(s.audio.get());
+    s.clips = std::make_unique<ClipMaker>(rt.audio());
+
+    if (options.noAds) {
+        rt.setAds(std::make_unique<NoAds>());
+    } else {
+        rt.setAds(std::make_unique<LocalAds>(rt));
+    }
+
+    std::vector<fs::path> configFiles = {assets / "config.json"};
+    if (const fs::path player = shell::playerConfigFile(); !player.empty()) configFiles.push_back(player);
+    const shell::ConfigLoad config = shell::loadGameConfig(configFiles);
+    for (const std::string& problem : config.errors) rt.log().error(problem);
+    shell::registerShellComponents(rt, config.config);
+
+    if (const auto error = rt.openScreen(shell::kSplashScreen)) {
+        rt.log().error(error->message());
+        return 1;
+    }
+    if (options.simulator) {
+        Object* m = rt.find("m");
+        if (auto* gm = m ? m->get<shell::GameManager>() : nullptr) gm->slot.simulator = true;
+    }
+    s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    return 0;
+}
+
+bool GameSession::frame() {
+    State& s = *state_;
+    Runtime& rt = *s.rt;
+    float dt = kHeadlessStep;
+    if (!s.options.headless) {
+        const auto now = std::chrono::steady_clock::now();
+        dt = std::min(kLongestFrame, std::chrono::duration<float>(now - s.last).count());
+        s.last = now;
+    }
+    rt.advance(dt);
+    rt.present();
+    s.runner->step(rt);
+    s.clips->poll();
+    if (!s.shot.done && rt.time() >= s.shot.at) {
+        s.shot.done = true;
+        if (!s.renderer->saveScreenshot(s.shot.file)) rt.log().error("cannot save the screenshot " + s.shot.file);
+    }
+    if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
+    return !rt.quitRequested();
+}
+
+int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.help) {
+        out << usageText();
+        return 0;
+    }
+    if (options.version) {
+        out << "Selva Slots " << kVersion << "\n";
+        return 0;
+    }
+    GameSession session;
+    if (const int status = session.start(options, err); status != 0) return status;
+    while (session.frame()) {
+    }
+    return 0;
+}
+
+}  // namespace selva::app

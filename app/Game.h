@@ -1,0 +1,38 @@
+#pragma once
+// One run of the game: the data folder and saved game, the window or headless backend, the
+// sounds, the screens and the frame loop.
+
+#include <iosfwd>
+#include <memory>
+
+#include "app/CommandLine.h"
+
+namespace selva::platform {
+class Runtime;
+}
+
+namespace selva::app {
+
+class GameSession {
+public:
+    GameSession();
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Opens the saved game, the backends and the first screen. 0 when the game can run, else
+    // the exit status, with the reason written to `err`.
+    int start(const AppOptions& options, std::ostream& err);
+    // One frame; false once the run is over (quit, or the time given by --seconds).
+    bool frame();
+    platform::Runtime& runtime();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Returns the process's exit status: 0 after a normal end, 1 when the game cannot start.
+int runGame(const AppOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace selva::app

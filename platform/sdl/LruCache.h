@@ -1,0 +1,76 @@
+#pragma once
+// A least-recently-used cache with a byte budget, for rasterised pictures and rendered text.
+// Entries used in the current frame are never evicted, so a frame that needs more than the
+// budget still draws everything (the budget is exceeded until the next frame trims it).
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <utility>
+
+namespace selva::platform {
+
+template <class Key, class Value, class Hash = std::hash<Key>>
+class LruCache {
+public:
+    explicit LruCache(std::size_t byteBudget) : budget_(byteBudget) {}
+
+    // The cached value, marked as used in `frame`; nullptr when absent.
+    Value* find(const Key& key, std::uint64_t frame) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, it->second);  // move to the front
+        it->second->lastFrame = frame;
+        return &it->second->value;
+    }
+
+    Value& insert(const Key& key, Value value, std::size_t bytes, std::uint64_t frame) {
+        erase(key);
+        entries_.push_front(Entry{key, std::move(value), bytes, frame});
+        index_.emplace(key, entries_.begin());
+        bytes_ += bytes;
+        trim(frame);
+        return entries_.front().value;
+    }
+
+    // Drops the oldest entries not used in `frame` until the cache fits its budget.
+    void trim(std::uint64_t frame) {
+        while (bytes_ > budget_ && !entries_.empty() && entries_.back().lastFrame != frame) {
+            bytes_ -= entries_.back().bytes;
+            index_.erase(entries_.back().key);
+            entries_.pop_back();
+        }
+    }
+
+    void erase(const Key& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        bytes_ -= it->second->bytes;
+        entries_.erase(it->second);
+        index_.erase(it);
+    }
+
+    void clear() {
+        index_.clear();
+        entries_.clear();
+        bytes_ = 0;
+    }
+
+    std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    struct Entry {
+        Key key;
+        Value value;
+        std::size_t bytes;
+        std::uint64_t lastFrame;
+    };
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::list<Entry> entries_;
+    std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;
+};
+
+}  // namespace selva::platform

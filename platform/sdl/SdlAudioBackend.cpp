@@ -1,0 +1,230 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <algorithm>
+
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlSupport.h"
+
+namespace selva::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A clip converted to the mixer's format. Mix_QuickLoad_RAW does not copy, so the buffer
+// lives here as long as the chunk.
+struct Clip {
+    std::vector<Uint8> pcm;
+    Mix_Chunk* chunk = nullptr;
+    double seconds = 0.0;
+
+    Clip() = default;
+    Clip(Clip&& other) noexcept
+        : pcm(std::move(other.pcm)), chunk(std::exchange(other.chunk, nullptr)),
+          seconds(other.seconds) {}
+    Clip& operator=(Clip&&) = delete;
+    ~Clip() {
+        if (chunk) Mix_FreeChunk(chunk);  // also halts the channels playing it
+    }
+};
+
+struct SilentVoice {
+    Clock::time_point end;
+    bool loop;
+};
+
+bool validClip(const PcmClip& clip) {
+    return clip.channels >= 1 && clip.channels <= 8 && clip.sampleRate >= 1000 &&
+           clip.sampleRate <= 384000;
+}
+
+}  // namespace
+
+struct SdlAudioBackend::Impl {
+    explicit Impl(SdlAudioOptions o) : options(std::move(o)) {}
+    ~Impl();
+
+    void open();
+    bool tryOpen(const char* driver);
+    bool convert(const PcmClip& source, Clip& clip);
+    int channelOf(VoiceId voice) const;
+    void reportOnce(const std::string& key, const std::string& line) {
+        if (reported.insert(key).second) sdl::report(options.log, line);
+    }
+
+    SdlAudioOptions options;
+    AudioMode mode = AudioMode::Silent;
+    int frequency = 0, deviceChannels = 0;
+    Uint16 format = 0;
+    std::unordered_map<std::string, Clip> clips;
+    std::vector<VoiceId> channelVoice;  // the voice each mixer channel last started
+    std::unordered_map<VoiceId, SilentVoice> silentVoices;
+    VoiceId nextVoice = 1;
+    std::unordered_set<std::string> reported;
+};
+
+bool SdlAudioBackend::Impl::tryOpen(const char* driver) {
+    // Override, because SDL otherwise lets SDL_AUDIODRIVER from the environment win.
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (ok && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ok = false;
+    }
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return ok;
+}
+
+void SdlAudioBackend::Impl::open() {
+    if (options.silent) return;
+    const char* first = !options.driver.empty() ? options.driver.c_str()
+                        : options.headless      ? "dummy"
+                                                : nullptr;
+    bool ok = tryOpen(first);
+    if (!ok && (!first || std::strcmp(first, "dummy") != 0)) {
+        sdl::report(options.log, std::string("no audio device (") + SDL_GetError() +
+                                     "); sound is mixed without output");
+        ok = tryOpen("dummy");
+    }
+    if (!ok) {
+        sdl::report(options.log, std::string("audio unavailable (") + SDL_GetError() +
+                                     "); the game runs silent");
+        return;
+    }
+    const char* current = SDL_GetCurrentAudioDriver();
+    mode = current && std::strcmp(current, "dummy") == 0 ? AudioMode::Dummy : AudioMode::Device;
+    Mix_QuerySpec(&frequency, &format, &deviceChannels);
+    channelVoice.assign(std::size_t(Mix_AllocateChannels(std::max(1, options.channels))), 0);
+}
+
+SdlAudioBackend::Impl::~Impl() {
+    if (mode == AudioMode::Silent) return;
+    Mix_HaltChannel(-1);
+    clips.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioBackend::Impl::convert(const PcmClip& source, Clip& clip) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(source.channels), source.sampleRate, format,
+                          Uint8(deviceChannels), frequency) < 0)
+        return false;
+    const std::size_t frames = source.samples.size() / std::size_t(source.channels);
+    const std::size_t bytes = frames * std::size_t(source.channels) * sizeof(int16_t);
+    if (bytes * std::size_t(cvt.len_mult) > std::size_t(INT_MAX)) return false;
+    clip.pcm.resize(bytes * std::size_t(cvt.len_mult));
+    if (bytes > 0) std::memcpy(clip.pcm.data(), source.samples.data(), bytes);
+    cvt.buf = clip.pcm.data();
+    cvt.len = int(bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    const std::size_t converted = cvt.needed ? std::size_t(cvt.len_cvt) : bytes;
+    const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(format) / 8 * deviceChannels);
+    clip.pcm.resize(converted - converted % frameBytes);
+    if (clip.pcm.empty()) return true;  // an empty clip plays as nothing
+    clip.chunk = Mix_QuickLoad_RAW(clip.pcm.data(), Uint32(clip.pcm.size()));
+    return clip.chunk != nullptr;
+}
+
+int SdlAudioBackend::Impl::channelOf(VoiceId voice) const {
+    if (voice == 0) return -1;
+    for (std::size_t ch = 0; ch < channelVoice.size(); ++ch)
+        if (channelVoice[ch] == voice) return int(ch);
+    return -1;
+}
+
+SdlAudioBackend::SdlAudioBackend(SdlAudioOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {
+    impl_->open();
+}
+
+SdlAudioBackend::~SdlAudioBackend() = default;
+
+void SdlAudioBackend::addClip(const std::string& name, const PcmClip& source) {
+    Impl& d = *impl_;
+    if (!validClip(source)) {
+        sdl::report(d.options.log, "sound clip '" + name + "' has an unusable format (" +
+                                       std::to_string(source.channels) + " channels, " +
+                                       std::to_string(source.sampleRate) + " Hz)");
+        return;
+    }
+    d.clips.erase(name);  // replacing a clip stops its voices first
+    Clip clip;
+    clip.seconds = source.seconds();
+    if (d.mode != AudioMode::Silent && !d.convert(source, clip)) {
+        sdl::report(d.options.log, "sound clip '" + name + "' could not be converted: " +
+                                       SDL_GetError());
+        return;
+    }
+    d.clips.emplace(name, std::move(clip));
+}
+
+VoiceId SdlAudioBackend::play(const std::string& name, bool loop) {
+    Impl& d = *impl_;
+    auto it = d.clips.find(name);
+    if (it == d.clips.end()) {
+        d.reportOnce("clip:" + name, "sound clip '" + name + "' not found");
+        return 0;
+    }
+    const Clip& clip = it->second;
+    if (clip.seconds <= 0.0) return 0;
+    const VoiceId voice = d.nextVoice;
+    d.nextVoice = d.nextVoice == INT_MAX ? 1 : d.nextVoice + 1;
+    if (d.mode == AudioMode::Silent) {
+        std::erase_if(d.silentVoices, [now = Clock::now()](const auto& v) {
+            return !v.second.loop && v.second.end <= now;
+        });
+        const auto length = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(clip.seconds));
+        d.silentVoices[voice] = {Clock::now() + length, loop};
+        return voice;
+    }
+    if (!clip.chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, clip.chunk, loop ? -1 : 0);
+    if (channel < 0 || std::size_t(channel) >= d.channelVoice.size()) {
+        d.reportOnce("channels", std::string("no free sound channel: ") + Mix_GetError());
+        return 0;
+    }
+    d.channelVoice[std::size_t(channel)] = voice;
+    return voice;
+}
+
+void SdlAudioBackend::stop(VoiceId voice) {
+    Impl& d = *impl_;
+    if (d.mode == AudioMode::Silent) {
+        d.silentVoices.erase(voice);
+        return;
+    }
+    if (const int channel = d.channelOf(voice); channel >= 0) {
+        Mix_HaltChannel(channel);
+        d.channelVoice[std::size_t(channel)] = 0;
+    }
+}
+
+bool SdlAudioBackend::isPlaying(VoiceId voice) const {
+    const Impl& d = *impl_;
+    if (d.mode == AudioMode::Silent) {
+        auto it = d.silentVoices.find(voice);
+        return it != d.silentVoices.end() && (it->second.loop || Clock::now() < it->second.end);
+    }
+    const int channel = d.channelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlAudioBackend::stopAll() {
+    Impl& d = *impl_;
+    d.silentVoices.clear();
+    if (d.mode == AudioMode::Silent) return;
+    Mix_HaltChannel(-1);
+    std::fill(d.channelVoice.begin(), d.channelVoice.end(), 0);
+}
+
+AudioMode SdlAudioBackend::mode() const { return impl_->mode; }
+
+}  // namespace selva::platform

@@ -1,0 +1,584 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/LruCache.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlSupport.h"
+#include "platform/sdl/Text.h"
+#include "platform/sdl/WindowIcon.h"
+
+namespace selva::platform {
+namespace {
+
+using namespace sdl;
+
+constexpr int kMaxRaster = 4096;    // larger pictures are rasterised at this size and stretched
+constexpr int kMaxFontPixels = 512;
+constexpr std::size_t kMaxOpenFonts = 48;  // sizes animate; reopening a face is cheap
+
+std::size_t hashCombine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+// A picture raster, or (software renderer only) a copy of it with a tint baked in.
+struct PictureKey {
+    std::string name;
+    int width, height;  // raster size in real pixels
+    Uint32 tint;        // RGBA bytes; kUntinted for the plain raster
+    bool operator==(const PictureKey&) const = default;
+};
+struct PictureKeyHash {
+    std::size_t operator()(const PictureKey& k) const {
+        std::size_t h = hashCombine(std::hash<std::string>{}(k.name), k.width);
+        return hashCombine(hashCombine(h, k.height), k.tint);
+    }
+};
+
+struct TextKey {
+    std::string text;
+    int pixels;
+    bool bold;
+    TextAlign align;
+    Uint32 rgb;  // opacity is applied when drawing, so a fading label keeps its texture
+    bool operator==(const TextKey&) const = default;
+};
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const {
+        std::size_t h = hashCombine(std::hash<std::string>{}(k.text), k.pixels);
+        h = hashCombine(hashCombine(h, k.bold), std::size_t(k.align));
+        return hashCombine(h, k.rgb);
+    }
+};
+
+struct CachedTexture {
+    TexturePtr texture;
+    int width = 0, height = 0;
+    SurfacePtr pixels;  // kept for the software renderer, which bakes tints from it
+};
+
+constexpr Uint32 kUntinted = 0xffffffffu;
+
+Uint32 packColor(const Color& c) {
+    return Uint32(toByte(c.r)) << 24 | Uint32(toByte(c.g)) << 16 | Uint32(toByte(c.b)) << 8 |
+           toByte(c.a);
+}
+
+// Opaque rasters (backgrounds, mostly) are copied instead of blended: several times faster in
+// the software renderer, and the same picture. Rotated copies still blend their corners away.
+bool fullyOpaque(const SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
+// The same arithmetic as SDL's colour and alpha modulation, done once into a copy: SDL's
+// software blitter has a fast path for plain blending only, and modulated blits cost about
+// four times as much on every frame.
+SurfacePtr tintedCopy(SDL_Surface* argb, Uint32 tint) {
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, argb->w, argb->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    const Uint32 m[4] = {tint & 0xff, tint >> 24, (tint >> 16) & 0xff, (tint >> 8) & 0xff};
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            const Uint32 p = src[x];
+            const Uint32 a = (p >> 24) * m[0] / 255, r = ((p >> 16) & 0xff) * m[1] / 255;
+            const Uint32 g = ((p >> 8) & 0xff) * m[2] / 255, b = (p & 0xff) * m[3] / 255;
+            dst[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    return out;
+}
+
+bool finiteRect(const RectF& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+// Sizes are rounded on their own (not as right - left) so a moving picture keeps one raster.
+SDL_Rect pixelRect(const RectF& r) {
+    auto clampInt = [](float v) { return int(std::clamp(std::lround(v), -100000000L, 100000000L)); };
+    return {clampInt(r.x), clampInt(r.y), clampInt(r.w), clampInt(r.h)};
+}
+
+void applyColor(SDL_Texture* texture, const Color& c) {
+    SDL_SetTextureColorMod(texture, toByte(c.r), toByte(c.g), toByte(c.b));
+    SDL_SetTextureAlphaMod(texture, toByte(c.a));
+}
+
+std::optional<InputEvent> pointerEvent(InputKind kind, PointF design) {
+    InputEvent e;
+    e.kind = kind;
+    e.x = design.x;
+    e.y = design.y;
+    return e;
+}
+
+}  // namespace
+
+struct SdlRenderBackend::Impl {
+    explicit Impl(const SdlRenderOptions& o)
+        : options(o), pictureCache(o.pictureCacheBytes), textCache(o.textCacheBytes) {}
+    ~Impl();
+
+    bool open(std::string& error);
+    bool openRenderer(std::string& error);
+    bool openWindow(std::string& error);
+    void drawFrame(const Frame& frame);
+    void draw(const DrawPicture& cmd);
+    void draw(const DrawText& cmd);
+    void draw(const DrawRect& cmd);
+    CachedTexture* pictureTexture(const std::string& name, int width, int height);
+    CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
+    CachedTexture* remember(PictureKey key, SurfacePtr surface);
+    void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
+    CachedTexture* textTexture(const DrawText& cmd, int pixels);
+    const std::string* svgFor(const std::string& name);
+    TTF_Font* fontFor(int pixels, bool bold);
+    std::optional<InputEvent> translate(const SDL_Event& event);
+    void routeKey(const std::string& key);
+    void reportOnce(const std::string& key, const std::string& line);
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    SDL_Point drawableSize() const;
+
+    SdlRenderOptions options;
+    bool videoStarted = false;
+    bool ttfStarted = false;
+    bool software = false;  // the software renderer: tints are baked into copies
+    WindowPtr window;
+    SurfacePtr target;  // headless only
+    RendererPtr renderer;
+
+    PictureSource pictures;
+    std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
+    LruCache<PictureKey, CachedTexture, PictureKeyHash> pictureCache;
+    LruCache<TextKey, CachedTexture, TextKeyHash> textCache;
+    std::map<std::pair<int, bool>, FontPtr> fonts;
+    std::unordered_set<std::string> reported;
+
+    Letterbox box;
+    SDL_Rect view{0, 0, 0, 0};  // the design area in drawable pixels, this frame
+    std::vector<InputEvent> injected;
+    Frame lastFrame;
+    bool hasFrame = false;
+    std::uint64_t frameNumber = 0;
+    SdlRenderStats stats;
+};
+
+SdlRenderBackend::Impl::~Impl() {
+    // Textures and fonts before the renderer and the font library they belong to.
+    pictureCache.clear();
+    textCache.clear();
+    fonts.clear();
+    renderer.reset();
+    window.reset();
+    target.reset();
+    if (ttfStarted) TTF_Quit();
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlRenderBackend::Impl::open(std::string& error) {
+    if (!openRenderer(error)) return false;
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return true;
+}
+
+bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
+    if (options.width <= 0 || options.height <= 0 || options.width > 16384 ||
+        options.height > 16384) {
+        error = "screen size " + std::to_string(options.width) + " x " +
+                std::to_string(options.height) + " is out of range";
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        error = std::string("SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    ttfStarted = true;
+    IMG_Init(IMG_INIT_PNG);  // for screenshots; SVG needs no initialisation
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // linear: cheaper and nicer when scaling
+
+    if (!options.headless) return openWindow(error);
+    target.reset(SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                SDL_PIXELFORMAT_RGB888));
+    if (target) renderer.reset(SDL_CreateSoftwareRenderer(target.get()));
+    if (!renderer) {
+        error = std::string("software renderer: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderBackend::Impl::openWindow(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window.reset(SDL_CreateWindow("Selva Slots", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags));
+    if (!window) {
+        error = std::string("window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window.get(), 320, 180);
+    setWindowIcon(window.get());
+    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, rendererFlags));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer) {
+        error = std::string("renderer: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlRenderBackend::Impl::reportOnce(const std::string& key, const std::string& line) {
+    if (reported.insert(key).second) report(options.log, line);
+}
+
+SDL_Point SdlRenderBackend::Impl::drawableSize() const {
+    SDL_Point size{0, 0};
+    if (renderer) SDL_GetRendererOutputSize(renderer.get(), &size.x, &size.y);
+    return size;
+}
+
+void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
+    const SDL_Point size = drawableSize();
+    box = Letterbox::fit(size.x, size.y);
+    SDL_Renderer* r = renderer.get();
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // the letterbox bars
+    SDL_RenderClear(r);
+    view = {0, 0, 0, 0};
+    if (size.x <= 0 || size.y <= 0) return;
+
+    view = pixelRect(box.toPixels({0.0f, 0.0f, kDesignWidth, kDesignHeight}));
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, toByte(frame.clear.r), toByte(frame.clear.g), toByte(frame.clear.b),
+                           255);
+    SDL_RenderFillRect(r, &view);
+    SDL_RenderSetClipRect(r, &view);  // nothing spills into the bars
+    for (const DrawCommand& command : frame.commands)
+        std::visit([this](const auto& cmd) { draw(cmd); }, command);
+}
+
+void SdlRenderBackend::Impl::draw(const DrawRect& cmd) {
+    if (!finiteRect(cmd.rect) || !(cmd.color.a > 0.0f)) return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer.get(), toByte(cmd.color.r), toByte(cmd.color.g),
+                           toByte(cmd.color.b), toByte(cmd.color.a));
+    SDL_RenderFillRect(renderer.get(), &dst);
+}
+
+void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
+    if (!finiteRect(cmd.rect) || !(cmd.tint.a > 0.0f) || !std::isfinite(cmd.rotationDegrees))
+        return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    if (dst.w < 1 || dst.h < 1) return;
+    CachedTexture* cached =
+        pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    if (!cached) return;
+    const Uint32 tint = packColor(cmd.tint);
+    if (!software) {
+        applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
+    } else if (tint != kUntinted) {
+        if (CachedTexture* tinted = tintedTexture(cmd.picture, *cached, tint)) cached = tinted;
+    }
+    SDL_Texture* texture = cached->texture.get();
+    if (cmd.rotationDegrees == 0.0f) {
+        copyVisible(*cached, dst);
+    } else if (std::max(dst.w, dst.h) <= kMaxRaster) {  // SDL rotates into a dst-sized buffer
+        SDL_RenderCopyEx(renderer.get(), texture, nullptr, &dst, cmd.rotationDegrees, nullptr,
+                         SDL_FLIP_NONE);
+    }
+}
+
+// Copies only the part inside the design area: SDL's software renderer scales into a
+// buffer as large as the destination, so a picture zoomed far past the screen would ask for
+// gigabytes.
+void SdlRenderBackend::Impl::copyVisible(const CachedTexture& cached, const SDL_Rect& dst) {
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&dst, &view, &visible)) return;
+    if (SDL_RectEquals(&visible, &dst)) {
+        SDL_RenderCopy(renderer.get(), cached.texture.get(), nullptr, &dst);
+        return;
+    }
+    auto along = [](int offset, int texSize, int dstSize) {
+        return int(std::int64_t(offset) * texSize / dstSize);
+    };
+    SDL_Rect src{along(visible.x - dst.x, cached.width, dst.w),
+                 along(visible.y - dst.y, cached.height, dst.h),
+                 std::max(1, along(visible.w, cached.width, dst.w)),
+                 std::max(1, along(visible.h, cached.height, dst.h))};
+    SDL_RenderCopy(renderer.get(), cached.texture.get(), &src, &visible);
+}
+
+const std::string* SdlRenderBackend::Impl::svgFor(const std::string& name) {
+    auto it = svgTexts.find(name);
+    if (it == svgTexts.end()) {
+        std::optional<std::string> svg = pictures ? pictures(name) : std::nullopt;
+        if (!svg) reportOnce("missing:" + name, "picture '" + name + "' not found");
+        it = svgTexts.emplace(name, std::move(svg)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, int width,
+                                                      int height) {
+    PictureKey key{name, width, height, kUntinted};
+    if (CachedTexture* hit = pictureCache.find(key, frameNumber)) {
+        ++stats.pictureHits;
+        return hit;
+    }
+    const std::string* svg = svgFor(name);
+    if (!svg) return nullptr;
+    SurfacePtr raster;
+    // SDL_image leaks a little on text that is not SVG at all, so that is turned away here.
+    const bool looksLikeSvg = svg->find("<svg") != std::string::npos;
+    if (SDL_RWops* rw = looksLikeSvg ? SDL_RWFromConstMem(svg->data(), int(svg->size())) : nullptr) {
+        raster.reset(IMG_LoadSizedSVG_RW(rw, width, height));
+        SDL_RWclose(rw);
+    }
+    SurfacePtr argb;
+    if (raster && raster->w > 0 && raster->h > 0)
+        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    CachedTexture* cached = argb ? remember(std::move(key), std::move(argb)) : nullptr;
+    if (!cached) {
+        // Remember the failure: a broken picture is reported once, not rasterised every frame.
+        reportOnce("broken:" + name, "picture '" + name + "' could not be drawn: " + SDL_GetError());
+        svgTexts[name] = std::nullopt;
+        return nullptr;
+    }
+    ++stats.pictureRasters;
+    return cached;
+}
+
+CachedTexture* SdlRenderBackend::Impl::tintedTexture(const std::string& name,
+                                                     CachedTexture& plain, Uint32 tint) {
+    PictureKey key{name, plain.width, plain.height, tint};
+    if (CachedTexture* hit = pictureCache.find(key, frameNumber)) return hit;
+    if (!plain.pixels) return nullptr;
+    SurfacePtr tinted = tintedCopy(plain.pixels.get(), tint);
+    return tinted ? remember(std::move(key), std::move(tinted)) : nullptr;
+}
+
+// Makes a texture of `surface` and caches it; the surface stays only where tints are baked.
+CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surface) {
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
+    if (!texture) return nullptr;
+    // Only where tints are baked: on a GPU an opacity below 1 needs blending on any texture.
+    const bool copy = software && fullyOpaque(surface.get());
+    SDL_SetTextureBlendMode(texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const int w = surface->w, h = surface->h;
+    std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    if (software && key.tint == kUntinted) {
+        bytes *= 2;
+    } else {
+        surface.reset();
+    }
+    return &pictureCache.insert(std::move(key),
+                                CachedTexture{std::move(texture), w, h, std::move(surface)}, bytes,
+                                frameNumber);
+}
+
+TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
+    auto key = std::make_pair(pixels, bold);
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second.get();
+    const std::string& file = fontFile(bold);
+    if (file.empty()) {
+        reportOnce("nofont", "no DejaVu Sans font found (install fonts-dejavu-core); text is not drawn");
+        return nullptr;
+    }
+    FontPtr font(TTF_OpenFont(file.c_str(), pixels));
+    if (!font) {
+        reportOnce("font:" + file, "font '" + file + "' could not be opened: " + TTF_GetError());
+        return nullptr;
+    }
+    if (fonts.size() >= kMaxOpenFonts) fonts.clear();  // rendered textures stay valid
+    return fonts.emplace(key, std::move(font)).first->second.get();
+}
+
+CachedTexture* SdlRenderBackend::Impl::textTexture(const DrawText& cmd, int pixels) {
+    TextKey key{cmd.text, pixels, cmd.bold, cmd.align, packColor(cmd.color) | 0xffu};
+    if (CachedTexture* hit = textCache.find(key, frameNumber)) {
+        ++stats.textHits;
+        return hit;
+    }
+    TTF_Font* font = fontFor(pixels, cmd.bold);
+    if (!font) return nullptr;
+    const SDL_Color color{toByte(cmd.color.r), toByte(cmd.color.g), toByte(cmd.color.b), 255};
+    SurfacePtr surface = renderTextBlock(font, cmd.text, cmd.align, color);
+    if (!surface) return nullptr;  // nothing visible, e.g. only line breaks
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
+    if (!texture) return nullptr;
+    ++stats.textRenders;
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    const std::size_t bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
+    return &textCache.insert(std::move(key),
+                             CachedTexture{std::move(texture), surface->w, surface->h, nullptr},
+                             bytes,
+                             frameNumber);
+}
+
+void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
+    if (cmd.text.empty() || !finiteRect(cmd.rect) || !(cmd.color.a > 0.0f) ||
+        !std::isfinite(cmd.size))
+        return;
+    const long pixels = std::lround(std::clamp(cmd.size * box.scale, 1.0f, float(kMaxFontPixels)));
+    CachedTexture* cached = textTexture(cmd, int(pixels));
+    if (!cached) return;
+    const SDL_Rect area = pixelRect(box.toPixels(cmd.rect));
+    SDL_Rect dst{area.x, area.y + (area.h - cached->height) / 2, cached->width, cached->height};
+    if (cmd.align == TextAlign::Center) dst.x += (area.w - cached->width) / 2;
+    if (cmd.align == TextAlign::Right) dst.x += area.w - cached->width;
+    SDL_SetTextureAlphaMod(cached->texture.get(), toByte(cmd.color.a));
+    SDL_RenderCopy(renderer.get(), cached->texture.get(), nullptr, &dst);
+}
+
+bool SdlRenderBackend::Impl::fullscreen() const {
+    return window && (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlRenderBackend::Impl::setFullscreen(bool on) {
+    if (!window) return;
+    if (SDL_SetWindowFullscreen(window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        report(options.log, std::string("fullscreen: ") + SDL_GetError());
+}
+
+void SdlRenderBackend::Impl::routeKey(const std::string& key) {
+    if (key == "F11") setFullscreen(!fullscreen());
+}
+
+std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& event) {
+    auto toDesign = [this](int x, int y) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window.get(), &ww, &wh);
+        const SDL_Point size = drawableSize();
+        return windowToDesign(float(x), float(y), ww, wh, size.x, size.y);
+    };
+    switch (event.type) {
+        case SDL_QUIT:
+            return InputEvent{InputKind::Quit, 0.0f, 0.0f, {}};
+        case SDL_KEYDOWN: {
+            if (event.key.repeat) return std::nullopt;  // holding Space must not spin again
+            const SDL_Keycode sym = event.key.keysym.sym;
+            if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
+                setFullscreen(!fullscreen());
+                return std::nullopt;  // Alt+Enter is ours, not a Return for the game
+            }
+            std::string name = SDL_GetKeyName(sym);
+            if (name.empty()) return std::nullopt;
+            routeKey(name);
+            return InputEvent{InputKind::KeyDown, 0.0f, 0.0f, std::move(name)};
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT) return std::nullopt;
+            return pointerEvent(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::PointerDown
+                                                                  : InputKind::PointerUp,
+                                toDesign(event.button.x, event.button.y));
+        case SDL_MOUSEMOTION:
+            return pointerEvent(InputKind::PointerMove, toDesign(event.motion.x, event.motion.y));
+        default:
+            return std::nullopt;
+    }
+}
+
+// ---- public face ----
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create(const SdlRenderOptions& options,
+                                                           std::string& error) {
+    auto impl = std::make_unique<Impl>(options);
+    if (!impl->open(error)) return nullptr;
+    return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(std::move(impl)));
+}
+
+SdlRenderBackend::SdlRenderBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlRenderBackend::~SdlRenderBackend() = default;
+
+void SdlRenderBackend::setPictureSource(PictureSource source) {
+    impl_->pictures = std::move(source);
+    impl_->svgTexts.clear();
+    impl_->pictureCache.clear();
+}
+
+void SdlRenderBackend::present(const Frame& frame) {
+    ++impl_->frameNumber;
+    impl_->drawFrame(frame);
+    SDL_RenderPresent(impl_->renderer.get());
+    impl_->lastFrame = frame;
+    impl_->hasFrame = true;
+    ++impl_->stats.frames;
+}
+
+bool SdlRenderBackend::saveScreenshot(const std::string& path) {
+    Impl& d = *impl_;
+    if (!d.hasFrame) {
+        report(d.options.log, "screenshot '" + path + "': no frame has been presented yet");
+        return false;
+    }
+    // A presented window buffer is undefined afterwards, so the last frame is drawn again
+    // (from the caches) and read back before anything else is presented.
+    d.drawFrame(d.lastFrame);
+    const SDL_Point size = d.drawableSize();
+    SurfacePtr shot(
+        SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 24, SDL_PIXELFORMAT_RGB24));
+    bool ok = shot && SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24,
+                                           shot->pixels, shot->pitch) == 0;
+    ok = ok && IMG_SavePNG(shot.get(), path.c_str()) == 0;
+    if (!ok) report(d.options.log, "screenshot '" + path + "' failed: " + SDL_GetError());
+    return ok;
+}
+
+std::vector<InputEvent> SdlRenderBackend::pollEvents() {
+    std::vector<InputEvent> events;
+    if (impl_->window) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (auto translated = impl_->translate(event)) events.push_back(std::move(*translated));
+    }
+    events.insert(events.end(), std::make_move_iterator(impl_->injected.begin()),
+                  std::make_move_iterator(impl_->injected.end()));
+    impl_->injected.clear();
+    return events;
+}
+
+void SdlRenderBackend::inject(InputEvent event) {
+    if (event.kind == InputKind::KeyDown) impl_->routeKey(event.key);
+    impl_->injected.push_back(std::move(event));
+}
+
+int SdlRenderBackend::screenWidth() const { return impl_->drawableSize().x; }
+int SdlRenderBackend::screenHeight() const { return impl_->drawableSize().y; }
+bool SdlRenderBackend::headless() const { return !impl_->window; }
+bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
+void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
+
+SdlRenderStats SdlRenderBackend::stats() const {
+    SdlRenderStats s = impl_->stats;
+    s.cachedPictures = impl_->pictureCache.size();
+    s.cachedTexts = impl_->textCache.size();
+    s.cachedBytes = impl_->pictureCache.bytes() + impl_->textCache.bytes();
+    return s;
+}
+
+}  // namespace selva::platform

@@ -1,0 +1,159 @@
+// SDL_mixer behind the AudioBackend, on the dummy driver (mixes in real time, no device).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "Screenshots.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace selva::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+PcmClip tone(double seconds, int sampleRate = 44100, int channels = 1, double amplitude = 12000) {
+    PcmClip clip;
+    clip.sampleRate = sampleRate;
+    clip.channels = channels;
+    const int frames = int(seconds * sampleRate);
+    for (int i = 0; i < frames; ++i) {
+        const auto s = int16_t(amplitude * std::sin(2.0 * M_PI * 440.0 * i / sampleRate));
+        for (int c = 0; c < channels; ++c) clip.samples.push_back(s);
+    }
+    return clip;
+}
+
+SdlAudioOptions headlessOptions() {
+    SdlAudioOptions o;
+    o.headless = true;
+    return o;
+}
+
+// How long a voice sounds, waiting at most `limit`.
+double secondsUntilSilent(const SdlAudioBackend& audio, VoiceId voice, double limit = 3.0) {
+    const auto start = Clock::now();
+    while (audio.isPlaying(voice) &&
+           Clock::now() - start < std::chrono::duration<double>(limit))
+        std::this_thread::sleep_for(5ms);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class SdlAudio : public ::testing::TestWithParam<bool> {  // param: silent backend
+protected:
+    SdlAudioOptions options() {
+        SdlAudioOptions o;
+        o.headless = true;
+        o.silent = GetParam();
+        o.log = [this](const std::string& line) { log.push_back(line); };
+        return o;
+    }
+    std::vector<std::string> log;
+};
+
+TEST_P(SdlAudio, OneShotsPlayForTheirLengthAndOverlap) {
+    SdlAudioBackend audio(options());
+    EXPECT_EQ(audio.mode(), GetParam() ? AudioMode::Silent : AudioMode::Dummy);
+    audio.addClip("coin", tone(0.25));
+    const VoiceId first = audio.play("coin", false);
+    const VoiceId second = audio.play("coin", false);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(audio.isPlaying(first));
+    EXPECT_TRUE(audio.isPlaying(second));
+    audio.stop(first);
+    EXPECT_FALSE(audio.isPlaying(first));
+    EXPECT_TRUE(audio.isPlaying(second)) << "stopping one voice stopped another";
+    const double heard = secondsUntilSilent(audio, second);
+    EXPECT_GT(heard, 0.1);
+    EXPECT_LT(heard, 1.0);
+}
+
+TEST_P(SdlAudio, LoopsUntilStopped) {
+    SdlAudioBackend audio(options());
+    audio.addClip("music", tone(0.05));
+    const VoiceId music = audio.play("music", true);
+    ASSERT_NE(music, 0);
+    std::this_thread::sleep_for(300ms);  // six times the clip's length
+    EXPECT_TRUE(audio.isPlaying(music));
+    audio.stop(music);
+    EXPECT_FALSE(audio.isPlaying(music));
+    audio.stop(music);  // twice is harmless
+}
+
+TEST_P(SdlAudio, UnknownClipsAndVoicesAreHarmless) {
+    SdlAudioBackend audio(options());
+    EXPECT_EQ(audio.play("nothing", false), 0);
+    EXPECT_EQ(audio.play("nothing", true), 0);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](auto& l) { return l.find("'nothing'") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(audio.isPlaying(0));
+    EXPECT_FALSE(audio.isPlaying(12345));
+    audio.stop(0);
+    audio.stop(12345);
+
+    PcmClip broken = tone(0.1);
+    broken.channels = 0;
+    audio.addClip("broken", broken);
+    EXPECT_EQ(audio.play("broken", false), 0);
+    audio.addClip("empty", PcmClip{});
+    EXPECT_EQ(audio.play("empty", false), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SdlAudio, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Silent" : "Mixer"; });
+
+TEST(SdlAudioMixer, ResamplesClipsOfAnyRateToTheirTrueLength) {
+    SdlAudioBackend audio(headlessOptions());
+    ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+    audio.addClip("stereo22k", tone(0.4, 22050, 2));
+    const VoiceId voice = audio.play("stereo22k", false);
+    ASSERT_NE(voice, 0);
+    const double heard = secondsUntilSilent(audio, voice);
+    EXPECT_GT(heard, 0.3);
+    EXPECT_LT(heard, 0.7);
+}
+
+TEST(SdlAudioMixer, ReplacingAClipStopsItsVoices) {
+    SdlAudioBackend audio(headlessOptions());
+    audio.addClip("spin", tone(1.0));
+    const VoiceId voice = audio.play("spin", true);
+    ASSERT_TRUE(audio.isPlaying(voice));
+    audio.addClip("spin", tone(0.5));
+    EXPECT_FALSE(audio.isPlaying(voice));
+    EXPECT_NE(audio.play("spin", false), 0);
+}
+
+TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
+    // The disk driver writes the mixed stream to a file: a tone must show up in it.
+    testing::TempDir dir;
+    const std::string file = dir.file("mix.raw");
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        SdlAudioOptions disk;
+        disk.driver = "disk";
+        SdlAudioBackend audio(disk);
+        if (audio.mode() == AudioMode::Silent) GTEST_SKIP() << "no disk audio driver";
+        audio.addClip("beep", tone(0.2, 44100, 1, 16000));
+        ASSERT_NE(audio.play("beep", false), 0);
+        std::this_thread::sleep_for(400ms);
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<int16_t> mixed;
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) mixed.push_back(s);
+    ASSERT_FALSE(mixed.empty());
+    int peak = 0;
+    for (int16_t s : mixed) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 8000) << "the tone did not reach the mixed output";
+}
+
+}  // namespace
+}  // namespace selva::platform

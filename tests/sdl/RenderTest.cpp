@@ -1,0 +1,374 @@
+// The headless renderer: frames drawn into memory, saved as PNG and read back pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Screenshots.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace selva::platform {
+namespace {
+
+using testing::Image;
+using testing::Rgb;
+
+class SdlRender : public ::testing::Test {
+protected:
+    void SetUp() override { backend = make(1280, 720); }
+
+    std::unique_ptr<SdlRenderBackend> make(int width, int height,
+                                           std::size_t pictureBytes = 256u << 20,
+                                           std::size_t textBytes = 32u << 20) {
+        SdlRenderOptions options;
+        options.headless = true;
+        options.width = width;
+        options.height = height;
+        options.pictureCacheBytes = pictureBytes;
+        options.textCacheBytes = textBytes;
+        options.log = [this](const std::string& line) { log.push_back(line); };
+        std::string error;
+        auto made = SdlRenderBackend::create(options, error);
+        EXPECT_NE(made, nullptr) << error;
+        if (made) made->setPictureSource(testing::testPictures());
+        return made;
+    }
+
+    Image shoot(const Frame& frame) {
+        backend->present(frame);
+        const std::string path = dir.file("shot" + std::to_string(shots++) + ".png");
+        EXPECT_TRUE(backend->saveScreenshot(path));
+        Image image(path);
+        EXPECT_TRUE(image.ok()) << path;
+        return image;
+    }
+
+    // At 1280 x 720 one design pixel is 1.6 real pixels.
+    static Rgb pixelAtDesign(const Image& image, float x, float y) {
+        return image.at(int(x * 1.6f), int(y * 1.6f));
+    }
+
+    int countLogged(const std::string& needle) const {
+        return int(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(needle) != std::string::npos;
+        }));
+    }
+
+    testing::TempDir dir;
+    std::vector<std::string> log;
+    std::unique_ptr<SdlRenderBackend> backend;
+    int shots = 0;
+};
+
+const Color kNavy{0.0f, 0.0f, 0.5f, 1.0f};
+
+TEST_F(SdlRender, DrawsRectsAndTintedPicturesWhereTheDesignPutsThem) {
+    ASSERT_TRUE(backend);
+    Frame frame;
+    frame.clear = kNavy;
+    frame.commands = {
+        DrawRect{{100, 100, 50, 50}, {1, 0, 0, 1}},
+        DrawRect{{200, 100, 50, 50}, {1, 1, 1, 0.5f}},
+        DrawPicture{"white", {300, 100, 50, 50}, {1, 1, 1, 1}},
+        DrawPicture{"white", {400, 100, 50, 50}, {0, 1, 0, 1}},
+        DrawPicture{"white", {500, 100, 50, 50}, {1, 1, 1, 0.5f}},
+        DrawPicture{"white", {600, 100, 50, 50}, {1, 0.5f, 0, 1}},
+    };
+    const Image image = shoot(frame);
+    ASSERT_EQ(image.width(), 1280);
+    ASSERT_EQ(image.height(), 720);
+
+    struct Probe {
+        const char* what;
+        float x, y;
+        Rgb expected;
+    };
+    const Probe probes[] = {
+        {"opaque rect", 125, 125, {255, 0, 0}},
+        {"half-transparent rect over navy", 225, 125, {128, 128, 192}},
+        {"untinted picture", 325, 125, {255, 255, 255}},
+        {"green tint", 425, 125, {0, 255, 0}},
+        {"half opacity picture over navy", 525, 125, {128, 128, 192}},
+        {"orange tint", 625, 125, {255, 128, 0}},
+        {"background", 50, 300, {0, 0, 128}},
+        {"just right of the red rect", 152, 125, {0, 0, 128}},
+    };
+    for (const Probe& p : probes) {
+        const Rgb got = pixelAtDesign(image, p.x, p.y);
+        EXPECT_TRUE(got.near(p.expected)) << p.what << ": got " << got << ", expected "
+                                          << p.expected;
+    }
+}
+
+TEST_F(SdlRender, RotatesPicturesClockwiseAroundTheirCentre) {
+    ASSERT_TRUE(backend);
+    const Rgb red{255, 0, 0}, green{0, 255, 0};
+    struct Case {
+        float degrees;
+        Rgb left, right, top, bottom;  // probes 30 design px from the centre
+    };
+    const Case cases[] = {
+        {0, red, green, {}, {}},
+        {90, {}, {}, red, green},  // clockwise: the left half goes to the top
+        {180, green, red, {}, {}},
+        {-90, {}, {}, green, red},
+    };
+    for (const Case& c : cases) {
+        Frame frame;
+        frame.commands = {DrawPicture{"halves", {300, 150, 100, 100}, {1, 1, 1, 1}, c.degrees}};
+        const Image image = shoot(frame);
+        const Rgb left = pixelAtDesign(image, 320, 200), right = pixelAtDesign(image, 380, 200);
+        const Rgb top = pixelAtDesign(image, 350, 170), bottom = pixelAtDesign(image, 350, 230);
+        if (c.left.brightness()) {
+            EXPECT_TRUE(left.near(c.left, 8)) << c.degrees << " deg, left " << left;
+            EXPECT_TRUE(right.near(c.right, 8)) << c.degrees << " deg, right " << right;
+        } else {
+            EXPECT_TRUE(top.near(c.top, 8)) << c.degrees << " deg, top " << top;
+            EXPECT_TRUE(bottom.near(c.bottom, 8)) << c.degrees << " deg, bottom " << bottom;
+        }
+    }
+}
+
+TEST_F(SdlRender, PicturesPartlyOffScreenShowTheirVisiblePart) {
+    ASSERT_TRUE(backend);
+    Frame frame;
+    frame.commands = {
+        DrawPicture{"halves", {-400, -225, 1600, 900}, {1, 1, 1, 1}},  // twice the screen
+        DrawPicture{"halves", {-50, 100, 100, 100}, {1, 1, 1, 0.5f}},  // red half off the left
+    };
+    const Image image = shoot(frame);
+    // The big one is split at the middle of the screen.
+    EXPECT_TRUE(pixelAtDesign(image, 350, 400).near({255, 0, 0}, 8)) << pixelAtDesign(image, 350, 400);
+    EXPECT_TRUE(pixelAtDesign(image, 450, 400).near({0, 255, 0}, 8)) << pixelAtDesign(image, 450, 400);
+    // The small one shows its green half, half opaque over the big one's red.
+    EXPECT_TRUE(pixelAtDesign(image, 25, 150).near({128, 128, 0}, 8)) << pixelAtDesign(image, 25, 150);
+}
+
+// The lit pixels (any channel above half) of a region, and their bounding box.
+struct Ink {
+    int count = 0;
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    float centreX() const { return (left + right) * 0.5f; }
+    float centreY() const { return (top + bottom) * 0.5f; }
+};
+
+Ink inkIn(const Image& image, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = std::max(0, y0); y < std::min(image.height(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(image.width(), x1); ++x)
+            if (image.at(x, y).brightness() > 128) {
+                ++ink.count;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+// The label box (100, 100, 400, 100) in real pixels at 1.6x.
+constexpr int kBoxLeft = 160, kBoxTop = 160, kBoxRight = 800, kBoxBottom = 320;
+
+TEST_F(SdlRender, AlignsTextInsideItsBoxAndCentresItVertically) {
+    ASSERT_TRUE(backend);
+    struct Case {
+        TextAlign align;
+        const char* text;
+    };
+    const Case cases[] = {{TextAlign::Left, "SELVA"},
+                          {TextAlign::Center, "SELVA"},
+                          {TextAlign::Right, "SELVA"},
+                          {TextAlign::Center, "SELVA\nSLOTS"}};
+    int singleLineHeight = 0;
+    for (const Case& c : cases) {
+        Frame frame;
+        frame.commands = {DrawText{c.text, 30, false, {1, 1, 1, 1}, {100, 100, 400, 100}, c.align}};
+        const Image image = shoot(frame);
+        const Ink inside = inkIn(image, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+        const Ink everywhere = inkIn(image, 0, 0, image.width(), image.height());
+        ASSERT_GT(inside.count, 200) << c.text;
+        EXPECT_EQ(inside.count, everywhere.count) << "text leaked out of its box: " << c.text;
+        EXPECT_NEAR(inside.centreY(), (kBoxTop + kBoxBottom) / 2.0f, 6.0f) << c.text;
+        if (c.align == TextAlign::Left) {
+            EXPECT_LT(inside.left - kBoxLeft, 8);
+        } else if (c.align == TextAlign::Right) {
+            EXPECT_LT(kBoxRight - inside.right, 8);
+        } else {
+            EXPECT_NEAR(inside.centreX(), (kBoxLeft + kBoxRight) / 2.0f, 4.0f) << c.text;
+        }
+        const int height = inside.bottom - inside.top;
+        if (std::string(c.text).find('\n') == std::string::npos) {
+            singleLineHeight = height;
+        } else {
+            EXPECT_GT(height, singleLineHeight * 2) << "two lines stand one under the other";
+        }
+    }
+}
+
+TEST_F(SdlRender, TextTakesItsColourAndBoldIsHeavier) {
+    ASSERT_TRUE(backend);
+    auto label = [](bool bold, Color color) {
+        Frame frame;
+        frame.commands = {DrawText{"SELVA", 30, bold, color, {100, 100, 400, 100}}};
+        return frame;
+    };
+    const Image red = shoot(label(false, {1, 0, 0, 1}));
+    const Ink redInk = inkIn(red, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+    ASSERT_GT(redInk.count, 200);
+    for (int y = redInk.top; y <= redInk.bottom; ++y)
+        for (int x = redInk.left; x <= redInk.right; ++x)
+            ASSERT_LE(std::max(red.at(x, y).g, red.at(x, y).b), 2) << "red text at " << x << "," << y;
+
+    const Ink regular = inkIn(shoot(label(false, {1, 1, 1, 1})), 0, 0, 1280, 720);
+    const Ink bold = inkIn(shoot(label(true, {1, 1, 1, 1})), 0, 0, 1280, 720);
+    EXPECT_GT(bold.count, regular.count * 1.2) << "bold face not used";
+}
+
+TEST_F(SdlRender, LetterboxesASquareScreenWithBlackBars) {
+    backend = make(1000, 1000);
+    ASSERT_TRUE(backend);
+    Frame frame;
+    frame.clear = {0, 1, 0, 1};
+    frame.commands = {
+        DrawRect{{0, 0, 10, 10}, {1, 0, 0, 1}},
+        DrawRect{{0, -100, 800, 100}, {1, 1, 1, 1}},  // above the design: must stay in the bar
+    };
+    const Image image = shoot(frame);
+    ASSERT_EQ(image.width(), 1000);
+    ASSERT_EQ(image.height(), 1000);
+    EXPECT_TRUE(image.at(500, 100).near({0, 0, 0})) << image.at(500, 100);
+    EXPECT_TRUE(image.at(500, 900).near({0, 0, 0})) << image.at(500, 900);
+    EXPECT_TRUE(image.at(500, 500).near({0, 255, 0})) << image.at(500, 500);
+    // Design (5, 5) is at 1.25x below a 218.75 px bar.
+    EXPECT_TRUE(image.at(6, 225).near({255, 0, 0})) << image.at(6, 225);
+    EXPECT_TRUE(image.at(6, 215).near({0, 0, 0})) << image.at(6, 215);
+}
+
+TEST_F(SdlRender, MissingOrBrokenPictureDrawsNothingAndIsReportedOnce) {
+    ASSERT_TRUE(backend);
+    for (const char* name : {"nowhere", "broken"}) {
+        Frame frame;
+        frame.clear = kNavy;
+        frame.commands = {DrawPicture{name, {100, 100, 200, 200}, {1, 1, 1, 1}},
+                          DrawRect{{400, 100, 50, 50}, {1, 0, 0, 1}}};
+        shoot(frame);
+        const Image second = shoot(frame);
+        EXPECT_TRUE(pixelAtDesign(second, 200, 200).near({0, 0, 128})) << name;
+        EXPECT_TRUE(pixelAtDesign(second, 425, 125).near({255, 0, 0})) << "the frame goes on";
+        EXPECT_EQ(countLogged(std::string("'") + name + "'"), 1) << name;
+    }
+}
+
+TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
+    ASSERT_TRUE(backend);
+    DrawText label{"WIN 250", 24, true, {1, 1, 1, 1}, {100, 300, 300, 60}};
+    DrawPicture picture{"white", {100, 100, 100, 100}, {1, 1, 1, 1}};
+    auto frameOf = [&] { return Frame{kNavy, {picture, label}}; };
+
+    backend->present(frameOf());
+    backend->present(frameOf());
+    SdlRenderStats s = backend->stats();
+    EXPECT_EQ(s.pictureRasters, 1u);
+    EXPECT_EQ(s.pictureHits, 1u);
+    EXPECT_EQ(s.textRenders, 1u);
+    EXPECT_EQ(s.textHits, 1u);
+
+    picture.tint = {1, 0, 0, 0.5f};  // tints and moves reuse the raster
+    picture.rect.x = 150;
+    label.color.a = 0.5f;  // and a fading label keeps its texture
+    backend->present(frameOf());
+    s = backend->stats();
+    EXPECT_EQ(s.pictureRasters, 1u);
+    EXPECT_EQ(s.textRenders, 1u);
+
+    label.color = {1, 0, 0, 1};  // a new colour is rendered afresh, and shows
+    const Image recoloured = shoot(frameOf());
+    EXPECT_EQ(backend->stats().textRenders, 2u);
+    const Ink ink = inkIn(recoloured, 160, 480, 640, 576);
+    ASSERT_GT(ink.count, 50);
+    for (int y = ink.top; y <= ink.bottom; ++y)
+        for (int x = ink.left; x <= ink.right; ++x)
+            ASSERT_LE(recoloured.at(x, y).g, 2) << "the label kept its old colour at " << x << "," << y;
+
+    picture.rect.w = 120;    // a new size is rasterised afresh
+    label.text = "WIN 500";  // and new text is rendered afresh
+    backend->present(frameOf());
+    s = backend->stats();
+    EXPECT_EQ(s.pictureRasters, 2u);
+    EXPECT_EQ(s.textRenders, 3u);
+}
+
+TEST_F(SdlRender, CachesStayWithinTheirBudget) {
+    constexpr std::size_t kBudget = 200 * 1024;
+    backend = make(1280, 720, kBudget, kBudget);
+    ASSERT_TRUE(backend);
+    for (int i = 0; i < 60; ++i) {
+        // A counting label and a growing picture: a new text and a new size every frame.
+        Frame frame{kNavy,
+                    {DrawText{"Credits " + std::to_string(i), 20, false, {1, 1, 1, 1}, {0, 0, 400, 40}},
+                     DrawPicture{"white", {0, 100, 50.0f + float(i), 50}, {1, 1, 1, 1}}}};
+        backend->present(frame);
+    }
+    const SdlRenderStats s = backend->stats();
+    EXPECT_EQ(s.textRenders, 60u);
+    EXPECT_EQ(s.pictureRasters, 60u);
+    EXPECT_LT(s.cachedTexts + s.cachedPictures, 60u);
+    EXPECT_LE(s.cachedBytes, 2 * kBudget);
+}
+
+TEST_F(SdlRender, ScreenshotFailuresAreReportedNotFatal) {
+    ASSERT_TRUE(backend);
+    EXPECT_FALSE(backend->saveScreenshot(dir.file("early.png")));
+    EXPECT_EQ(countLogged("no frame"), 1);
+    backend->present(Frame{});
+    EXPECT_FALSE(backend->saveScreenshot(dir.file("no/such/folder/shot.png")));
+    EXPECT_EQ(countLogged("shot.png"), 1);
+}
+
+TEST_F(SdlRender, BadInputIsSkipped) {
+    ASSERT_TRUE(backend);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Frame frame{kNavy,
+                {DrawRect{{nan, 0, 10, 10}, {1, 0, 0, 1}},
+                 DrawPicture{"white", {0, 0, -50, 50}, {1, 1, 1, 1}},
+                 DrawPicture{"white", {0, 0, 1e9f, 1e9f}, {1, 1, 1, 1}},
+                 DrawText{"huge", 1e9f, false, {1, 1, 1, 1}, {0, 0, 800, 450}},
+                 DrawText{"\n\n", 20, false, {1, 1, 1, 1}, {0, 0, 800, 450}},
+                 DrawRect{{700, 400, 50, 30}, {1, 0, 0, 1}}}};
+    const Image image = shoot(frame);
+    EXPECT_TRUE(pixelAtDesign(image, 725, 415).near({255, 0, 0})) << "later commands still draw";
+}
+
+TEST_F(SdlRender, HeadlessInputComesOnlyFromInjection) {
+    ASSERT_TRUE(backend);
+    EXPECT_TRUE(backend->headless());
+    EXPECT_TRUE(backend->pollEvents().empty());
+    backend->inject({InputKind::PointerDown, 400, 225, {}});
+    backend->inject({InputKind::KeyDown, 0, 0, "Space"});
+    backend->inject({InputKind::KeyDown, 0, 0, "F11"});  // no window: nothing to toggle
+    const std::vector<InputEvent> events = backend->pollEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, InputKind::PointerDown);
+    EXPECT_EQ(events[0].x, 400);
+    EXPECT_EQ(events[1].key, "Space");
+    EXPECT_EQ(events[2].key, "F11");
+    EXPECT_FALSE(backend->fullscreen());
+    EXPECT_TRUE(backend->pollEvents().empty());
+    EXPECT_EQ(backend->screenWidth(), 1280);
+    EXPECT_EQ(backend->screenHeight(), 720);
+}
+
+TEST(SdlRenderCreate, RejectsAnImpossibleSize) {
+    std::string error;
+    SdlRenderOptions options;
+    options.headless = true;
+    options.width = 0;
+    EXPECT_EQ(SdlRenderBackend::create(options, error), nullptr);
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace selva::platform

@@ -1,0 +1,107 @@
+#pragma once
+// Helpers for the SDL backend's tests: small pictures, a temp folder, and reading back PNGs.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/SdlBackend.h"
+
+namespace selva::platform::testing {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool near(const Rgb& o, int tolerance = 3) const {
+        return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance &&
+               std::abs(b - o.b) <= tolerance;
+    }
+    int brightness() const { return std::max({r, g, b}); }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// A PNG loaded back from disk, as RGB bytes.
+class Image {
+public:
+    explicit Image(const std::string& path) {
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+            surface_.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0));
+            SDL_FreeSurface(loaded);
+        }
+    }
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    Rgb at(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 3;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    struct Free {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    std::unique_ptr<SDL_Surface, Free> surface_;
+};
+
+// A folder of its own per test program run, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("selva-sdl-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    std::filesystem::path path_;
+};
+
+// Pictures small enough to read: a white square, a square split red | green, and a
+// broken file.
+inline PictureSource testPictures() {
+    static const std::map<std::string, std::string> pictures = {
+        {"white", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
+                      <rect width="10" height="10" fill="#ffffff"/></svg>)"},
+        {"halves", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
+                      <rect width="5" height="10" fill="#ff0000"/>
+                      <rect x="5" width="5" height="10" fill="#00ff00"/></svg>)"},
+        {"broken", "this is not a picture"},
+    };
+    return [](const std::string& name) -> std::optional<std::string> {
+        auto it = pictures.find(name);
+        if (it == pictures.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+}  // namespace selva::platform::testing
+
+namespace selva::platform::testing {
+
+// SDL keeps a per-thread error slot until SDL_Quit; ending SDL after the last test lets the
+// leak checker see only our own allocations.
+class SdlShutdown : public ::testing::Environment {
+public:
+    void TearDown() override { SDL_Quit(); }
+};
+
+}  // namespace selva::platform::testing
