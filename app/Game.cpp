@@ -108,7 +108,13 @@ struct GameSession::State {
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
-GameSession::~GameSession() = default;
+
+// Whatever the player was given since the last game step is kept when the game ends.
+GameSession::~GameSession() {
+    if (!state_->rt) return;
+    Object* m = state_->rt->find("m");
+    if (auto* gm = m ? m->get<shell::GameManager>() : nullptr) gm->slot.saveGame();
+}
 Runtime& GameSession::runtime() { return *state_->rt; }
 
 int GameSession::start(const AppOptions& options, std::ostream& err) {

@@ -59,6 +59,9 @@ public:
     // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
     void addCredit(uint32_t value);
     void debugCredit(uint32_t value) { data.credit = value; }
+    // Saves the game now. Credit given outside a game step (a store grant, a rewarded video)
+    // must not wait for the next spin: a player who quits right after would lose it.
+    int32_t saveGame() { return save(); }
 
     // ---- A spin and the controls ----
     int32_t play();
