@@ -1,0 +1,197 @@
+// The game as the app runs it: the data folder, the saved game on disk, the headless
+// backend, scripts and screenshots, and the process's exit codes.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/Game.h"
+#include "platform/Runtime.h"
+#include "shell/GameManager.h"
+
+namespace selva::app {
+namespace {
+namespace fs = std::filesystem;
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir = fs::temp_directory_path() /
+              ("selva-app-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        options.headless = true;
+        options.dataDir = (dir / "data").string();
+        options.seed = 7;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+
+    static double runUntilScreen(GameSession& session, const std::string& screen) {
+        for (int frame = 0; frame < 600; ++frame) {
+            session.frame();
+            if (session.runtime().screenName() == screen) return session.runtime().time();
+        }
+        return -1;
+    }
+
+    static shell::GameManager& gm(GameSession& session) {
+        return *session.runtime().find("m")->get<shell::GameManager>();
+    }
+
+    fs::path dir;
+    AppOptions options;
+    std::ostringstream err;
+};
+
+TEST_F(GameSessionTest, SplashOpensTheMenuAfterATenthWithTheBannerShown) {
+    GameSession session;
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    EXPECT_EQ(session.runtime().screenName(), "Splash");
+    const double at = runUntilScreen(session, "MainMenu");
+    EXPECT_GE(at, 0.1 - 1e-6);
+    EXPECT_LT(at, 0.1 + 1.0 / 60 + 1e-6);
+    session.frame();
+    EXPECT_TRUE(gm(session).isBannerVisible());
+    EXPECT_NE(session.runtime().find("AdBanner"), nullptr);
+}
+
+TEST_F(GameSessionTest, TheSavedGameOutlivesTheRun) {
+    uint32_t credit = 0;
+    {
+        GameSession session;
+        ASSERT_EQ(session.start(options, err), 0) << err.str();
+        runUntilScreen(session, "MainMenu");
+        ASSERT_EQ(gm(session).slot.play(), 0);
+        gm(session).slot.addCredit(777);  // given outside a game step: kept by the save at quit
+        credit = gm(session).slot.getCredit();
+    }
+    GameSession again;
+    ASSERT_EQ(again.start(options, err), 0) << err.str();
+    runUntilScreen(again, "MainMenu");
+    EXPECT_EQ(gm(again).slot.getCredit(), credit);
+}
+
+TEST_F(GameSessionTest, ASecondCopyOnTheSameFolderIsRefused) {
+    GameSession first;
+    ASSERT_EQ(first.start(options, err), 0) << err.str();
+    GameSession second;
+    std::ostringstream secondErr;
+    EXPECT_EQ(second.start(options, secondErr), 1);
+    EXPECT_NE(secondErr.str().find(options.dataDir), std::string::npos) << secondErr.str();
+    EXPECT_NE(secondErr.str().find("already running"), std::string::npos) << secondErr.str();
+}
+
+TEST_F(GameSessionTest, AnUnreadableDataFileIsMovedAsideAndTheGameStartsFresh) {
+    fs::create_directories(options.dataDir);
+    const std::string garbage = "this is not a database, just words";
+    std::ofstream(fs::path(options.dataDir) / "selva.db") << garbage;
+    {
+        GameSession session;
+        ASSERT_EQ(session.start(options, err), 0) << err.str();
+        runUntilScreen(session, "MainMenu");
+        EXPECT_EQ(gm(session).slot.getCredit(), 10000u);
+    }
+    int movedAside = 0;
+    for (const auto& entry : fs::directory_iterator(options.dataDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("selva.db.broken-", 0) != 0 || name.find("-wal") != std::string::npos) continue;
+        ++movedAside;
+        std::ifstream in(entry.path());
+        std::string kept((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(kept, garbage);
+    }
+    EXPECT_EQ(movedAside, 1);
+    std::ifstream log(fs::path(options.dataDir) / "selva.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("ERROR"), std::string::npos);
+    EXPECT_NE(text.find("selva.db.broken-"), std::string::npos);
+}
+
+// A script presses a button through the real input path, takes a screenshot and quits.
+TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
+    const fs::path shot = dir / "menu.png";
+    options.script = write("run.txt", "# press the store button once the menu is up\n"
+                                      "0.3 click StoreButton\n"
+                                      "0.4 screenshot " + shot.string() + "\n"
+                                      "0.5 quit\n").string();
+    options.seconds = 5;
+    GameSession session;
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    int frames = 0;
+    while (session.frame()) ++frames;
+    EXPECT_LT(session.runtime().time(), 0.6);  // the script's quit ended the run
+    bool clicked = false;
+    for (const auto& play : session.runtime().audio().plays()) clicked |= play.clip == "buttonClick";
+    EXPECT_TRUE(clicked);
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    EXPECT_EQ(image->w, 1280);
+    EXPECT_EQ(image->h, 720);
+    // Not blank: the picture holds many different colours.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    std::set<uint32_t> colours;
+    const auto* pixels = static_cast<const uint32_t*>(rgba->pixels);
+    for (int i = 0; i < rgba->w * rgba->h; i += 97) colours.insert(pixels[i]);
+    EXPECT_GT(colours.size(), 50u);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(image);
+}
+
+TEST_F(GameSessionTest, ABadScriptLineStopsTheRunBeforeItStarts) {
+    options.script = write("bad.txt", "0.5 click PlayButton\n1.0 clik StoreButton\n").string();
+    GameSession session;
+    EXPECT_EQ(session.start(options, err), 1);
+    EXPECT_NE(err.str().find("line 2"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "selva.db"));
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun runGame(const std::string& prefix, const std::string& args) {
+    const std::string command = prefix + " " + SELVA_GAME_PATH + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(GameSessionTest, ExitCodesOfTheGame) {
+    const ToolRun unknown = runGame("", "--bogus");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "selva: unknown argument '--bogus' (try --help)\n");
+
+    const ToolRun noDisplay = runGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + options.dataDir);
+    EXPECT_EQ(noDisplay.status, 1);
+    EXPECT_NE(noDisplay.out.find("--headless"), std::string::npos) << noDisplay.out;
+
+    const ToolRun version = runGame("", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("Selva Slots ", 0), 0u);
+
+    const ToolRun run = runGame("", "--headless --seconds 0.2 --seed 3 --data-dir " + options.dataDir);
+    EXPECT_EQ(run.status, 0) << run.out;
+}
+
+}  // namespace
+}  // namespace selva::app

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Opens the game in a real window on a virtual X display, waits for the menu, clicks the
+# store button with xdotool and checks the screenshot the game took is not blank.
+# Exit 77 (skipped) when Xvfb or xdotool is not installed.
+set -u
+GAME="$1"
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+WORK=$(mktemp -d)
+trap 'kill "$GAME_PID" "$XVFB_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+DISPLAY_NUMBER=$(( 90 + $$ % 100 ))
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x720x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$DISPLAY_NUMBER"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+printf '2.5 screenshot %s\n3 quit\n' "$WORK/window.png" > "$WORK/script.txt"
+SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$WORK/data" --seed 1 --script "$WORK/script.txt" --seconds 20 \
+    >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+
+WINDOW=$(timeout 10 xdotool search --sync --name "Selva Slots" | head -n 1)
+if [ -z "$WINDOW" ]; then
+    echo "no window titled Selva Slots appeared"; cat "$WORK/game.log"; exit 1
+fi
+sleep 1
+# The store button sits at (400, 356) of the 800 x 450 design: (640, 570) in a 1280 x 720 window.
+xdotool mousemove --window "$WINDOW" 640 570 click 1
+wait "$GAME_PID"
+STATUS=$?
+if [ "$STATUS" -ne 0 ]; then
+    echo "the game ended with status $STATUS"; cat "$WORK/game.log"; exit 1
+fi
+if [ ! -s "$WORK/window.png" ]; then
+    echo "no screenshot was written"; cat "$WORK/game.log"; exit 1
+fi
+SIZE=$(wc -c < "$WORK/window.png")
+# A blank 1280 x 720 PNG compresses to a few kilobytes; the menu's picture is far larger.
+if [ "$SIZE" -lt 50000 ]; then
+    echo "the screenshot looks blank ($SIZE bytes)"; exit 1
+fi
+echo "window smoke test passed: screenshot of $SIZE bytes"
