@@ -60,6 +60,7 @@ public:
         const uint32_t bound = uint32_t(int64_t(b) - int64_t(a));
         const std::size_t n = out.size();
         std::size_t i = 0;
+        if (hasSpare_ && n > 0) out[i++] = int32_t(int64_t(a) + below(bound));  // the spare half first
         if (!hasSpare_) {
             std::array<uint64_t, 4> state = s_;  // a local copy stays in registers
             bool handedOver = false;
