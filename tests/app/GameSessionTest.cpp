@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "app/Game.h"
 #include "platform/Runtime.h"
 #include "shell/GameManager.h"
+#include "tests/support/RunCommand.h"
 
 namespace selva::app {
 namespace {
@@ -161,35 +161,24 @@ TEST_F(GameSessionTest, ABadScriptLineStopsTheRunBeforeItStarts) {
     EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "selva.db"));
 }
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun runGame(const std::string& prefix, const std::string& args) {
-    const std::string command = prefix + " " + SELVA_GAME_PATH + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+test::CommandResult runGame(const std::string& prefix, const std::string& args) {
+    return test::runCommand(prefix + " " + SELVA_GAME_PATH + " " + args);
 }
 
 TEST_F(GameSessionTest, ExitCodesOfTheGame) {
-    const ToolRun unknown = runGame("", "--bogus");
+    const test::CommandResult unknown = runGame("", "--bogus");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "selva: unknown argument '--bogus' (try --help)\n");
 
-    const ToolRun noDisplay = runGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + options.dataDir);
+    const test::CommandResult noDisplay = runGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + options.dataDir);
     EXPECT_EQ(noDisplay.status, 1);
     EXPECT_NE(noDisplay.out.find("--headless"), std::string::npos) << noDisplay.out;
 
-    const ToolRun version = runGame("", "--version");
+    const test::CommandResult version = runGame("", "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("Selva Slots ", 0), 0u);
 
-    const ToolRun run = runGame("", "--headless --seconds 0.2 --seed 3 --data-dir " + options.dataDir);
+    const test::CommandResult run = runGame("", "--headless --seconds 0.2 --seed 3 --data-dir " + options.dataDir);
     EXPECT_EQ(run.status, 0) << run.out;
 }
 

@@ -1,6 +1,5 @@
 // The payout simulator: its arguments, its sums over threads, its reports and its exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunCommand.h"
 #include "tools/sim/Simulation.h"
 
 namespace selva::sim {
@@ -149,31 +149,18 @@ TEST(Simulation, JsonCarriesTheSameFigures) {
                      double(totals.stats.creditOut) / double(totals.stats.creditIn) * 100.0);
 }
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun runTool(const std::string& args) {
-    const std::string command = std::string(SELVA_SIM_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+test::CommandResult runTool(const std::string& args) { return test::runCommand(std::string(SELVA_SIM_PATH) + " " + args); }
 
 TEST(SimTool, ExitCodesAndMessages) {
-    const ToolRun bad = runTool("--lines 40");
+    const test::CommandResult bad = runTool("--lines 40");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "selva-sim: --lines: must be between 1 and 25 (got 40) (try --help)\n");
 
-    const ToolRun help = runTool("--help");
+    const test::CommandResult help = runTool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: selva-sim", 0), 0u);
 
-    const ToolRun run = runTool("--spins 3000 --threads 2 --seed 9");
+    const test::CommandResult run = runTool("--spins 3000 --threads 2 --seed 9");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("HANDS 3000\n", 0), 0u);  // no progress bar when not on a terminal
 }
