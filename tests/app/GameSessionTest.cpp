@@ -153,6 +153,21 @@ TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
     SDL_FreeSurface(image);
 }
 
+// A first screen that does not load ends the game with status 1 and the reason in the log.
+TEST_F(GameSessionTest, ABrokenFirstScreenEndsTheGame) {
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::copy(fs::path(SELVA_ASSETS_DIR) / "config.json", assets / "config.json");
+    std::ofstream(assets / "scenes" / "Splash.json") << R"({"objects": [{"name": "m", "components": [{"type": "NoSuchThing"}]}]})";
+    ::setenv("SELVA_ASSETS", assets.c_str(), 1);
+    GameSession session;
+    EXPECT_EQ(session.start(options, err), 1);
+    std::ifstream log(fs::path(options.dataDir) / "selva.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("Splash.json"), std::string::npos) << text;
+    EXPECT_NE(text.find("/objects/0/components/0"), std::string::npos) << text;
+}
+
 TEST_F(GameSessionTest, ABadScriptLineStopsTheRunBeforeItStarts) {
     options.script = write("bad.txt", "0.5 click PlayButton\n1.0 clik StoreButton\n").string();
     GameSession session;
