@@ -20,7 +20,9 @@ export DISPLAY=":$DISPLAY_NUMBER"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 printf '2.5 screenshot %s\n3 quit\n' "$WORK/window.png" > "$WORK/script.txt"
-SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$WORK/data" --seed 1 --script "$WORK/script.txt" --seconds 20 \
+# In the sanitizer build, the X11 and D-Bus libraries a real window loads keep a few blocks
+# until exit; leak checks belong to the headless tests, which load neither.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$WORK/data" --seed 1 --script "$WORK/script.txt" --seconds 20 \
     >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 
