@@ -12,9 +12,9 @@ constexpr int kPatterns = 100000;  // five symbols of ten
 
 struct Tables {
     std::array<uint8_t, kPatterns> firstRow{};  // 0: no row matches; else row + 1
-    // Bit p: pattern p matches some row. Small enough for the first-level cache, so the many
-    // lines that win nothing cost no trip to the larger table.
-    std::array<uint64_t, (kPatterns + 63) / 64> anyRow{};
+    // Entry p / 10, bit p % 10: pattern p matches some row. Small enough for the first-level
+    // cache, so the many lines that win nothing cost no trip to the larger table.
+    std::array<uint16_t, kPatterns / 10> anyRow{};
     std::array<int32_t, 67> rowPrize{};
     std::array<uint16_t, 67> rowJackpot{};
     std::array<uint8_t, 67> rowColumns{};  // bit k: the pattern names a symbol in column k
@@ -41,7 +41,7 @@ struct Tables {
     void markMatches(int row, int column, int code) {
         if (column == 5) {
             if (firstRow[code] == 0) firstRow[code] = uint8_t(row + 1);
-            anyRow[code / 64] |= uint64_t(1) << (code % 64);
+            anyRow[code / 10] |= uint16_t(1u << (code % 10));
             return;
         }
         const int32_t value = SlotDefs::prizeLine[row][column];
@@ -73,28 +73,32 @@ const Tables& tables() {
 
 // The first matching paytable row (+1, 0 for none) of payline I. The symbols of the line are
 // read as the digits of a five-digit pattern number; the rows are constants, so this unrolls.
-using WeightedCells = std::array<std::array<int32_t, 3>, 5>;  // symbol * place of its column
+using WeightedCells = std::array<std::array<int32_t, 3>, 4>;  // columns 0..3: symbol * place
 
+// The first four symbols of payline I as the digits of a four-digit number, and the fifth.
 template <std::size_t I>
-int32_t paylinePattern(const WeightedCells& w) {
+int32_t paylinePrefix(const WeightedCells& w) {
     constexpr auto rows = SlotDefs::line[I];
-    return w[0][rows[0]] + w[1][rows[1]] + w[2][rows[2]] + w[3][rows[3]] + w[4][rows[4]];
+    return w[0][rows[0]] + w[1][rows[1]] + w[2][rows[2]] + w[3][rows[3]];
 }
 
 struct PaylineMatches {
-    std::array<int32_t, 20> pattern;  // per payline
+    std::array<int32_t, 20> pattern;  // per payline: its five symbols as a five-digit number
     uint32_t lines;                   // bit i: payline i matches some row
 };
 
 template <std::size_t... I>
 PaylineMatches paylineMatches(const SlotGrid& grid, const Tables& t, std::index_sequence<I...>) {
-    static constexpr int32_t kPlace[5] = {10000, 1000, 100, 10, 1};
+    static constexpr int32_t kPlace[4] = {1000, 100, 10, 1};
     WeightedCells w;
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 4; ++k) {
         for (int r = 0; r < 3; ++r) w[k][r] = grid[k][r] * kPlace[k];
     }
-    PaylineMatches m{{paylinePattern<I>(w)...}, 0};
-    m.lines = ((uint32_t((t.anyRow[m.pattern[I] >> 6] >> (m.pattern[I] & 63)) & 1) << I) | ...);
+    const std::array<int32_t, 20> prefix = {paylinePrefix<I>(w)...};
+    const std::array<uint8_t, 20> last = {grid[4][SlotDefs::line[I][4]]...};
+    PaylineMatches m;
+    m.lines = (((uint32_t(t.anyRow[prefix[I]]) >> last[I] & 1u) << I) | ...);
+    m.pattern = {(prefix[I] * 10 + last[I])...};
     return m;
 }
 

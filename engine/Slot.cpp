@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/FastRandom.h"
 #include "engine/GridEvaluator.h"
 
 namespace selva {
@@ -30,7 +31,8 @@ Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log&
       USE_DICE(switches.useDice),
       USE_SENA(switches.useSena),
       USE_BADLUCK(switches.useBadLuck),
-      iconFrequence(SlotDefs::symbolWeights) {
+      iconFrequence(SlotDefs::symbolWeights),
+      fastRandom(dynamic_cast<FastRandom*>(&random)) {
     for (int k = 0; k < kSaveKeys; ++k) saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
 }
 
@@ -221,12 +223,18 @@ void Slot::shuffleIcons() {
     if (iconFrequenceSum == 0) {
         for (int32_t weight : iconFrequence) iconFrequenceSum += weight;
     }
+    static_assert(sizeof(SlotGrid) == 15, "the grid's cells lie in fill order");
+    uint8_t* cells = &data.slot[0][0];
+    if (fastRandom) {
+        // The default source, called directly: the same draws without the virtual call and the
+        // buffer between the draws and the cells.
+        fastRandom->drawEach(0, iconFrequenceSum, 15,
+                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDraw(draw); });
+        return;
+    }
     std::array<int32_t, 15> draws;
     random.fillRange(0, iconFrequenceSum, draws);
-    int n = 0;
-    for (auto& column : data.slot) {
-        for (uint8_t& cell : column) cell = symbolForDraw(draws[n++]);
-    }
+    for (std::size_t i = 0; i < draws.size(); ++i) cells[i] = symbolForDraw(draws[i]);
 }
 
 bool Slot::checkPrizes() {

@@ -13,6 +13,8 @@
 
 namespace selva {
 
+class FastRandom;
+
 // The optional features. The game plays with the defaults; tests may switch the refund on.
 struct SlotSwitches {
     bool useDice = true;
@@ -145,6 +147,7 @@ private:
     std::array<int32_t, 10> iconFrequence;
     int32_t iconFrequenceSum = 0;
     bool showDifficult = true;
+    FastRandom* fastRandom;  // the random source, when it is the default one
 
     // The saved game's keys, prepared once.
     enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
