@@ -128,7 +128,7 @@ bool addBonusState(GridOutcome& outcome, int32_t code) {
 GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
     const Tables& t = tables();
     GridOutcome outcome;
-    const bool jackpotOn = rules.lines >= 25 && rules.bet >= 2;
+    const bool jackpotOn = rules.lines >= SlotDefs::kJackpotLines && rules.bet >= SlotDefs::kJackpotMinBet;
 
     const int paylines = rules.lines < 20 ? rules.lines : 20;
     const PaylineMatches matches = paylineMatches(grid, t, std::make_index_sequence<20>{});
@@ -160,12 +160,12 @@ GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
         outcome.iconPrizeMask |= (1u << c) | (1u << (c + 5)) | (1u << (c + 10));
     }
 
-    if (rules.useDice && outcome.tablePrize >= 20u * rules.bet) {
+    if (rules.useDice && outcome.tablePrize >= uint32_t(SlotDefs::kDicePrizeTimesBet) * rules.bet) {
         int nines = 0;
         for (const auto& column : grid) {
-            for (uint8_t symbol : column) nines += symbol == 9;
+            for (uint8_t symbol : column) nines += symbol == SlotDefs::kDiceSymbol;
         }
-        if (nines >= 3) {
+        if (nines >= SlotDefs::kDiceMinSymbols) {
             if (outcome.state != SlotState::BET) {
                 outcome.ok = false;
                 return outcome;

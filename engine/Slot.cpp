@@ -185,7 +185,7 @@ uint32_t Slot::redrawPercent(int32_t base) const {
 }
 
 void Slot::newSpin() {
-    const bool jackpotOn = data.lines >= 25 && data.bet >= 2;
+    const bool jackpotOn = isJackpotOn();
     const int32_t base = jackpotOn ? 2 * data.bet + 14 : 36;
     if (showDifficult) {
         log.info("Difficult: " + std::to_string(base));
@@ -258,18 +258,18 @@ void Slot::randSena() {
 
 void Slot::playSena() {
     senaPrize = 0;
-    if (data.lines < 25) return;
-    data.lastSena = uint16_t(random.range(1, 91));
+    if (data.lines < SlotDefs::kSenaLines) return;
+    data.lastSena = uint16_t(random.range(1, SlotDefs::kSenaBalls + 1));
 
     for (int i = 0; i < 6; ++i) {
         if (data.sena[i] == data.lastSena && random.range(0, 100) < 80 - int32_t(data.bet)) {
-            data.lastSena = uint16_t(random.range(1, 91));
+            data.lastSena = uint16_t(random.range(1, SlotDefs::kSenaBalls + 1));
         }
     }
     for (int j = 0; j < 6; ++j) {
         if (data.sena[j] != data.lastSena || (data.senaMask & (1u << j)) != 0) continue;
         const int32_t threshold = data.senaMask == 0 ? 30 : 94;
-        if (random.range(0, 100) < threshold) data.lastSena = uint16_t(random.range(1, 91));
+        if (random.range(0, 100) < threshold) data.lastSena = uint16_t(random.range(1, SlotDefs::kSenaBalls + 1));
     }
     if (debugSena) {
         for (int k = 0; k < 6; ++k) {

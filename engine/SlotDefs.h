@@ -11,6 +11,17 @@ struct SlotDefs {
     static constexpr uint32_t JACKPOT1_MIN = 20000000;  // hundredths of a credit
     static constexpr uint32_t JACKPOT2_MIN = 10000000;
 
+    // The rules that live outside the tables: jackpots are won only on all 25 lines at a bet of
+    // 2 or more; the sena plays on 25 lines with balls 1..90; the dice game starts when three or
+    // more cells show symbol 9 and the table prizes reach 20 x the bet.
+    static constexpr int kJackpotLines = 25;
+    static constexpr int kJackpotMinBet = 2;
+    static constexpr int kSenaLines = 25;
+    static constexpr int kSenaBalls = 90;
+    static constexpr int kDiceSymbol = 9;
+    static constexpr int kDiceMinSymbols = 3;
+    static constexpr int kDicePrizeTimesBet = 20;
+
     static constexpr int kPaylines = 20;
     static constexpr int kColumns = 5;
     static constexpr int kRows = 3;

@@ -4,6 +4,10 @@
 
 namespace selva::shell {
 
+namespace {
+constexpr const char* kSoundSetting = "sound";
+}
+
 GameManager* findGameManager(platform::Runtime& runtime) {
     platform::Object* m = runtime.find("m");
     GameManager* gm = m ? m->get<GameManager>() : nullptr;
@@ -18,6 +22,10 @@ void MainMenu::bind(platform::Binder& b) {
     b.handler("OnStoreButtonClick", &MainMenu::OnStoreButtonClick);
     b.handler("OnMoreGamesClick", &MainMenu::OnMoreGamesClick);
     b.handler("OnFollowUsClick", &MainMenu::OnFollowUsClick);
+    b.field("SoundIcon", SoundIcon);
+    b.field("soundOnPicture", soundOnPicture);
+    b.field("soundOffPicture", soundOffPicture);
+    b.handler("OnSoundButtonClick", &MainMenu::OnSoundButtonClick);
 }
 
 void MainMenu::start() {
@@ -25,6 +33,7 @@ void MainMenu::start() {
     if (!gm) return;
     if (CreditPlate) CreditPlate->text = std::to_string(gm->slot.getCredit());
     gm->ShowBanner();
+    showSoundState();
 }
 
 void MainMenu::goTo(const char* screen) {
@@ -42,6 +51,18 @@ void MainMenu::OnMoreGamesClick() {
 
 void MainMenu::OnFollowUsClick() {
     if (gm) runtime().device().openUrl(gm->config().followUsUrl);
+}
+
+void MainMenu::OnSoundButtonClick() {
+    if (!gm) return;
+    runtime().settings().setInt(kSoundSetting, gm->soundEffectsOn() ? 1 : 0);
+    showSoundState();
+    gm->PlayButtonClick();  // heard only when sound was just switched on
+}
+
+void MainMenu::showSoundState() {
+    if (!SoundIcon || !gm) return;
+    SoundIcon->picture = gm->soundEffectsOn() ? soundOnPicture : soundOffPicture;
 }
 
 }  // namespace selva::shell

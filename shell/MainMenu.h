@@ -1,6 +1,6 @@
 #pragma once
-// The main menu: the credit, the way to the table, the about page and the store, and the
-// publisher's two web pages. The banner advertisement is shown here only.
+// The main menu: the credit, the way to the table, the about page and the store, the
+// publisher's two web pages and the sound switch. The banner advertisement is shown here only.
 
 #include "platform/Elements.h"
 #include "shell/GameManager.h"
@@ -14,6 +14,9 @@ GameManager* findGameManager(platform::Runtime& runtime);
 class MainMenu : public platform::Component {
 public:
     platform::Label* CreditPlate = nullptr;
+    // The sound switch's icon: soundOnPicture while effects play, soundOffPicture when muted.
+    platform::Image* SoundIcon = nullptr;
+    platform::Picture soundOnPicture, soundOffPicture;
 
     void bind(platform::Binder& b) override;
     void start() override;
@@ -23,9 +26,12 @@ public:
     void OnStoreButtonClick();
     void OnMoreGamesClick();
     void OnFollowUsClick();
+    // Flips the stored setting "sound" (0 on, 1 off) that every sound effect honours.
+    void OnSoundButtonClick();
 
 private:
     void goTo(const char* screen);
+    void showSoundState();
     GameManager* gm = nullptr;
 };
 

@@ -1,7 +1,13 @@
 #include "shell/Shell.h"
 
+#include "shell/AboutScree.h"
 #include "shell/GameManager.h"
 #include "shell/MainMenu.h"
+#include "shell/PrizeListScene.h"
+#include "shell/PrizePictures.h"
+#include "shell/ScreenFit.h"
+#include "shell/StoreScreen.h"
+#include "shell/Translate.h"
 
 namespace selva::shell {
 
@@ -10,6 +16,14 @@ void registerShellComponents(platform::Runtime& runtime, const GameConfig& confi
     registry.add("GameManager", typeid(GameManager),
                  [&runtime, config] { return std::make_unique<GameManager>(runtime, config); });
     registry.add<MainMenu>("MainMenu");
+    registry.add<AboutScree>("AboutScree");
+    registry.add<PrizeListScene>("PrizeListScene");
+    registry.add<StoreScreen>("StoreScreen");
+    registry.add<Translate>("Translate");
+    registry.add<ScreenRatio>("ScreenRatio");
+    registry.add<HeightResize>("HeightResize");
+    registry.add<WidthResize>("WidthResize");
+    registerPrizePictures(runtime.pictures());
 }
 
 }  // namespace selva::shell

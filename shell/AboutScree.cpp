@@ -1,0 +1,24 @@
+#include "shell/AboutScree.h"
+
+#include "shell/MainMenu.h"
+#include "shell/Translate.h"
+
+namespace selva::shell {
+
+void AboutScree::bind(platform::Binder& b) {
+    b.field("VersionPlate", VersionPlate);
+    b.handler("OnBackButtonClick", &AboutScree::OnBackButtonClick);
+}
+
+void AboutScree::start() {
+    gm = findGameManager(runtime());
+    if (VersionPlate)
+        VersionPlate->text = translatedText("Version |Versão ", runtime().device().isPortuguese()) + SELVA_VERSION;
+}
+
+void AboutScree::OnBackButtonClick() {
+    if (gm) gm->PlayButtonClick();
+    runtime().loadScreen("MainMenu");
+}
+
+}  // namespace selva::shell

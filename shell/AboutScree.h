@@ -1,0 +1,23 @@
+#pragma once
+// The about page: the game's own text and version; its content is layout, its one control
+// the back button.
+
+#include "platform/Elements.h"
+#include "shell/GameManager.h"
+
+namespace selva::shell {
+
+class AboutScree : public platform::Component {
+public:
+    // Shows "Version x.y.z" in the device language; optional in the layout.
+    platform::Label* VersionPlate = nullptr;
+
+    void bind(platform::Binder& b) override;
+    void start() override;
+    void OnBackButtonClick();
+
+private:
+    GameManager* gm = nullptr;
+};
+
+}  // namespace selva::shell

@@ -1,0 +1,112 @@
+#include "shell/PrizeListScene.h"
+
+#include "engine/Slot.h"
+#include "engine/SlotDefs.h"
+#include "platform/Runtime.h"
+#include "shell/PrizePictures.h"
+#include "shell/PrizeTable.h"
+#include "shell/Translate.h"
+
+namespace selva::shell {
+
+namespace {
+
+// The rules the engine applies outside its tables.
+constexpr int kJackpotLines = SlotDefs::kJackpotLines;
+constexpr int kJackpotMinBet = SlotDefs::kJackpotMinBet;
+constexpr int kDiceSymbol = SlotDefs::kDiceSymbol;
+constexpr int kDiceMinSymbols = SlotDefs::kDiceMinSymbols;
+constexpr int kDicePrizeTimesBet = SlotDefs::kDicePrizeTimesBet;
+constexpr int kSenaLines = SlotDefs::kSenaLines;
+constexpr int kSenaBalls = SlotDefs::kSenaBalls;
+
+constexpr SlotState kBonusRules[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4, SlotState::BONUS5};
+
+// The symbol whose combinations start a bonus game.
+int symbolOfBonus(SlotState bonus) {
+    for (int symbol = 0; symbol < SlotDefs::kSymbols; ++symbol) {
+        const Outcome o = columnOutcome(symbol);
+        if (o.kind == Outcome::Kind::Bonus && o.bonus == bonus) return symbol;
+    }
+    return 0;
+}
+
+std::string str(int v) { return std::to_string(v); }
+
+}  // namespace
+
+std::vector<std::string> prizeRuleTexts(bool portuguese) {
+    std::vector<std::string> texts;
+    for (SlotState bonus : kBonusRules) texts.push_back(bonusRuleText(bonus, portuguese));
+    const std::string j1 = str(jackpotSymbolCount(1)), j2 = str(jackpotSymbolCount(2));
+    const std::string lines = str(kJackpotLines), bet = str(kJackpotMinBet);
+    texts.push_back(translatedText("JACKPOT 1: " + j1 + " in a row; JACKPOT 2: " + j2 + " in a row\nonly with " + lines +
+                                       " lines and bet " + bet + " or more|JACKPOT 1: " + j1 + " seguidos; JACKPOT 2: " +
+                                       j2 + " seguidos\nsó com " + lines + " linhas e aposta " + bet + " ou mais",
+                                   portuguese));
+    const std::string dice = str(kDiceMinSymbols), times = str(kDicePrizeTimesBet);
+    texts.push_back(translatedText("DICE: " + dice + " or more anywhere on the reels when the\nprizes before the bet reach " +
+                                       times + " x bet|DADOS: " + dice + " ou mais em qualquer lugar quando os\nprêmios antes da aposta chegam a " +
+                                       times + " x aposta",
+                                   portuguese));
+    const std::string sena = str(int(Slot::kSenaValue)), balls = str(kSenaBalls), senaLines = str(kSenaLines);
+    texts.push_back(translatedText("SENA: on " + senaLines + " lines every spin draws a ball 1-" + balls +
+                                       ";\ncover all six numbers to win " + sena + "|SENA: com " + senaLines +
+                                       " linhas cada giro sorteia uma bola 1-" + balls + ";\ncomplete os seis números e ganhe " + sena,
+                                   portuguese));
+    return texts;
+}
+
+void PrizeListScene::bind(platform::Binder& b) {
+    b.field("cards", cards);
+    b.field("rules", rules);
+}
+
+void PrizeListScene::start() {
+    const bool pt = runtime().device().isPortuguese();
+    for (std::size_t i = 0; i < cards.size() && i < std::size_t(SlotDefs::kSymbols); ++i)
+        if (platform::Object* card = cards[i].get()) fillCard(*card, int(i), pt);
+
+    const std::vector<std::string> texts = prizeRuleTexts(pt);
+    std::vector<std::string> pictures;
+    for (SlotState bonus : kBonusRules) pictures.push_back(prizeSymbolName(symbolOfBonus(bonus)));
+    pictures.push_back(prizeSymbolName(jackpotSymbol()));
+    pictures.push_back(prizeSymbolName(kDiceSymbol));
+    pictures.push_back("prize_ball");
+    for (std::size_t i = 0; i < rules.size() && i < texts.size(); ++i)
+        if (platform::Object* row = rules[i].get()) fillRule(*row, pictures[i], texts[i]);
+}
+
+void PrizeListScene::fillCard(platform::Object& card, int symbol, bool portuguese) {
+    if (platform::Object* icon = card.child("Icon"))
+        if (auto* image = icon->get<platform::Image>()) image->picture = {prizeSymbolName(symbol)};
+    const std::string inRow = translatedText(" in a row: | seguidos: ", portuguese);
+    setText(card, "Five", "5" + inRow + runText(runPrizes(symbol, 5), portuguese));
+    setText(card, "Four", "4" + inRow + runText(runPrizes(symbol, 4), portuguese));
+    setText(card, "Three", "3" + inRow + runText(runPrizes(symbol, 3), portuguese));
+    setText(card, "Column", translatedText("Column: |Coluna: ", portuguese) +
+                                translatedText(outcomeText(columnOutcome(symbol)), portuguese));
+}
+
+void PrizeListScene::fillRule(platform::Object& row, const std::string& picture, const std::string& text) {
+    if (platform::Object* icon = row.child("Icon"))
+        if (auto* image = icon->get<platform::Image>()) image->picture = {picture};
+    setText(row, "Text", text);
+}
+
+void PrizeListScene::setText(platform::Object& parent, const char* child, const std::string& text) {
+    platform::Object* o = parent.child(child);
+    auto* label = o ? o->get<platform::Label>() : nullptr;
+    if (!label) {
+        runtime().log().error("prize list: \"" + parent.name() + "\" has no label \"" + child + "\"");
+        return;
+    }
+    label->text = text;
+}
+
+// A press anywhere goes back to the table, on the frame it began only.
+void PrizeListScene::tick(float) {
+    if (runtime().input().pointerPressed()) runtime().loadScreen("Gameplay");
+}
+
+}  // namespace selva::shell

@@ -1,0 +1,116 @@
+#include "shell/StoreScreen.h"
+
+#include "shell/MainMenu.h"
+
+namespace selva::shell {
+
+void StoreScreen::bind(platform::Binder& b) {
+    b.field("dailyRewardPlate", dailyRewardPlate);
+    b.field("CreditPlate", CreditPlate);
+    b.handler("OnBackButtonClick", &StoreScreen::OnBackButtonClick);
+    b.handler("OnDailyRewardClick", &StoreScreen::OnDailyRewardClick);
+    b.handler("OnWatchVideo", &StoreScreen::OnWatchVideo);
+    b.handler("Givecredit1_Reward", &StoreScreen::Givecredit1_Reward);
+    b.handler("Givecredit2_Reward", &StoreScreen::Givecredit2_Reward);
+    b.handler("Givecredit3_Reward", &StoreScreen::Givecredit3_Reward);
+    b.handler("Givecredit4_Reward", &StoreScreen::Givecredit4_Reward);
+    b.handler("Givecredit5_Reward", &StoreScreen::Givecredit5_Reward);
+}
+
+void StoreScreen::start() {
+    gm = findGameManager(runtime());
+    if (!gm) return;
+    showCredit();
+    startSequence(DailyReward());
+    gm->HideBanner();
+}
+
+std::string StoreScreen::setToString(uint32_t seconds) {
+    const uint32_t h = seconds / 3600, m = seconds % 3600 / 60, s = seconds % 60;
+    if (seconds < 60) return std::to_string(s) + "segs";
+    if (seconds < 3600) return std::to_string(m) + "m" + std::to_string(s) + "s";
+    return std::to_string(h) + "h" + std::to_string(m) + "m" + std::to_string(s) + "s";
+}
+
+platform::Sequence StoreScreen::DailyReward() {
+    while (gm->slot.nextDailyCredit() != 0) {
+        if (dailyRewardPlate)
+            dailyRewardPlate->text = kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
+        co_await platform::wait(1.0f);
+    }
+    if (dailyRewardPlate) dailyRewardPlate->text = kOfferText;
+}
+
+void StoreScreen::OnDailyRewardClick() {
+    if (!gm || gm->slot.nextDailyCredit() != 0) return;
+    if (gm->slot.addDailyCredit(kDailyReward) != 0) return;
+    gm->PlayDailyRewardCollect();
+    showCredit();
+    startSequence(DailyReward());
+}
+
+namespace {
+
+// Logs the video's outcome and pays a finished one. Shared by the store and by a video that
+// closes after the store was left, so the reward never depends on which screen is up.
+void settleVideo(platform::Runtime& rt, GameManager* gm, platform::ShowResult result) {
+    switch (result) {
+        case platform::ShowResult::Failed:
+            rt.log().error(StoreScreen::kVideoFailed);
+            return;
+        case platform::ShowResult::Skipped:
+            rt.log().info(StoreScreen::kVideoSkipped);
+            return;
+        case platform::ShowResult::Finished:
+            rt.log().info(StoreScreen::kVideoFinished);
+            if (!gm) return;
+            gm->slot.addCredit(StoreScreen::kVideoReward);
+            gm->slot.saveGame();
+            return;
+    }
+}
+
+}  // namespace
+
+void StoreScreen::OnWatchVideo() {
+    if (!gm) return;
+    const std::string& placement = gm->config().rewardedPlacement;
+    if (!runtime().ads().isRewardedReady(placement)) return;
+    // The video's overlay survives a screen switch, so the store may be gone when it closes.
+    platform::ObjectRef self = object().ref();
+    platform::Runtime* rt = &runtime();
+    StoreScreen* store = this;
+    auto onResult = [self, rt, store](platform::ShowResult result) {
+        if (self && !self->destroying()) {
+            store->HandleShowResult(result);
+        } else {
+            settleVideo(*rt, findGameManager(*rt), result);
+        }
+    };
+    runtime().ads().showRewarded(placement, onResult);
+}
+
+void StoreScreen::HandleShowResult(platform::ShowResult result) {
+    settleVideo(runtime(), gm, result);
+    showCredit();
+}
+
+void StoreScreen::OnBackButtonClick() {
+    if (gm) gm->PlayButtonClick();
+    runtime().loadScreen("MainMenu");
+}
+
+void StoreScreen::grant(std::size_t index) { creditAndSave(kGrants.at(index)); }
+
+void StoreScreen::creditAndSave(uint32_t amount) {
+    if (!gm) return;
+    gm->slot.addCredit(amount);
+    gm->slot.saveGame();
+    showCredit();
+}
+
+void StoreScreen::showCredit() {
+    if (CreditPlate && gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
+}
+
+}  // namespace selva::shell

@@ -1,0 +1,57 @@
+#pragma once
+// The store: the daily reward with its live countdown, the rewarded video and five credit
+// grants. Its texts are Portuguese in every language.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/Ads.h"
+#include "platform/Elements.h"
+#include "shell/GameManager.h"
+
+namespace selva::shell {
+
+class StoreScreen : public platform::Component {
+public:
+    static constexpr uint32_t kDailyReward = 2000;
+    static constexpr uint32_t kVideoReward = 10000;
+    static constexpr std::array<uint32_t, 5> kGrants = {50000, 100000, 150000, 300000, 500000};
+
+    static constexpr const char* kOfferText = "RESGATAR 2000\nCRÉDITOS AGORA";
+    static constexpr const char* kWaitText = "AGUARDE ";
+    static constexpr const char* kForMoreText = "\nPARA MAIS CRÉDITOS";
+    static constexpr const char* kVideoFinished = "The ad was successfully shown.";
+    static constexpr const char* kVideoSkipped = "The ad was skipped before reaching the end.";
+    static constexpr const char* kVideoFailed = "The ad failed to be shown.";
+
+    platform::Label* dailyRewardPlate = nullptr;
+    platform::Label* CreditPlate = nullptr;
+
+    void bind(platform::Binder& b) override;
+    void start() override;
+
+    void OnBackButtonClick();
+    void OnDailyRewardClick();
+    void OnWatchVideo();
+    void Givecredit1_Reward() { grant(0); }
+    void Givecredit2_Reward() { grant(1); }
+    void Givecredit3_Reward() { grant(2); }
+    void Givecredit4_Reward() { grant(3); }
+    void Givecredit5_Reward() { grant(4); }
+
+    // The countdown's wording of a wait: 45segs, 5m7s, 11h59m5s.
+    static std::string setToString(uint32_t seconds);
+
+private:
+    platform::Sequence DailyReward();
+    void HandleShowResult(platform::ShowResult result);
+    void grant(std::size_t index);
+    // Credits given outside a game step are saved at once, so quitting cannot lose them.
+    void creditAndSave(uint32_t amount);
+    void showCredit();
+
+    GameManager* gm = nullptr;
+};
+
+}  // namespace selva::shell

@@ -1,0 +1,27 @@
+#pragma once
+// Bilingual layout texts: a label holds "English|Português" and keeps only the half that
+// matches the device language. Texts the code writes itself do not pass through here.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Elements.h"
+
+namespace selva::shell {
+
+// The half of an "E|P" text for the language: after the first bar in Portuguese, before it
+// otherwise; a text without a bar is returned whole.
+std::string translatedText(std::string_view text, bool portuguese);
+
+class Translate : public platform::Component {
+public:
+    void start() override { Refresh(); }
+    // Takes the label on this object and cuts its text to the device language's half.
+    void Refresh();
+
+private:
+    void TranslateText(platform::Label* textRef);
+    platform::Label* texto = nullptr;
+};
+
+}  // namespace selva::shell

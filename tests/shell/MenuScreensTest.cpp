@@ -1,0 +1,150 @@
+// The main menu, the about page and the bilingual layouts, headless on the real scenes.
+#include <gtest/gtest.h>
+
+#include "tests/shell/ScreensFixture.h"
+
+namespace selva::shell::test {
+namespace {
+
+using Level = platform::Log::Level;
+
+TEST(MenuScreens, EveryButtonLeadsToItsScreenWithAClickAndBack) {
+    struct Case {
+        const char* button;
+        const char* screen;
+        const char* back;  // the way back to the menu; empty: the table's own back control
+    };
+    const Case cases[] = {
+        {"AboutButton", "About", "BackButton"},
+        {"StoreButton", "Store", "BackButton"},
+        {"PlayButton", "Gameplay", ""},
+    };
+    platform::MemorySettings store;
+    Game game(store, "en");
+    ASSERT_TRUE(game.toMenu());
+    for (const Case& c : cases) {
+        game.rt.audio().clearPlays();
+        game.click(c.button);
+        ASSERT_TRUE(game.runUntilScreen(c.screen, 0.2)) << c.button;
+        EXPECT_EQ(game.clipsPlayed(), std::vector<std::string>{"buttonClick"}) << c.button;
+        game.rt.audio().clearPlays();
+        if (*c.back) {
+            game.click(c.back);
+            EXPECT_EQ(game.clipsPlayed(), std::vector<std::string>{"buttonClick"}) << c.screen;
+        } else {
+            game.rt.loadScreen("MainMenu");
+        }
+        ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2)) << c.screen;
+    }
+    EXPECT_EQ(game.logCount(Level::Error, ""), 0);
+}
+
+TEST(MenuScreens, BannerShowsOnTheMenuAndAboutOnly) {
+    platform::MemorySettings store;
+    Game game(store, "en");
+    ASSERT_TRUE(game.toMenu());
+    EXPECT_TRUE(game.gm().isBannerVisible());
+    game.click("PlayButton");
+    ASSERT_TRUE(game.runUntilScreen("Gameplay", 0.2));
+    EXPECT_FALSE(game.gm().isBannerVisible());
+    game.rt.loadScreen("MainMenu");
+    ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
+    EXPECT_TRUE(game.gm().isBannerVisible());
+
+    game.click("AboutButton");  // the about page leaves it as it is
+    ASSERT_TRUE(game.runUntilScreen("About", 0.2));
+    EXPECT_TRUE(game.gm().isBannerVisible());
+    game.click("BackButton");
+    ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
+    game.click("StoreButton");
+    ASSERT_TRUE(game.runUntilScreen("Store", 0.2));
+    EXPECT_FALSE(game.gm().isBannerVisible());
+}
+
+TEST(MenuScreens, MenuShowsTheEnginesCreditAfterTheTable) {
+    platform::MemorySettings store;
+    Game game(store, "en");
+    ASSERT_TRUE(game.toMenu());
+    game.click("PlayButton");
+    ASSERT_TRUE(game.runUntilScreen("Gameplay", 0.2));
+    ASSERT_EQ(game.gm().slot.play(), 0);
+    game.rt.loadScreen("MainMenu");
+    ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
+    EXPECT_EQ(game.text("CreditPanel/CreditPlate"), std::to_string(game.gm().slot.getCredit()));
+}
+
+TEST(MenuScreens, SoundSwitchIsStoredShownAndSurvivesARestart) {
+    platform::MemorySettings store;
+    {
+        Game game(store, "en");
+        ASSERT_TRUE(game.toMenu());
+        auto* icon = game.rt.find("SoundButton/Icon")->get<platform::Image>();
+        EXPECT_EQ(icon->picture.name, "menu_sound_on");
+        game.rt.audio().clearPlays();
+        game.click("SoundButton");
+        EXPECT_EQ(store.get("sound"), 1);
+        EXPECT_EQ(icon->picture.name, "menu_sound_off");
+        EXPECT_TRUE(game.clipsPlayed().empty());  // switching off is silent
+    }
+    Game again(store, "en");
+    ASSERT_TRUE(again.toMenu());
+    auto* icon = again.rt.find("SoundButton/Icon")->get<platform::Image>();
+    EXPECT_EQ(icon->picture.name, "menu_sound_off");
+    again.rt.audio().clearPlays();
+    again.click("StoreButton");  // still muted after the restart
+    EXPECT_TRUE(again.clipsPlayed().empty());
+    again.click("BackButton");
+    ASSERT_TRUE(again.runUntilScreen("MainMenu", 0.2));
+    again.click("SoundButton");
+    EXPECT_EQ(store.get("sound"), 0);
+    EXPECT_EQ(again.rt.find("SoundButton/Icon")->get<platform::Image>()->picture.name, "menu_sound_on");
+    EXPECT_EQ(again.clipsPlayed(), std::vector<std::string>{"buttonClick"});
+}
+
+TEST(MenuScreens, AboutShowsTheVersionInTheDeviceLanguage) {
+    for (const auto& [language, version, body] :
+         {std::tuple{"en", "Version " SELVA_VERSION, "temple lost in the jungle"},
+          std::tuple{"pt", "Versão " SELVA_VERSION, "templo perdido na selva"}}) {
+        platform::MemorySettings store;
+        Game game(store, language);
+        ASSERT_TRUE(game.toMenu());
+        game.click("AboutButton");
+        ASSERT_TRUE(game.runUntilScreen("About", 0.2));
+        game.frames(1);
+        EXPECT_EQ(game.text("Panel/VersionPlate"), version);
+        EXPECT_NE(game.text("Panel/Body").find(body), std::string::npos) << language;
+    }
+}
+
+// Every label of every screen shows one language once its screen has started.
+void expectNoBilingualLabel(const platform::Object& o, const std::string& screen) {
+    if (auto* label = o.get<platform::Label>()) {
+        EXPECT_EQ(label->text.find('|'), std::string::npos) << screen << ": " << o.name() << ": " << label->text;
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) expectNoBilingualLabel(*o.child(i), screen);
+}
+
+TEST(MenuScreens, EveryLayoutTextIsCutToTheDeviceLanguage) {
+    struct Case {
+        const char* language;
+        const char* playCaption;
+    };
+    for (const Case& c : {Case{"en", "PLAY"}, Case{"pt", "JOGAR"}}) {
+        platform::MemorySettings store;
+        Game game(store, c.language);
+        ASSERT_TRUE(game.toMenu());
+        game.frames(1);
+        EXPECT_EQ(game.text("PlayButton/Text"), c.playCaption);
+        for (const char* screen : {"MainMenu", "About", "Store", "Prize List"}) {
+            game.rt.loadScreen(screen);
+            ASSERT_TRUE(game.runUntilScreen(screen, 0.2) || game.rt.screenName() == screen) << screen;
+            game.frames(1);
+            for (const char* root : {"Background", "Title", "Hint", "Panel", "CreditPanel", "PlayButton", "AboutButton",
+                                     "StoreButton", "MoreGamesButton", "FollowUsButton", "BackButton", "Cards", "Rules"})
+                if (platform::Object* o = game.rt.find(root)) expectNoBilingualLabel(*o, screen);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace selva::shell::test

@@ -1,0 +1,157 @@
+// The prize list: written from the engine's tables, checked against the engine's own grid
+// evaluation, and closed by any tap.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "engine/GridEvaluator.h"
+#include "shell/PrizeListScene.h"
+#include "shell/PrizeTable.h"
+#include "tests/shell/ScreensFixture.h"
+
+namespace selva::shell::test {
+namespace {
+
+using Kind = Outcome::Kind;
+using Level = platform::Log::Level;
+
+// The middle row shows `symbol` on `reels` and two other, different symbols elsewhere, so no
+// other combination can form; only payline 0 is played.
+GridOutcome evaluateRun(int symbol, unsigned reels) {
+    SlotGrid grid{};
+    int filler = 0;
+    for (int k = 0; k < 5; ++k) {
+        const int other = (symbol + 1 + filler++ % 2) % 10;
+        for (int r = 0; r < 3; ++r) grid[k][r] = uint8_t(r == 1 && (reels >> k & 1u) ? symbol : other);
+        if (reels >> k & 1u) --filler;
+    }
+    return evaluateGrid(grid, GridRules{1, 1, false});
+}
+
+TEST(PrizeTable, EveryRunOutcomeIsWhatTheEnginePays) {
+    for (int symbol = 0; symbol < 10; ++symbol) {
+        for (unsigned reels = 1; reels < 32; ++reels) {
+            if (std::popcount(reels) < 3) continue;
+            const Outcome shown = lineOutcome(symbol, reels);
+            const GridOutcome paid = evaluateRun(symbol, reels);
+            SCOPED_TRACE("symbol " + std::to_string(symbol) + " reels " + std::to_string(reels));
+            ASSERT_TRUE(paid.ok);
+            EXPECT_EQ(shown.kind != Kind::None, (paid.linePrizeMask & 1u) != 0);
+            EXPECT_EQ(shown.kind == Kind::Credits ? uint32_t(shown.amount) : 0u, paid.tablePrize);
+            EXPECT_EQ(shown.kind == Kind::Bonus ? shown.bonus : SlotState::BET, paid.state);
+            EXPECT_EQ(shown.kind == Kind::Bonus ? shown.multiplier : 0, int(paid.bonusMultiplier));
+        }
+    }
+}
+
+TEST(PrizeTable, EveryColumnOutcomeIsWhatTheEnginePays) {
+    for (int symbol = 0; symbol < 10; ++symbol) {
+        SlotGrid grid{};
+        for (int k = 0; k < 5; ++k)  // column k shows symbol + k: no payline has three alike
+            for (int r = 0; r < 3; ++r) grid[k][r] = uint8_t((symbol + k) % 10);
+        const GridOutcome paid = evaluateGrid(grid, GridRules{21, 1, false});
+        const Outcome shown = columnOutcome(symbol);
+        SCOPED_TRACE("symbol " + std::to_string(symbol));
+        EXPECT_EQ(paid.linePrizeMask, 1u << 20);
+        EXPECT_EQ(shown.kind == Kind::Credits ? uint32_t(shown.amount) : 0u, paid.tablePrize);
+        EXPECT_EQ(shown.kind == Kind::Bonus ? shown.bonus : SlotState::BET, paid.state);
+    }
+}
+
+TEST(PrizeTable, JackpotsNeedFiveAndFourOfTheirSymbol) {
+    EXPECT_EQ(jackpotSymbol(), 9);
+    EXPECT_EQ(jackpotSymbolCount(1), 5);
+    EXPECT_EQ(jackpotSymbolCount(2), 4);
+    EXPECT_EQ(lineOutcome(9, 0b11110), (Outcome{Kind::Jackpot, 2}));
+}
+
+TEST(PrizeTable, RuleTextsNameEveryTriggerOfEachBonus) {
+    EXPECT_EQ(bonusRuleText(SlotState::BONUS4, false), "JAGUAR: in a row 3 x1, 4 x2, 5 x3; column x1");
+    EXPECT_EQ(bonusRuleText(SlotState::BONUS2, true), "SAPOS: seguidos 3 x1, 4 x2; coluna x1");
+    EXPECT_EQ(bonusRuleText(SlotState::BONUS1, false), "SUNS: in a row 3 x1; column x1");
+    EXPECT_EQ(bonusRuleText(SlotState::BONUS5, true), "ROLETA: seguidos 3 x1; coluna x1");
+}
+
+// The jackpot rule the list states is the one the engine applies.
+TEST(PrizeTable, JackpotRuleMatchesTheEngine) {
+    platform::MemorySettings store;
+    Game game(store, "en");
+    ASSERT_TRUE(game.toMenu());
+    Slot& slot = game.gm().slot;  // 25 lines, bet 1
+    EXPECT_FALSE(slot.isJackpotOn());
+    slot.betUp();
+    EXPECT_TRUE(slot.isJackpotOn());
+    for (int i = 0; i < 24; ++i) slot.lineUp();  // 25 -> 1 -> ... -> 24
+    ASSERT_EQ(slot.getLines(), 24u);
+    EXPECT_FALSE(slot.isJackpotOn());
+    EXPECT_NE(prizeRuleTexts(false)[4].find("only with 25 lines and bet 2 or more"), std::string::npos);
+}
+
+class PrizeListScreen : public ::testing::Test {
+protected:
+    void open(const std::string& language, bool withTable = true) {
+        game = std::make_unique<Game>(store, language, withTable);
+        ASSERT_TRUE(game->toMenu());
+        game->rt.loadScreen("Prize List");
+        ASSERT_TRUE(game->runUntilScreen("Prize List", 0.2));
+    }
+    platform::MemorySettings store;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(PrizeListScreen, CardsShowEachSymbolsPrizes) {
+    open("en");
+    struct Row {
+        const char* path;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"Cards/0/Five", "5 in a row: 25"},       {"Cards/0/Four", "4 in a row: 2 / 3"},
+        {"Cards/0/Three", "3 in a row: -"},       {"Cards/0/Column", "Column: 10"},
+        {"Cards/4/Four", "4 in a row: 50*"},      {"Cards/4/Three", "3 in a row: 10*"},
+        {"Cards/6/Five", "5 in a row: 2000"},     {"Cards/6/Four", "4 in a row: FROGS x2"},
+        {"Cards/9/Five", "5 in a row: JACKPOT 1"}, {"Cards/9/Four", "4 in a row: JACKPOT 2"},
+        {"Cards/9/Three", "3 in a row: 200"},     {"Cards/9/Column", "Column: 300"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(game->text(r.path), r.text);
+    EXPECT_EQ(game->rt.find("Cards/7/Icon")->get<platform::Image>()->picture.name, "prize_symbol7");
+    EXPECT_EQ(game->text("Rules/6/Text"), prizeRuleTexts(false)[6]);
+    EXPECT_EQ(game->logCount(Level::Error, ""), 0);
+}
+
+TEST_F(PrizeListScreen, CardsAndRulesSpeakPortuguese) {
+    open("pt");
+    EXPECT_EQ(game->text("Cards/6/Four"), "4 seguidos: SAPOS x2");
+    EXPECT_EQ(game->text("Cards/5/Column"), "Coluna: ONÇA x1");
+    EXPECT_EQ(game->text("Rules/0/Text"), "SÓIS: seguidos 3 x1; coluna x1");
+    EXPECT_EQ(game->text("Title"), "PRÊMIOS x APOSTA");
+}
+
+TEST_F(PrizeListScreen, AnyTapReturnsToTheTableSilently) {
+    for (const char* where : {"Cards/3/Icon", "Title", "Rules/5/Text"}) {
+        open("en");
+        game->rt.audio().clearPlays();
+        game->click(where);
+        EXPECT_TRUE(game->runUntilScreen("Gameplay", 0.1)) << where;
+        EXPECT_TRUE(game->clipsPlayed().empty());
+    }
+}
+
+// Without a table screen every switch request is logged: a held press asks only once.
+TEST_F(PrizeListScreen, HeldPressRequestsTheTableOnce) {
+    open("en", false);
+    game->rt.log().clearCaptured();
+    game->backend.inject({platform::InputKind::PointerDown, 400, 200, {}});
+    game->frames(30);
+    EXPECT_EQ(game->rt.screenName(), "Prize List");
+    EXPECT_EQ(game->logCount(Level::Error, "Gameplay"), 1);
+    game->backend.inject({platform::InputKind::PointerUp, 400, 200, {}});
+    game->frames(5);
+    EXPECT_EQ(game->logCount(Level::Error, "Gameplay"), 1);
+    game->backend.click(100, 100);  // a new press asks again
+    game->frames(1);
+    EXPECT_EQ(game->logCount(Level::Error, "Gameplay"), 2);
+}
+
+}  // namespace
+}  // namespace selva::shell::test

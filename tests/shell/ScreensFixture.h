@@ -1,0 +1,137 @@
+#pragma once
+// The real menu, about, prize list and store scenes in a headless runtime. The table screen is
+// replaced by a stand-in "Gameplay" that hides the banner as the table does, so these screens
+// are tested on their own. A game can be restarted on the same stored settings.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/Ads.h"
+#include "platform/Elements.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Runtime.h"
+#include "platform/synth/Synth.h"
+#include "shell/GameManager.h"
+#include "shell/MainMenu.h"
+#include "shell/Shell.h"
+
+namespace selva::shell::test {
+
+// Does on its screen's start what the table does to the banner.
+class StandInTable : public platform::Component {
+public:
+    void start() override {
+        if (GameManager* gm = findGameManager(runtime())) gm->HideBanner();
+    }
+};
+
+// The real scene files in a folder of their own, with or without the stand-in table.
+inline std::filesystem::path scenesFolder(bool withTable) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("selva-shell-scenes-" + std::to_string(::getpid()) + (withTable ? "-table" : "-alone"));
+    if (fs::exists(dir / "MainMenu.json")) return dir;
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
+        if (entry.path().filename() != "Gameplay.json")
+            fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+    if (withTable) std::ofstream(dir / "Gameplay.json") << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";
+    return dir;
+}
+
+// One run of the game on borrowed stored settings.
+class Game {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr int64_t kEpoch = 1'800'000'000;  // the wall clock at virtual time 0
+
+    Game(platform::Settings& settings, const std::string& language, bool withTable = true)
+        : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
+        rt.log().setEcho(false);
+        rt.log().setCapture(true);
+        rt.setSettings(&settings);
+        rt.setScenesFolder(scenesFolder(withTable));
+        rt.setRenderBackend(&backend);
+        rt.audio().setBackend(&audio);
+        for (const std::string& name : platform::soundClipNames()) {
+            platform::PcmClip silent;
+            silent.samples.assign(22050, 0);
+            rt.audio().addClip(name, silent);
+        }
+        auto ads = std::make_unique<platform::LocalAds>(rt);
+        localAds = ads.get();
+        rt.setAds(std::move(ads));
+        rt.device().overrideLanguage(language);
+        rt.device().setClock([this] { return platform::WallTime{kEpoch + int64_t(rt.time()) + clockShift, 0}; });
+        GameConfig config;
+        config.moreGamesUrl = "https://more.example/games";
+        config.followUsUrl = "https://follow.example/us";
+        registerShellComponents(rt, config);
+        rt.components().add<StandInTable>("StandInTable");
+    }
+
+    // Opens the splash screen and runs until the main menu is up.
+    bool toMenu() {
+        if (rt.openScreen(kSplashScreen)) return false;
+        return runUntilScreen("MainMenu");
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            rt.advance(kFrame);
+            rt.present();
+        }
+    }
+    void seconds(double s) { frames(int(s / kFrame + 0.5)); }
+
+    bool runUntilScreen(const std::string& name, double within = 2.0) {
+        const double end = rt.time() + within;
+        while (rt.time() < end) {
+            frames(1);
+            if (rt.screenName() == name) return true;
+        }
+        return false;
+    }
+
+    // Presses and releases the pointer at the centre of a live object, then lets a frame run.
+    void click(const std::string& path) {
+        platform::Object* o = rt.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const platform::RectF r = rt.designRect(*o);
+        backend.click(r.x + r.w / 2, r.y + r.h / 2);
+        frames(1);
+    }
+
+    std::string text(const std::string& path) {
+        platform::Object* o = rt.find(path);
+        auto* label = o ? o->get<platform::Label>() : nullptr;
+        return label ? label->text : "<no label " + path + ">";
+    }
+
+    GameManager& gm() { return *rt.find("m")->get<GameManager>(); }
+
+    std::vector<std::string> clipsPlayed() {
+        std::vector<std::string> names;
+        for (const auto& play : rt.audio().plays()) names.push_back(play.clip);
+        return names;
+    }
+
+    int logCount(platform::Log::Level level, const std::string& text) {
+        int n = 0;
+        for (const auto& line : rt.log().captured()) n += line.level == level && line.text.find(text) != std::string::npos;
+        return n;
+    }
+
+    platform::Runtime rt;
+    platform::HeadlessBackend backend;
+    platform::NullAudioBackend audio;
+    platform::LocalAds* localAds = nullptr;
+    int64_t clockShift = 0;  // seconds the wall clock runs ahead of virtual time
+};
+
+}  // namespace selva::shell::test
