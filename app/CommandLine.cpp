@@ -26,6 +26,8 @@ std::optional<uint64_t> parseSeed(const std::string& text) {
 
 }  // namespace
 
+const char* gameVersion() { return SELVA_VERSION; }
+
 std::string usageText() {
     return "usage: selva [options]\n"
            "\n"

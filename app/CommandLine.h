@@ -31,6 +31,7 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
-inline constexpr const char* kVersion = "0.1.0";
+// The game's version, the project's own (the About screen shows the same).
+const char* gameVersion();
 
 }  // namespace selva::app

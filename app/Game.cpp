@@ -21,6 +21,7 @@
 #include "shell/GameConfig.h"
 #include "shell/GameManager.h"
 #include "shell/Shell.h"
+#include "table/Table.h"
 
 namespace selva::app {
 namespace fs = std::filesystem;
@@ -200,6 +201,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     const shell::ConfigLoad config = shell::loadGameConfig(configFiles);
     for (const std::string& problem : config.errors) rt.log().error(problem);
     shell::registerShellComponents(rt, config.config);
+    table::registerTableComponents(rt);
 
     if (const auto error = rt.openScreen(shell::kSplashScreen)) {
         rt.log().error(error->message());
@@ -208,6 +210,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     if (options.simulator) {
         Object* m = rt.find("m");
         if (auto* gm = m ? m->get<shell::GameManager>() : nullptr) gm->slot.simulator = true;
+        if (options.headless) table::startSimulatorAutoRun(rt);
     }
     s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
     return 0;
@@ -240,7 +243,7 @@ int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
         return 0;
     }
     if (options.version) {
-        out << "Selva Slots " << kVersion << "\n";
+        out << "Selva Slots " << gameVersion() << "\n";
         return 0;
     }
     GameSession session;

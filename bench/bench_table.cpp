@@ -1,0 +1,80 @@
+// Frame time of the real table scene while spins are presented, in the headless software
+// renderer at 1280 x 720: each iteration advances the game by one 60 Hz frame and draws it.
+// A new spin starts whenever the last presentation has ended, so the reels, the lines, the
+// flashing cells and the count-up all take their turn.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/Ads.h"
+#include "platform/Runtime.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/synth/Synth.h"
+#include "shell/GameConfig.h"
+#include "shell/Shell.h"
+#include "table/Table.h"
+#include "table/gManager.h"
+
+namespace {
+
+using namespace selva;
+using namespace selva::platform;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Table {
+    Runtime rt{SELVA_ASSETS_DIR};
+    NullAudioBackend audio{rt.clock()};
+    std::unique_ptr<SdlRenderBackend> renderer;
+
+    bool open() {
+        rt.log().setEcho(false);
+        SdlRenderOptions video;
+        video.headless = true;
+        std::string error;
+        renderer = SdlRenderBackend::create(video, error);
+        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
+        rt.setRenderBackend(renderer.get());
+        rt.audio().setBackend(&audio);
+        for (const std::string& name : soundClipNames()) rt.audio().addClip(name, PcmClip{});
+        shell::registerShellComponents(rt, shell::GameConfig{});
+        table::registerTableComponents(rt);
+        if (rt.openScreen("Splash")) return false;
+        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();
+        rt.loadScreen("Gameplay");
+        frame();
+        return rt.screenName() == "Gameplay";
+    }
+    void frame() {
+        rt.advance(kFrame);
+        rt.present();
+    }
+    table::gManager& screen() { return *rt.find("Manager")->get<table::gManager>(); }
+};
+
+void BM_TableFrameDuringSpins(benchmark::State& state) {
+    Table t;
+    if (!t.open()) {
+        state.SkipWithError("cannot open the table screen");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) t.frame();  // every picture rasterised once
+    int spins = 0;
+    for (auto _ : state) {
+        if (t.screen().fastForward == 0) {
+            t.screen().OnBetClick();
+            ++spins;
+        }
+        t.frame();
+    }
+    state.counters["spins"] = spins;
+    state.counters["rasters"] = double(t.renderer->stats().pictureRasters);
+}
+BENCHMARK(BM_TableFrameDuringSpins)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+#pragma once
+// The table screen "Gameplay": the reels, lines, leaves and number labels, the controls, the
+// presentation that follows each spin, and the developer simulation run.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Slot.h"
+#include "platform/Elements.h"
+#include "platform/Runtime.h"
+#include "shell/GameManager.h"
+
+namespace selva::table {
+
+class Manager;
+
+// "1000,00": the payout with a comma before its last two digits.
+std::string jackpotText(uint32_t payout);
+// The step of the credit count-up when `remaining` credits are still to be counted.
+int32_t countUpStep(int32_t remaining);
+// A label's text read as a signed 32-bit decimal number; 0 when it is not one.
+int32_t labelNumber(const platform::Label* label);
+
+class gManager : public platform::Component {
+public:
+    std::vector<platform::ObjectRef> BackReels;
+    std::array<int32_t, 15> characters{};
+    std::array<int32_t, 15> winners{};
+    // The engine's own bonus board after the first spin; a board of zeros until then.
+    const BonusBoard* bonusValues = &noBonusValues_;
+    platform::ObjectRef ImageParent, LineParent, LeafParent;
+    platform::Color winColor;
+    platform::Label *BetLinesText = nullptr, *BetText = nullptr, *BetAmountText = nullptr,
+                    *CreditPlate = nullptr, *jack1 = nullptr, *jack2 = nullptr, *paidText = nullptr,
+                    *BetMultiplier = nullptr, *prizePlate = nullptr, *senaPrize = nullptr,
+                    *senaBall = nullptr, *senaValues = nullptr;
+    platform::Button *SpinButton = nullptr, *BetChangeButton = nullptr, *LinechangeButton = nullptr;
+    std::vector<platform::Picture> UpperSprites, MidSprites, DownSprites;
+    std::vector<platform::Picture> UpperSpritesLarge, MidSpritesLarge, DownSpritesLarge;
+    std::vector<platform::Image*> WinSpr;
+    std::vector<platform::Picture> spLarge, spNormal;
+    std::vector<platform::Picture> SenaBall_Images;
+    std::vector<platform::Picture> SenaScoreBoard_Images;
+    // Shown in a score-board place whose saved number has no picture (outside 1..70).
+    platform::Picture SenaScoreBoard_Blank;
+
+    bool playFlash = false;
+    bool isBonus = false;
+    bool awardingSena = false;
+    bool awardingJackpot = false;
+    bool awardingBonus = false;
+    int32_t paidAmount = 0;
+    // 0 idle, 1 a presentation runs, 2 the player asked to hurry it.
+    int32_t fastForward = 0;
+
+    void bind(platform::Binder& b) override;
+    void start() override;
+
+    void UpdateTexts();
+    void OnBetClick();
+    void IncreaseBetLines();
+    void IncreaseBetValue();
+    void OnMaxBetClick();
+    void OnBackClick();
+    void OnPrizeSceneClick();
+
+    // For tests and tools: presentations finished since the screen loaded, simulation runs
+    // finished, and whether the line countdown runs.
+    int32_t presentationsFinished() const { return ad; }
+    int32_t simulationsFinished() const { return simulationsFinished_; }
+    bool lineCountdownRunning() const { return lineDisplayDisableBool; }
+
+private:
+    Slot& slot() const;
+    platform::Image* cellImage(int cell) const;
+    const platform::Picture& symbolPicture(int cell, int symbol, bool large) const;
+    void setLineImages(uint32_t mask);
+    void setBetControls(bool enabled);
+    void UpdateSenaText(bool use);
+    void ShowStartingIcons();
+    void UpdateLeafs();
+    void playPrizeSound();
+    void setBackReels(bool active);
+    bool openBonusScreen();
+
+    platform::Sequence Begin();
+    // The presentation of a spin; `resumed` presents only the bonus the engine was left in.
+    platform::Sequence hi(bool resumed);
+    platform::Sequence PlayFlashing();
+    platform::Sequence DisableLines();
+    platform::Sequence simulator();
+
+    Manager* m = nullptr;
+    shell::GameManager* gm = nullptr;
+    float lineDisplay = 0.0f;
+    bool lineDisplayDisableBool = false;
+    int32_t ad = 0;
+    BonusBoard noBonusValues_{};
+    platform::SequenceId flashing_ = 0;
+    int32_t simulationsFinished_ = 0;
+};
+
+}  // namespace selva::table

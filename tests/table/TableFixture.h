@@ -1,0 +1,187 @@
+#pragma once
+// The real splash, menu and table scenes in a headless runtime. The table plays on an engine of
+// the test's own, built on a scripted random source, so every spin shows an exact grid; the
+// application's engine stays for the tests that need the table to start in a given state.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Ads.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Runtime.h"
+#include "platform/synth/Synth.h"
+#include "shell/EngineServices.h"
+#include "shell/GameManager.h"
+#include "shell/Shell.h"
+#include "table/Manager.h"
+#include "table/Table.h"
+#include "table/gManager.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace selva::table::test {
+
+using selva::test::kLosing;
+using selva::test::kNoSenaBall;
+using selva::test::kSena;
+using selva::test::grid;
+
+// Counts what the table asks of the interstitial service.
+class CountingAds final : public platform::AdProvider {
+public:
+    struct Counts {
+        int loads = 0, shows = 0;
+    };
+    class Ad final : public platform::Interstitial {
+    public:
+        explicit Ad(Counts& counts) : counts_(counts) {}
+        void loadAd() override { ++counts_.loads; }
+        bool isLoaded() const override { return true; }
+        void show() override { ++counts_.shows; }
+
+    private:
+        Counts& counts_;
+    };
+    std::unique_ptr<platform::BannerView> createBanner(const std::string&) override { return nullptr; }
+    std::unique_ptr<platform::Interstitial> createInterstitial(const std::string&) override {
+        return std::make_unique<Ad>(counts);
+    }
+    bool isRewardedReady(const std::string&) override { return false; }
+    void showRewarded(const std::string&, std::function<void(platform::ShowResult)> done) override {
+        done(platform::ShowResult::Failed);
+    }
+    Counts counts;
+};
+
+class TableFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    TableFixture() : rt(SELVA_ASSETS_DIR), audio(rt.clock()), engineLog(rt) {
+        rt.log().setEcho(false);
+        rt.log().setCapture(true);
+        rt.setRenderBackend(&backend);
+        rt.audio().setBackend(&audio);
+        for (const std::string& name : platform::soundClipNames()) {
+            platform::PcmClip silent;
+            silent.samples.assign(22050, 0);
+            rt.audio().addClip(name, silent);
+        }
+        auto counting = std::make_unique<CountingAds>();
+        ads = counting.get();
+        rt.setAds(std::move(counting));
+        shell::registerShellComponents(rt, shell::GameConfig{});
+        registerTableComponents(rt);
+        const auto error = rt.openScreen(shell::kSplashScreen);
+        EXPECT_FALSE(error) << error->message();
+        while (rt.screenName() != "MainMenu" && rt.time() < 2) frames(1);
+    }
+
+    void TearDown() override { EXPECT_EQ(random.remaining(), 0u) << "scripted draws left unused"; }
+
+    // Opens the table on the application's own engine.
+    void enterTable() {
+        rt.loadScreen("Gameplay");
+        frames(1);
+        ASSERT_EQ(rt.screenName(), "Gameplay") << (rt.lastLoadError() ? rt.lastLoadError()->message() : "");
+    }
+
+    // Opens the table and gives it the scripted engine: 25 lines, bet 1, credit 10000.
+    void enterTableWithScriptedEngine() {
+        for (uint8_t n : kSena) random.push(n);
+        selva::test::queueGrid(random, kLosing);
+        ASSERT_EQ(slot.init(), 0);
+        enterTable();
+        manager().slot = &slot;
+        frames(15);  // the labels are written at 0.2 s
+        rt.audio().clearPlays();
+        rt.log().clearCaptured();
+    }
+
+    // The draws of one spin whose first grid is kept: the grid, the keep draw of a losing grid,
+    // and the sena ball on 25 lines.
+    void queueSpin(const SlotGrid& g, bool losing = false, int32_t ball = kNoSenaBall) {
+        selva::test::queueGrid(random, g);
+        if (losing) random.push(99);
+        if (slot.getLines() >= 25) random.push(ball);
+    }
+
+    // Presses a live object the way a player does; returns the time of the press.
+    double press(const std::string& path) {
+        platform::Object* o = rt.find(path);
+        EXPECT_NE(o, nullptr) << "no live object " << path;
+        if (!o) return rt.time();
+        const platform::RectF r = rt.designRect(*o);
+        backend.click(r.x + r.w / 2, r.y + r.h / 2);
+        frames(1);
+        return rt.time();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            rt.advance(kFrame);
+            rt.present();
+        }
+    }
+    // Runs every frame up to time t, and none after it.
+    void advanceTo(double t) {
+        while (rt.time() + kFrame <= t + 1e-9) frames(1);
+    }
+    // Runs until the presentation has ended; the time it ended, or -1.
+    double runUntilIdle(double limit = 30) {
+        const double end = rt.time() + limit;
+        while (rt.time() < end) {
+            if (table().fastForward == 0) return rt.time();
+            frames(1);
+        }
+        return -1;
+    }
+
+    platform::Object& managerObject() { return *rt.find("Manager"); }
+    Manager& manager() { return *managerObject().get<Manager>(); }
+    gManager& table() { return *managerObject().get<gManager>(); }
+    shell::GameManager& gm() { return *rt.find("m")->get<shell::GameManager>(); }
+    SlotData& data(Slot& s) { return SlotTestAccess::data(s); }
+
+    std::string text(const platform::Label* label) { return label ? label->text : "<none>"; }
+    int visibleCells() {
+        int n = 0;
+        for (int c = 0; c < 15; ++c)
+            if (cell(c).enabled()) ++n;
+        return n;
+    }
+    platform::Image& cell(int n) {
+        return *rt.find("ImageParent")->child(std::to_string(n))->get<platform::Image>();
+    }
+    bool lineVisible(int k) { return rt.find("LineParent")->child(std::to_string(k))->activeSelf(); }
+    int clipCount(const std::string& clip) {
+        int n = 0;
+        for (const auto& p : rt.audio().plays()) n += p.clip == clip;
+        return n;
+    }
+    std::vector<std::string> prizeSounds() {
+        std::vector<std::string> names;
+        for (const auto& p : rt.audio().plays())
+            if (p.clip.rfind("prize", 0) == 0) names.push_back(p.clip);
+        return names;
+    }
+    std::vector<std::string> logLines() {
+        std::vector<std::string> lines;
+        for (const auto& line : rt.log().captured()) lines.push_back(line.text);
+        return lines;
+    }
+
+    platform::Runtime rt;
+    platform::HeadlessBackend backend;
+    platform::NullAudioBackend audio;
+    CountingAds* ads = nullptr;
+    MemorySettingsStore settings;
+    FixedWallClock clock{selva::test::kStartTime};
+    selva::test::ScriptedRandom random;
+    shell::RuntimeLog engineLog;
+    Slot slot{settings, random, clock, engineLog};
+};
+
+}  // namespace selva::table::test
