@@ -1,6 +1,6 @@
 #pragma once
-// The prize list's symbol pictures, drawn by code from one tile design: "prize_symbol0" to
-// "prize_symbol9", and the sena ball "prize_ball".
+// The prize list's pictures: the symbols are the reels' own pictures ("sym_0" to "sym_9"), so
+// both screens always show the same art; the sena ball "prize_ball" is drawn by code.
 
 #include <string>
 
@@ -9,7 +9,6 @@
 namespace selva::shell {
 
 std::string prizeSymbolName(int symbol);
-std::string prizeSymbolSvg(int symbol);
 void registerPrizePictures(platform::PictureCatalogue& pictures);
 
 }  // namespace selva::shell

@@ -114,7 +114,7 @@ TEST_F(PrizeListScreen, CardsShowEachSymbolsPrizes) {
         {"Cards/9/Three", "3 in a row: 200"},     {"Cards/9/Column", "Column: 300"},
     };
     for (const Row& r : rows) EXPECT_EQ(game->text(r.path), r.text);
-    EXPECT_EQ(game->rt.find("Cards/7/Icon")->get<platform::Image>()->picture.name, "prize_symbol7");
+    EXPECT_EQ(game->rt.find("Cards/7/Icon")->get<platform::Image>()->picture.name, "sym_7");
     EXPECT_EQ(game->text("Rules/6/Text"), prizeRuleTexts(false)[6]);
     EXPECT_EQ(game->logCount(Level::Error, ""), 0);
 }
