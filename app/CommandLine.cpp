@@ -16,6 +16,22 @@ std::optional<double> parseSeconds(const std::string& text) {
     return value;
 }
 
+// "1280x720": both sides from 100 to 8192 pixels.
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    int w = 0, h = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto first = std::from_chars(begin, begin + x, w);
+    const auto second = std::from_chars(begin + x + 1, end, h);
+    if (first.ec != std::errc() || first.ptr != begin + x || second.ec != std::errc() || second.ptr != end) {
+        return std::nullopt;
+    }
+    if (w < 100 || h < 100 || w > 8192 || h > 8192) return std::nullopt;
+    return std::pair{w, h};
+}
+
 std::optional<uint64_t> parseSeed(const std::string& text) {
     uint64_t value = 0;
     const char* end = text.data() + text.size();
@@ -40,6 +56,7 @@ std::string usageText() {
            "  --seed N              fix every random draw, for reproducible runs\n"
            "  --no-ads              show no advertisements\n"
            "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --size WxH            the window size, or the headless picture size (default 1280x720)\n"
            "  --screenshot FILE     save a PNG of the screen...\n"
            "  --at SECONDS          ...at this game time (default 0)\n"
            "  --script FILE         timed input, one action a line: AT click NAME | AT tap |\n"
@@ -65,7 +82,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
         const bool takesValue = arg == "--seconds" || arg == "--data-dir" || arg == "--lang" ||
                                 arg == "--seed" || arg == "--screenshot" || arg == "--at" ||
-                                arg == "--script";
+                                arg == "--script" || arg == "--size";
         if (!takesValue) return fail("unknown argument '" + arg + "'");
         if (i + 1 >= args.size()) return fail(arg + ": missing value");
         const std::string& value = args[++i];
@@ -82,6 +99,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--seed") {
             o.seed = parseSeed(value);
             if (!o.seed) return fail("--seed: not a number: '" + value + "'");
+        } else if (arg == "--size") {
+            const auto size = parseSize(value);
+            if (!size) return fail("--size: not a size like 1280x720 (100 to 8192 pixels a side): '" + value + "'");
+            o.width = size->first;
+            o.height = size->second;
         } else if (arg == "--lang") {
             if (value != "en" && value != "pt") return fail("--lang: must be en or pt (got '" + value + "')");
             o.lang = value;

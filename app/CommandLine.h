@@ -16,6 +16,8 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     bool noAds = false;
     bool fullscreen = false;
+    int width = 1280;  // the window, or the headless picture, in pixels
+    int height = 720;
     std::string screenshot;
     double screenshotAt = 0.0;
     std::string script;

@@ -175,6 +175,8 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     SdlRenderOptions video;
     video.headless = options.headless;
     video.fullscreen = options.fullscreen;
+    video.width = options.width;
+    video.height = options.height;
     video.log = [&rt](const std::string& line) { rt.log().error(line); };
     std::string videoError;
     s.renderer = SdlRenderBackend::create(video, videoError);

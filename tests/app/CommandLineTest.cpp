@@ -9,7 +9,7 @@ namespace {
 TEST(CommandLine, ReadsEveryFlag) {
     const CommandLine line = parseCommandLine(
         {"--headless", "--seconds", "2.5", "--data-dir", "saves", "--lang", "pt", "--seed", "42", "--no-ads",
-         "--fullscreen", "--screenshot", "shot.png", "--at", "1.25", "--script", "run.txt", "--simulator"});
+         "--fullscreen", "--size", "800x450", "--screenshot", "shot.png", "--at", "1.25", "--script", "run.txt", "--simulator"});
     ASSERT_TRUE(line.options) << line.error;
     const AppOptions& o = *line.options;
     EXPECT_TRUE(o.headless);
@@ -19,6 +19,8 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(o.seed, 42u);
     EXPECT_TRUE(o.noAds);
     EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 450);
     EXPECT_EQ(o.screenshot, "shot.png");
     EXPECT_EQ(o.screenshotAt, 1.25);
     EXPECT_EQ(o.script, "run.txt");
@@ -43,6 +45,9 @@ TEST(CommandLine, RefusesBadInputWithOneLine) {
         {{"--seed", "x1"}, "--seed: not a number: 'x1'"},
         {{"--data-dir", ""}, "--data-dir: empty value"},
         {{"--at", "2"}, "--at: needs --screenshot"},
+        {{"--size", "800"}, "--size: not a size like 1280x720 (100 to 8192 pixels a side): '800'"},
+        {{"--size", "50x50"}, "--size: not a size like 1280x720 (100 to 8192 pixels a side): '50x50'"},
+        {{"--size", "800x450x2"}, "--size: not a size like 1280x720 (100 to 8192 pixels a side): '800x450x2'"},
     };
     for (const auto& [args, message] : cases) {
         const CommandLine line = parseCommandLine(args);
@@ -54,7 +59,7 @@ TEST(CommandLine, RefusesBadInputWithOneLine) {
 TEST(CommandLine, HelpListsEveryFlag) {
     const std::string help = usageText();
     for (const char* flag : {"--headless", "--seconds", "--data-dir", "--lang", "--seed", "--no-ads",
-                             "--fullscreen", "--screenshot", "--at", "--script", "--simulator", "--help",
+                             "--fullscreen", "--size", "--screenshot", "--at", "--script", "--simulator", "--help",
                              "--version"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
