@@ -95,6 +95,10 @@ uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
     return uint32_t(dateTime.utcTicks() / DateTime::kTicksPerSecond);
 }
 
+// The default source is called directly, so its draws inline; any other goes through the
+// interface. The draws are the same either way.
+int32_t Slot::draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
+
 void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
 
 // ---------------------------------------------------------------- bet and lines
@@ -207,7 +211,7 @@ void Slot::newSpin() {
             drawAgain = false;
         } else {
             // A losing grid (a jackpot alone counts as losing here) survives with 100 - percent %.
-            drawAgain = random.range(0, 100) < percent;
+            drawAgain = draw(0, 100) < percent;
         }
         if (!drawAgain || i >= kDrawLimit) break;
     }
@@ -252,24 +256,24 @@ bool Slot::checkPrizes() {
 // ---------------------------------------------------------------- sena and bad luck
 
 void Slot::randSena() {
-    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(random.range(12 * k + 1, 12 * k + 11));
+    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(draw(12 * k + 1, 12 * k + 11));
     data.senaMask = 0;
 }
 
 void Slot::playSena() {
     senaPrize = 0;
     if (data.lines < SlotDefs::kSenaLines) return;
-    data.lastSena = uint16_t(random.range(1, SlotDefs::kSenaBalls + 1));
+    data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
 
     for (int i = 0; i < 6; ++i) {
-        if (data.sena[i] == data.lastSena && random.range(0, 100) < 80 - int32_t(data.bet)) {
-            data.lastSena = uint16_t(random.range(1, SlotDefs::kSenaBalls + 1));
+        if (data.sena[i] == data.lastSena && draw(0, 100) < 80 - int32_t(data.bet)) {
+            data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
         }
     }
     for (int j = 0; j < 6; ++j) {
         if (data.sena[j] != data.lastSena || (data.senaMask & (1u << j)) != 0) continue;
         const int32_t threshold = data.senaMask == 0 ? 30 : 94;
-        if (random.range(0, 100) < threshold) data.lastSena = uint16_t(random.range(1, SlotDefs::kSenaBalls + 1));
+        if (draw(0, 100) < threshold) data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
     }
     if (debugSena) {
         for (int k = 0; k < 6; ++k) {
@@ -350,7 +354,7 @@ int32_t Slot::bonus1Pick(uint32_t pos) {
     if (found == 0) ++countBonus1;
 
     static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
-    const int32_t value = kSunValues[random.range(0, 8)];
+    const int32_t value = kSunValues[draw(0, 8)];
     data.bonusValues[pos] = value;
     if (value < 1) {
         data.state = SlotState::BET;
@@ -382,7 +386,7 @@ int32_t Slot::bonus2Pick(uint32_t pos) {
 
     BonusBoard& board = data.bonusValues;
     shuffleFrogs(board, random);
-    if (isSmallFrog(board[pos]) && random.range(0, 100) < 60) {
+    if (isSmallFrog(board[pos]) && draw(0, 100) < 60) {
         uint32_t q = (pos + 1) % 5;
         if (isSmallFrog(board[q])) q = (q + 1) % 5;
         std::swap(board[pos], board[q]);
@@ -422,7 +426,7 @@ int32_t Slot::bonus3Pick(uint32_t pos) {
 
 int32_t Slot::bonus4Pick() {
     if (data.state != SlotState::BONUS4) return -1;
-    data.bonusValues[0] = 100 + random.range(0, 301);
+    data.bonusValues[0] = 100 + draw(0, 301);
     data.state = SlotState::BET;
     data.bonusPrize = uint32_t(data.bonusValues[0]) * data.bonusMultiplier * data.bet;
     creditBonus(data.bonusPrize, creditOutBonus4);
@@ -434,8 +438,8 @@ int32_t Slot::bonus4Pick() {
 int32_t Slot::bonus5Pick() {
     if (data.state != SlotState::BONUS5) return -1;
     data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
-    const int32_t spinKind = random.range(0, 100);
-    data.bonusValues[1] = spinKind >= 70 ? random.range(1, 25) : random.range(3, 15);
+    const int32_t spinKind = draw(0, 100);
+    data.bonusValues[1] = spinKind >= 70 ? draw(1, 25) : draw(3, 15);
     data.state = SlotState::BET;
     data.bonusPrize = uint32_t(data.bonusValues[0]) * uint32_t(data.bonusValues[1]);
     creditBonus(data.bonusPrize, creditOutBonus5);
@@ -446,8 +450,8 @@ int32_t Slot::bonus5Pick() {
 
 int32_t Slot::bonus6Pick() {
     if (data.state != SlotState::BONUS6) return -1;
-    const int32_t throwKind = random.range(0, 100);
-    const int32_t face = throwKind >= 40 ? random.range(1, 7) : random.range(2, 6);
+    const int32_t throwKind = draw(0, 100);
+    const int32_t face = throwKind >= 40 ? draw(1, 7) : draw(2, 6);
     data.bonusValues[0] = face;
     data.state = SlotState::BET;
     data.bonusPrize = data.slotPrize * uint32_t(face - 1);

@@ -111,6 +111,7 @@ public:
 private:
     friend struct SlotTestAccess;
 
+    int32_t draw(int32_t a, int32_t b);
     void newSpin();
     void shuffleIcons();
     bool checkPrizes();
