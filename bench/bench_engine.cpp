@@ -7,6 +7,10 @@
 #include "engine/GridEvaluator.h"
 #include "engine/SimulationPass.h"
 #include "engine/Slot.h"
+#include "tests/engine/LiteralSlot.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -65,6 +69,25 @@ void BM_EvaluateGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EvaluateGrid)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// For comparison: the plain reading of the rules that the tests use as their reference, with a
+// save through a string-keyed map, as a first version of the engine would do it.
+void BM_LiteralPlay(benchmark::State& state) {
+    FastRandom random(12345);
+    literal::LiteralSlot slot(random);
+    slot.init();
+    slot.bet = 10;
+    std::map<std::string, int32_t> saved;
+    static const char* const keys[] = {"PFLAGS", "PCREDIT", "PLASTDAILY", "PJACKPOT1", "PJACKPOT2", "SENA1", "SENA2",
+                                       "SENA3", "SENA4", "SENA5", "SENA6", "SENAMASK", "BADLUCK"};
+    for (auto _ : state) {
+        if (slot.credit < 250) slot.credit += kSimulationTopUp;
+        slot.state = SlotState::BET;  // the bonus games are not part of this comparison
+        benchmark::DoNotOptimize(slot.play());
+        for (const char* key : keys) saved[key] = int32_t(slot.credit);
+    }
+}
+BENCHMARK(BM_LiteralPlay)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_RandomRange(benchmark::State& state) {
     FastRandom random(7);
