@@ -18,11 +18,13 @@ std::optional<int32_t> MemorySettingsStore::read(Key key) const {
     return key < values_.size() ? values_[key] : std::nullopt;
 }
 
-void MemorySettingsStore::write(std::span<const Entry> entries) {
+bool MemorySettingsStore::write(std::span<const Entry> entries) {
+    if (failWrites_) return false;
     for (const Entry& entry : entries) {
         if (entry.key < values_.size()) values_[entry.key] = entry.value;
     }
     ++writes_;
+    return true;
 }
 
 std::optional<int32_t> MemorySettingsStore::get(std::string_view name) const {

@@ -23,8 +23,9 @@ public:
     virtual ~SettingsStore() = default;
     virtual Key prepareKey(std::string_view name) = 0;
     virtual std::optional<int32_t> read(Key key) const = 0;
-    // Writes all entries as one unit: a durable store commits them in one transaction.
-    virtual void write(std::span<const Entry> entries) = 0;
+    // Writes all entries as one unit: a durable store commits them in one transaction. False
+    // when the unit could not be stored.
+    virtual bool write(std::span<const Entry> entries) = 0;
 
     int32_t readInt(Key key, int32_t defaultValue) const { return read(key).value_or(defaultValue); }
 };
@@ -68,7 +69,9 @@ class MemorySettingsStore final : public SettingsStore {
 public:
     Key prepareKey(std::string_view name) override;
     std::optional<int32_t> read(Key key) const override;
-    void write(std::span<const Entry> entries) override;
+    bool write(std::span<const Entry> entries) override;
+    // For tests: the next writes fail, storing nothing.
+    void failWrites(bool fail) { failWrites_ = fail; }
 
     std::optional<int32_t> get(std::string_view name) const;
     void set(std::string_view name, int32_t value);
@@ -79,6 +82,7 @@ private:
     std::vector<std::string> names_;
     std::vector<std::optional<int32_t>> values_;
     uint64_t writes_ = 0;
+    bool failWrites_ = false;
 };
 
 class SystemWallClock final : public WallClock {

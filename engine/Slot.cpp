@@ -85,9 +85,9 @@ int32_t Slot::save() {
         if (hasSaved && values[k] == savedValues[k]) continue;
         changed[count++] = {saveKeys[k], values[k]};
     }
-    if (count > 0) settings.write(std::span(changed.data(), count));
+    // A save the store could not keep is written whole next time, so nothing stays behind.
+    hasSaved = count == 0 || settings.write(std::span(changed.data(), count));
     savedValues = values;
-    hasSaved = true;
     return 0;
 }
 

@@ -20,9 +20,10 @@ public:
     int32_t getInt(std::string_view key, int32_t defaultValue) const {
         return get(key).value_or(defaultValue);
     }
-    // Each write is durable when it returns: one key, or many keys as one unit.
+    // Each write is durable when it returns: one key, or many keys as one unit. setMany says
+    // whether the unit was stored (a full disk, say, stores none of it).
     virtual void setInt(std::string_view key, int32_t value) = 0;
-    virtual void setMany(std::span<const SettingEntry> entries) = 0;
+    virtual bool setMany(std::span<const SettingEntry> entries) = 0;
 };
 
 // For tests and tools: nothing outlives the object.
@@ -36,8 +37,9 @@ public:
     void setInt(std::string_view key, int32_t value) override {
         values_.insert_or_assign(std::string(key), value);
     }
-    void setMany(std::span<const SettingEntry> entries) override {
+    bool setMany(std::span<const SettingEntry> entries) override {
         for (const auto& [key, value] : entries) setInt(key, value);
+        return true;
     }
     std::size_t size() const { return values_.size(); }
 

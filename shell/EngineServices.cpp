@@ -15,13 +15,13 @@ std::optional<int32_t> RuntimeSettingsStore::read(Key key) const {
     return runtime_.settings().get(names_[key]);
 }
 
-void RuntimeSettingsStore::write(std::span<const Entry> entries) {
+bool RuntimeSettingsStore::write(std::span<const Entry> entries) {
     std::vector<platform::SettingEntry> named;
     named.reserve(entries.size());
     for (const Entry& entry : entries) {
         if (entry.key < names_.size()) named.emplace_back(names_[entry.key], entry.value);
     }
-    runtime_.settings().setMany(named);
+    return runtime_.settings().setMany(named);
 }
 
 DateTime RuntimeWallClock::now() const {

@@ -17,7 +17,7 @@ public:
     Key prepareKey(std::string_view name) override;
     std::optional<int32_t> read(Key key) const override;
     // One call of the runtime's store: the durable store commits it as one transaction.
-    void write(std::span<const Entry> entries) override;
+    bool write(std::span<const Entry> entries) override;
 
 private:
     platform::Runtime& runtime_;

@@ -330,9 +330,7 @@ void SqliteSettings::setInt(std::string_view key, int32_t value) {
     write(std::span(&entry, 1));
 }
 
-void SqliteSettings::setMany(std::span<const SettingEntry> entries) {
-    write(entries);
-}
+bool SqliteSettings::setMany(std::span<const SettingEntry> entries) { return write(entries); }
 
 bool SqliteSettings::write(std::span<const SettingEntry> entries) {
     try {

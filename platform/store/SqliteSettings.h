@@ -52,7 +52,7 @@ public:
     // A failed write is logged through the error sink and kept in lastError(); memory keeps the
     // values that are on disk.
     void setInt(std::string_view key, int32_t value) override;
-    void setMany(std::span<const SettingEntry> entries) override;
+    bool setMany(std::span<const SettingEntry> entries) override;
 
     // The same as setMany, with the outcome: true when every entry was committed.
     bool write(std::span<const SettingEntry> entries);

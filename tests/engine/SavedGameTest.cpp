@@ -54,6 +54,26 @@ TEST_F(SavedGame, ASpinWritesEveryKey) {
     EXPECT_EQ(settings.writeCount(), 1u);
 }
 
+// Only what changed is written after the first save; a save the store could not keep is
+// written whole the next time, so a value changed in a lost save is not left behind.
+TEST_F(SavedGame, ASaveTheStoreCouldNotKeepIsWrittenWholeNextTime) {
+    initEngine({2, 14, 26, 38, 50, 62});
+    queueSpin(kLosing, true);
+    ASSERT_EQ(slot->play(), 0);  // the first save writes every key
+    data().senaMask = 0x05;      // changes with the next save only
+    settings.failWrites(true);
+    queueSpin(kLosing, true);
+    ASSERT_EQ(slot->play(), 0);
+    EXPECT_EQ(storedOr("SENAMASK"), 0);  // that save was lost
+
+    settings.failWrites(false);
+    queueSpin(kLosing, true);
+    ASSERT_EQ(slot->play(), 0);
+    EXPECT_EQ(storedOr("SENAMASK"), 0x05);
+    EXPECT_EQ(storedOr("PCREDIT"), int64_t(slot->getCredit()));
+    EXPECT_EQ(storedOr("SENA6"), 62);
+}
+
 // Values above 2147483647 are stored as the negative integer with the same bits.
 TEST_F(SavedGame, RoundTripKeepsValuesAboveTheSignedRange) {
     initEngine({10, 22, 34, 46, 58, 70});
