@@ -13,11 +13,14 @@ done
 
 WORK=$(mktemp -d)
 trap 'kill "$GAME_PID" "$XVFB_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-DISPLAY_NUMBER=$(( 90 + $$ % 100 ))
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x720x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to the file once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+if [ ! -s "$WORK/display" ]; then
+    echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(cat "$WORK/display")"
 
 printf '2.5 screenshot %s\n3 quit\n' "$WORK/window.png" > "$WORK/script.txt"
 # In the sanitizer build, the X11 and D-Bus libraries a real window loads keep a few blocks
