@@ -15,7 +15,7 @@
 #include "platform/Elements.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
-#include "platform/synth/Synth.h"
+#include "tests/support/SilentClips.h"
 #include "shell/GameManager.h"
 #include "shell/MainMenu.h"
 #include "shell/Shell.h"
@@ -58,11 +58,7 @@ public:
         rt.setScenesFolder(scenesFolder(withTable));
         rt.setRenderBackend(&backend);
         rt.audio().setBackend(&audio);
-        for (const std::string& name : platform::soundClipNames()) {
-            platform::PcmClip silent;
-            silent.samples.assign(22050, 0);
-            rt.audio().addClip(name, silent);
-        }
+        selva::test::addSilentClips(rt.audio());
         auto ads = std::make_unique<platform::LocalAds>(rt);
         localAds = ads.get();
         rt.setAds(std::move(ads));

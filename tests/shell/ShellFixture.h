@@ -9,7 +9,7 @@
 #include "platform/Ads.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
-#include "platform/synth/Synth.h"
+#include "tests/support/SilentClips.h"
 #include "shell/GameManager.h"
 #include "shell/Shell.h"
 
@@ -24,11 +24,7 @@ protected:
         rt.log().setCapture(true);
         rt.setRenderBackend(&backend);
         rt.audio().setBackend(&audio);
-        for (const std::string& name : platform::soundClipNames()) {
-            platform::PcmClip silent;
-            silent.samples.assign(22050, 0);
-            rt.audio().addClip(name, silent);
-        }
+        selva::test::addSilentClips(rt.audio());
         rt.setAds(std::make_unique<platform::LocalAds>(rt));
         config.moreGamesUrl = "https://more.example/games";
         config.followUsUrl = "https://follow.example/us";
@@ -58,11 +54,7 @@ protected:
 
     GameManager& gm() { return *rt.find("m")->get<GameManager>(); }
 
-    std::vector<std::string> clipsPlayed() {
-        std::vector<std::string> names;
-        for (const auto& play : rt.audio().plays()) names.push_back(play.clip);
-        return names;
-    }
+    std::vector<std::string> clipsPlayed() { return selva::test::clipsPlayed(rt.audio()); }
 
     platform::Runtime rt;
     platform::HeadlessBackend backend;

@@ -12,7 +12,7 @@
 #include "platform/Ads.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
-#include "platform/synth/Synth.h"
+#include "tests/support/SilentClips.h"
 #include "shell/EngineServices.h"
 #include "shell/GameManager.h"
 #include "shell/Shell.h"
@@ -64,11 +64,7 @@ protected:
         rt.log().setCapture(true);
         rt.setRenderBackend(&backend);
         rt.audio().setBackend(&audio);
-        for (const std::string& name : platform::soundClipNames()) {
-            platform::PcmClip silent;
-            silent.samples.assign(22050, 0);
-            rt.audio().addClip(name, silent);
-        }
+        selva::test::addSilentClips(rt.audio());
         auto counting = std::make_unique<CountingAds>();
         ads = counting.get();
         rt.setAds(std::move(counting));
