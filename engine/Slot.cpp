@@ -262,7 +262,7 @@ void Slot::randSena() {
 
 void Slot::playSena() {
     senaPrize = 0;
-    if (data.lines < SlotDefs::kSenaLines) return;
+    if (!isSenaOn()) return;
     data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
 
     for (int i = 0; i < 6; ++i) {

@@ -121,7 +121,7 @@ private:
     void randSena();
     void playSena();
     void playBadLuck();
-    bool isSenaOn() const { return data.lines > 24; }
+    bool isSenaOn() const { return data.lines >= SlotDefs::kSenaLines; }
     void initBonus();
     void creditBonus(uint32_t amount, int64_t& bonusTotal);
     uint32_t redrawPercent(int32_t base) const;
