@@ -1,6 +1,7 @@
 // A copy of the game killed at any moment while saving must leave one whole saved game.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,12 +49,23 @@ int32_t drainReports(int fd, int32_t last) {
     return last;
 }
 
+// Waits for the child's first report, so a slow machine still kills it while it saves.
+// Returns that report, or `last` when none came in time.
+int32_t awaitFirstReport(int fd, int32_t last) {
+    pollfd p{fd, POLLIN, 0};
+    int32_t n = 0;
+    if (poll(&p, 1, 10000) == 1 && read(fd, &n, sizeof n) == sizeof n) return n;
+    return last;
+}
+
 TEST(KillTest, EveryKillLeavesOneWholeSaveNoOlderThanTheLastReported) {
     constexpr int kKills = 150;
     constexpr unsigned kSeed = 20240607;
     std::mt19937 random(kSeed);
-    // From "before the store is open" to "well into the saving loop".
+    // One kill in three comes any time from the start, even before the store is open; the
+    // others come a little after the first save, whatever the machine's speed.
     std::uniform_int_distribution<int> delayUs(0, 12000);
+    std::uniform_int_distribution<int> savingDelayUs(0, 3000);
     SCOPED_TRACE("seed " + std::to_string(kSeed));
 
     testing::TempDir tmp;
@@ -71,12 +83,17 @@ TEST(KillTest, EveryKillLeavesOneWholeSaveNoOlderThanTheLastReported) {
             saveForever(tmp.path(), fds[1]);
         }
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        const int32_t before = lastDone;
+        if (kill % 3 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        } else {
+            lastDone = awaitFirstReport(fds[0], lastDone);
+            std::this_thread::sleep_for(std::chrono::microseconds(savingDelayUs(random)));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself, status " << status;
-        const int32_t before = lastDone;
         lastDone = drainReports(fds[0], lastDone);
         close(fds[0]);
         if (lastDone > before) ++killsDuringSaving;
