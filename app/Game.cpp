@@ -20,6 +20,7 @@
 #include "platform/synth/Synth.h"
 #include "shell/GameConfig.h"
 #include "shell/GameManager.h"
+#include "shell/MainMenu.h"
 #include "shell/Shell.h"
 #include "table/Table.h"
 
@@ -210,8 +211,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         return 1;
     }
     if (options.simulator) {
-        Object* m = rt.find("m");
-        if (auto* gm = m ? m->get<shell::GameManager>() : nullptr) gm->slot.simulator = true;
+        if (auto* gm = shell::findGameManager(rt)) gm->slot.simulator = true;
         if (options.headless) table::startSimulatorAutoRun(rt);
     }
     s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};

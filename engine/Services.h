@@ -75,7 +75,6 @@ public:
 
     std::optional<int32_t> get(std::string_view name) const;
     void set(std::string_view name, int32_t value);
-    std::string_view keyName(Key key) const { return names_.at(key); }
     uint64_t writeCount() const { return writes_; }
 
 private:
