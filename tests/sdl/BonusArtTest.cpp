@@ -85,6 +85,7 @@ const std::vector<PictureSet>& sets() {
         {"bonus_pond3_prize_", {"150", "200", "250", "500", "1000"}, 100, 100},
         {"bonus_sun_", {"hidden", "good", "bad"}, 90, 90},
         {"bonus_frog_", {"sitting", "awake", "jumped"}, 120, 110},
+        {"bonus_coin_flip_", numbered(1, 6), 60, 60},
     };
     return all;
 }

@@ -3,7 +3,7 @@
 
 Each set comes from one design here: the digit tablets, the roulette wheel (a resting face per
 multiplier and its turning frames), the die (six faces and its tumble), the jaguar's run cycle
-and the ten pond prizes. SVG cannot carry text the game's rasteriser would draw, so numbers are
+the ten pond prizes and a spinning coin. SVG cannot carry text the game's rasteriser would draw, so numbers are
 stroked from our own digit outlines below.
 
 Run from the repository root:  python3 tools/art/bonus_art.py [--out FOLDER]
@@ -327,6 +327,31 @@ def pond_prizes():
     write("bonus_pond_next", idol, 120, 120)
 
 
+# ---- a spinning coin for the award screens ---------------------------------------------------
+
+def coin_flip():
+    """Six frames of a coin turning about its upright axis: face, narrowing, edge, and back."""
+    for k in range(6):
+        turn = math.cos(math.pi * k / 3.0)  # 1, .5, -.5, -1, -.5, .5: the face, then the back
+        edge = 5.0 * math.sin(math.pi * k / 3.0)  # which side the coin's rim shows on
+        w = max(abs(turn), 0.12)
+        face = turn > 0
+        body = ('<defs><radialGradient id="c" cx="40%" cy="35%" r="65%"><stop offset="0%" stop-color="#fff6b0"/>'
+                '<stop offset="100%" stop-color="#e09a10"/></radialGradient></defs>'
+                f'<g transform="translate(30 30) scale({w:.3f} 1)">'
+                f'<ellipse cx="{edge / w:.2f}" cy="0" rx="26" ry="26" fill="#a86a00" stroke="#6b4300" '
+                'stroke-width="3"/>'
+                '<ellipse cx="0" cy="0" rx="26" ry="26" fill="url(#c)" stroke="#6b4300" stroke-width="3"/>'
+                '<circle r="17" fill="none" stroke="#a86a00" stroke-width="2.4"/>')
+        if face:
+            body += ('<path d="M-11 8 L11 8 L8 2 L5 2 L5 -4 L2 -4 L0 -9 L-2 -4 L-5 -4 L-5 2 L-8 2 Z" '
+                     'fill="#c77a00"/>')
+        else:
+            body += '<circle r="6" fill="#c77a00"/>'
+        body += '</g>'
+        write(f"bonus_coin_flip_{k + 1}", body, 60, 60)
+
+
 def main():
     global OUT
     if len(sys.argv) == 3 and sys.argv[1] == "--out":
@@ -341,6 +366,7 @@ def main():
     die_tumble()
     jaguar_set()
     pond_prizes()
+    coin_flip()
 
 
 if __name__ == "__main__":
