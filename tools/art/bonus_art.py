@@ -234,13 +234,23 @@ def jaguar_frame(phase):
     stretch = math.sin(t)       # +1 stretched out, -1 gathered
     back = "#b06d12"
     near = "#e59a22"
-    # Legs: far pair first (darker), then the near pair.
+    # Legs: far pair first (darker), then the near pair, the far one a little behind in the
+    # stride. A leg swinging forward folds at the knee; one pushing back is straight.
     fx = 58 - 4 * stretch
     bx = 150 + 4 * stretch
-    legs_far = (leg((fx + 8, 70 + bob), -40 * stretch - 10, -70 * stretch + 25, 24, 24, 10, back)
-                + leg((bx - 6, 66 + bob), 45 * stretch + 15, -20 * stretch - 10, 26, 26, 11, back))
-    legs_near = (leg((fx, 72 + bob), -55 * stretch + 5, -85 * stretch + 10, 24, 24, 11, near)
-                 + leg((bx, 68 + bob), 55 * stretch - 5, 10 - 30 * stretch, 26, 26, 12, near))
+
+    def front(hip, lag, colour, width):
+        u = t - lag
+        thigh = -45 * math.sin(u)
+        return leg(hip, thigh, thigh + 65 * max(0.0, math.cos(u)), 24, 24, width, colour)
+
+    def hind(hip, lag, colour, width):
+        u = t - lag
+        thigh = 45 * math.sin(u) + 10
+        return leg(hip, thigh, thigh - 70 * max(0.0, -math.cos(u)), 26, 26, width, colour)
+
+    legs_far = front((fx + 8, 70 + bob), 0.7, back, 10) + hind((bx - 6, 66 + bob), 0.7, back, 11)
+    legs_near = front((fx, 72 + bob), 0.0, near, 11) + hind((bx, 68 + bob), 0.0, near, 12)
     tail_y = 52 + bob + 10 * math.sin(t + 1)
     body = (f'<g transform="translate(0 {bob:.1f})">'
             f'<path d="M168 58 C188 50 198 {tail_y - bob - 16:.1f} 206 {tail_y - bob - 30:.1f}" stroke="{near}" '
