@@ -68,7 +68,7 @@ BENCHMARK(BM_FirstDraw)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-// The roulette screen while the wheel turns: overlay, twelve suns' worth of plates, the
+// The roulette screen while the wheel turns: the overlay, two plates with their numbers, the
 // wheel's current frame and its pointer, with warm caches.
 void BM_WheelTurningFrame(benchmark::State& state) {
     auto backend = headlessBackend(256u << 20);
