@@ -78,6 +78,18 @@ TEST_F(MotionTest, TweenGoesBackWhenTheParameterClearsAndTurnsMidWay) {
     EXPECT_FLOAT_EQ(animator("Frog").progress(0), 0.0f);
 }
 
+TEST_F(MotionTest, TweenWithoutAParameterPlaysOnceWhenTheAnimatorStartsAndStays) {
+    // The first frame already ran, so the banner is one step into its 0.2 s.
+    EXPECT_GT(drawn("Banner")->rect.w, 100.0f);
+    EXPECT_LT(drawn("Banner")->rect.w, 110.0f);
+    run(0.1f);  // seven frames of twelve: past half way, where inOut has slowed down again
+    const float k = 7.0f / 12.0f, eased = 1.0f - 2.0f * (1.0f - k) * (1.0f - k);
+    EXPECT_NEAR(drawn("Banner")->rect.w, 100.0f * (1.0f + eased), 0.1f);
+    run(5.0f);
+    EXPECT_NEAR(drawn("Banner")->rect.w, 200.0f, 0.01f);
+    EXPECT_NEAR(drawn("Banner")->tint.a, 0.5f, 1e-4f);
+}
+
 TEST_F(MotionTest, FramesPlayedOnceHoldTheLastPictureThenGiveBackTheObjectsOwn) {
     EXPECT_EQ(drawn("Frog")->picture, "leaf");
     animator("Frog").setBool("goup", true);
