@@ -4,11 +4,13 @@
 //   void bind(Binder& b) override {
 //       b.field("CreditPlate", CreditPlate);          // a Label* on some object
 //       b.field("buttonClick", buttonClick);          // a Clip
+//       b.required("SpinButton", SpinButton);         // the screen cannot work without it
 //       b.handler("OnPlayButtonClick", &MainMenu::OnPlayButtonClick);
 //   }
 //
 // The scene loader resolves every name when the screen loads and stops with the file, the
-// JSON path and the reason for anything missing or mistyped.
+// JSON path and the reason for anything missing or mistyped, or for a required field left
+// unset (or, for a list, empty). A component that declares a field required may rely on it.
 
 #include <concepts>
 #include <functional>
@@ -58,10 +60,10 @@ using Handler = std::function<void()>;
 struct Motion {
     enum class Kind { Pulse, Shake, Spin, Bob, Fade };
     Kind kind = Kind::Pulse;
-    std::string when;        // boolean parameter; empty: whenever the animator is enabled
-    float amount = 0.1f;     // pulse: scale change; shake, bob: units; fade: lowest opacity
-    float period = 0.5f;     // seconds per cycle (spin: per turn)
-    float duration = 0.0f;   // fade: seconds from opaque to `amount`; 0 for an endless cycle
+    std::string when;       // boolean parameter; empty: whenever the animator is enabled
+    float amount = 0.1f;    // pulse: scale change; shake, bob: units; fade: lowest opacity
+    float period = 0.5f;    // seconds per cycle (spin: per turn)
+    float duration = 0.0f;  // fade: seconds from opaque to `amount`; 0 for an endless cycle
 };
 
 class Binder {
@@ -86,12 +88,13 @@ public:
     virtual void field(std::string_view name, std::vector<Clip>& values) = 0;
     virtual void field(std::string_view name, std::vector<ObjectRef>& values) = 0;
     virtual void field(std::string_view name, std::vector<Motion>& values) = 0;
-    // A list of handlers of other components: [{"object": "Manager", "call": "gManager.OnBetClick"}].
+    // A list of handlers of other components: [{"object": "Manager", "call":
+    // "gManager.OnBetClick"}].
     virtual void field(std::string_view name, std::vector<Handler>& handlers) = 0;
 
     // A component on the object a path names.
     template <class T>
-        requires std::derived_from<T, Component>
+    requires std::derived_from<T, Component>
     void field(std::string_view name, T*& value) {
         componentField(name, typeid(T), [&value](Object& o) {
             value = o.get<T>();
@@ -99,13 +102,22 @@ public:
         });
     }
     template <class T>
-        requires std::derived_from<T, Component>
+    requires std::derived_from<T, Component>
     void field(std::string_view name, std::vector<T*>& values) {
-        componentListField(name, typeid(T), [&values](std::size_t n) { values.assign(n, nullptr); },
-                           [&values](std::size_t i, Object& o) {
-                               values[i] = o.get<T>();
-                               return values[i] != nullptr;
-                           });
+        componentListField(
+            name, typeid(T), [&values](std::size_t n) { values.assign(n, nullptr); },
+            [&values](std::size_t i, Object& o) {
+                values[i] = o.get<T>();
+                return values[i] != nullptr;
+            });
+    }
+
+    // field(), and the scene file must set it.
+    template <class T>
+    void required(std::string_view name, T& value) {
+        required_ = true;
+        field(name, value);
+        required_ = false;
     }
 
     void handler(std::string_view name, Handler fn);
@@ -119,6 +131,8 @@ public:
     void setTarget(Component* target) { target_ = target; }
 
 protected:
+    // Whether the field being declared now is required.
+    bool isRequired() const { return required_; }
     virtual void componentField(std::string_view name, const std::type_info& type,
                                 std::function<bool(Object&)> assign) = 0;
     virtual void componentListField(std::string_view name, const std::type_info& type,
@@ -127,6 +141,7 @@ protected:
 
 private:
     Component* target_ = nullptr;
+    bool required_ = false;
 };
 
 // Keeps every field at its default and only collects handlers: used for components made by code.
@@ -153,8 +168,10 @@ public:
     void field(std::string_view, std::vector<Handler>&) override {}
 
 protected:
-    void componentField(std::string_view, const std::type_info&, std::function<bool(Object&)>) override {}
-    void componentListField(std::string_view, const std::type_info&, std::function<void(std::size_t)>,
+    void componentField(std::string_view, const std::type_info&,
+                        std::function<bool(Object&)>) override {}
+    void componentListField(std::string_view, const std::type_info&,
+                            std::function<void(std::size_t)>,
                             std::function<bool(std::size_t, Object&)>) override {}
 };
 

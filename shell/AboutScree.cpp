@@ -11,9 +11,10 @@ void AboutScree::bind(platform::Binder& b) {
 }
 
 void AboutScree::start() {
-    gm = findGameManager(runtime());
+    gm = core::findGameManager(*this);
     if (VersionPlate)
-        VersionPlate->text = translatedText("Version |Versão ", runtime().device().isPortuguese()) + SELVA_VERSION;
+        VersionPlate->text =
+            translatedText("Version |Versão ", runtime().device().isPortuguese()) + SELVA_VERSION;
 }
 
 void AboutScree::OnBackButtonClick() {

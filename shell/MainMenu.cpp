@@ -8,13 +8,6 @@ namespace {
 constexpr const char* kSoundSetting = "sound";
 }
 
-GameManager* findGameManager(platform::Runtime& runtime) {
-    platform::Object* m = runtime.find("m");
-    GameManager* gm = m ? m->get<GameManager>() : nullptr;
-    if (!gm) runtime.log().error("the application object \"m\" is missing");
-    return gm;
-}
-
 void MainMenu::bind(platform::Binder& b) {
     b.field("CreditPlate", CreditPlate);
     b.handler("OnPlayButtonClick", &MainMenu::OnPlayButtonClick);
@@ -29,7 +22,7 @@ void MainMenu::bind(platform::Binder& b) {
 }
 
 void MainMenu::start() {
-    gm = findGameManager(runtime());
+    gm = core::findGameManager(*this);
     if (!gm) return;
     if (CreditPlate) CreditPlate->text = std::to_string(gm->slot.getCredit());
     gm->ShowBanner();
@@ -41,9 +34,15 @@ void MainMenu::goTo(const char* screen) {
     runtime().loadScreen(screen);
 }
 
-void MainMenu::OnPlayButtonClick() { goTo("Gameplay"); }
-void MainMenu::OnAboutButtonClick() { goTo("About"); }
-void MainMenu::OnStoreButtonClick() { goTo("Store"); }
+void MainMenu::OnPlayButtonClick() {
+    goTo("Gameplay");
+}
+void MainMenu::OnAboutButtonClick() {
+    goTo("About");
+}
+void MainMenu::OnStoreButtonClick() {
+    goTo("Store");
+}
 
 void MainMenu::OnMoreGamesClick() {
     if (gm) runtime().device().openUrl(gm->config().moreGamesUrl);

@@ -41,7 +41,7 @@ void Manager::start() { connect(); }
 
 void Manager::connect() {
     if (!gm) gm = object().get<gManager>();
-    if (!gmm) gmm = shell::findGameManager(runtime());
+    if (!gmm) gmm = core::findGameManager(runtime());
     if (!slot && gmm) slot = &gmm->slot;
 }
 

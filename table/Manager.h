@@ -6,7 +6,7 @@
 
 #include "engine/Slot.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
+#include "core/GameManager.h"
 
 namespace selva::table {
 
@@ -39,7 +39,7 @@ public:
 
 private:
     gManager* gm = nullptr;
-    shell::GameManager* gmm = nullptr;
+    core::GameManager* gmm = nullptr;
 };
 
 }  // namespace selva::table

@@ -83,7 +83,7 @@ void gManager::bind(platform::Binder& b) {
 }
 
 void gManager::start() {
-    gm = shell::findGameManager(runtime());
+    gm = core::findGameManager(runtime());
     m = object().get<Manager>();
     if (!gm || !m) {
         runtime().log().error("the table needs \"m\" and a Manager beside its gManager");

@@ -10,7 +10,7 @@
 #include "engine/Slot.h"
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
+#include "core/GameManager.h"
 
 namespace selva::table {
 
@@ -93,7 +93,7 @@ private:
     platform::Sequence simulator();
 
     Manager* m = nullptr;
-    shell::GameManager* gm = nullptr;
+    core::GameManager* gm = nullptr;
     float lineDisplay = 0.0f;
     bool lineDisplayDisableBool = false;
     int32_t ad = 0;

@@ -32,19 +32,35 @@ TEST_P(SceneErrors, StopTheLoadWithFilePathAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SceneErrors,
-    ::testing::Values(BadScene{"MissingObject", "/objects/1/components/0/target", "no object \"Nowhere/3\""},
-                      BadScene{"MissingPicture", "/objects/1/components/0/picture", "no picture \"nothing\""},
-                      BadScene{"MissingClip", "/objects/1/components/0/clip", "no clip \"silence\""},
-                      BadScene{"MissingTemplate", "/objects/1/components/0/bonus", "no template \"Bonus9\""},
-                      BadScene{"MissingHandler", "/objects/1/components/1/onClick/0/call",
-                               "no handler \"Nope\" on Probe"},
-                      BadScene{"WrongType", "/objects/1/components/0/fontSize", "expected a number, got a string"},
-                      BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
-                      BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
-                      BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
-                               "no picture \"nothing\""},
-                      BadScene{"Malformed", "", "malformed JSON"},
-                      BadScene{"NoSuchScreen", "", "cannot read the file"}));
+    ::testing::Values(
+        BadScene{"MissingObject", "/objects/1/components/0/target", "no object \"Nowhere/3\""},
+        BadScene{"MissingPicture", "/objects/1/components/0/picture", "no picture \"nothing\""},
+        BadScene{"MissingClip", "/objects/1/components/0/clip", "no clip \"silence\""},
+        BadScene{"MissingTemplate", "/objects/1/components/0/bonus", "no template \"Bonus9\""},
+        BadScene{"MissingHandler", "/objects/1/components/1/onClick/0/call",
+                 "no handler \"Nope\" on Probe"},
+        BadScene{"WrongType", "/objects/1/components/0/fontSize",
+                 "expected a number, got a string"},
+        BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
+        BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
+        BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
+                 "no picture \"nothing\""},
+        BadScene{"MissingChildName", "/objects/1/components/0/target",
+                 "no object \"Row/2\": \"Row\" has no child \"2\""},
+        BadScene{"IndexOutOfRange", "/objects/1/components/0/target",
+                 "no object \"Row/[3]\": \"Row\" has no child [3] (it has 3)"},
+        BadScene{"RequiredUnset", "/objects/1/components/0/label",
+                 "required field \"label\" is not set"},
+        BadScene{"RequiredEmpty", "/objects/2/components/0/pictures",
+                 "required field \"pictures\" is empty"},
+        BadScene{"Malformed", "", "malformed JSON"},
+        BadScene{"NoSuchScreen", "", "cannot read the file"}));
+
+TEST_F(RuntimeFixture, AnIndexInAPathPicksThatChildWhateverItsName) {
+    ASSERT_FALSE(rt.openScreen("IndexedPath"));
+    EXPECT_EQ(rt.find("A")->get<Probe>()->target.get(), rt.find("Row/Three"));
+    EXPECT_EQ(rt.find("Row/[0]"), rt.find("Row/0"));
+}
 
 TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {
     const auto error = rt.openScreen("WrongType");

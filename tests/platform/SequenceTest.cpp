@@ -83,7 +83,8 @@ TEST_P(WaitTiming, EndsOnTheFirstFrameThatReachesStartPlusWait) {
     double at = -1;
     uint64_t frame = 0;
     d.startSequence(d.waitOnce(c.seconds, &at, &frame));
-    for (int i = 0; i < 200 && frame == 0; ++i) rt.advance(c.dt);
+    for (int i = 0; i < 200 && frame == 0; ++i)
+        rt.advance(c.dt);
     EXPECT_EQ(frame, c.frame);
     EXPECT_GE(at + 1e-6, c.seconds);
     EXPECT_LT(at - c.dt, c.seconds + 1e-6);
@@ -91,8 +92,9 @@ TEST_P(WaitTiming, EndsOnTheFirstFrameThatReachesStartPlusWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitTiming,
                          ::testing::Values(WaitCase{0.25f, 0.5f, 2}, WaitCase{0.25f, 0.6f, 3},
-                                           WaitCase{1.0f / 60, 0.1f, 6}, WaitCase{1.0f / 60, 1.0f, 60},
-                                           WaitCase{0.25f, 0.0f, 1}, WaitCase{0.5f, 0.1f, 1}));
+                                           WaitCase{1.0f / 60, 0.1f, 6},
+                                           WaitCase{1.0f / 60, 1.0f, 60}, WaitCase{0.25f, 0.0f, 1},
+                                           WaitCase{0.5f, 0.1f, 1}));
 
 TEST_F(SequenceTest, AWaitStartedInATickIsMeasuredFromThatFrame) {
     Driver& d = driver("d");
@@ -101,7 +103,8 @@ TEST_F(SequenceTest, AWaitStartedInATickIsMeasuredFromThatFrame) {
     double at = -1;
     uint64_t frame = 0;
     d.startSequence(d.waitOnce(0.5f, &at, &frame));
-    while (frame == 0) rt.advance(0.25f);
+    while (frame == 0)
+        rt.advance(0.25f);
     EXPECT_DOUBLE_EQ(at, 1.0);
 }
 
@@ -154,7 +157,8 @@ TEST_F(SequenceTest, DestroyingAnObjectEndsItsSequencesEvenWhenDueInTheSameFrame
 TEST_F(SequenceTest, ASequenceThatDestroysItsOwnObjectFinishesItsStepAndStops) {
     Driver& d = driver("d");
     d.startSequence(d.destroyOwnObjectThenWait());
-    for (int i = 0; i < 20; ++i) rt.advance(0.1f);
+    for (int i = 0; i < 20; ++i)
+        rt.advance(0.1f);
     EXPECT_EQ(journalWith("after own destroy").size(), 1u);
     EXPECT_EQ(journalWith("never").size(), 0u);
     EXPECT_EQ(rt.find("d"), nullptr);

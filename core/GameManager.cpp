@@ -1,6 +1,6 @@
-#include "shell/GameManager.h"
+#include "core/GameManager.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 using platform::Clip;
 
@@ -47,7 +47,9 @@ platform::Sequence GameManager::EndSplash() {
     runtime().loadScreen("MainMenu");
 }
 
-bool GameManager::soundEffectsOn() const { return runtime().settings().getInt("sound", 0) == 0; }
+bool GameManager::soundEffectsOn() const {
+    return runtime().settings().getInt("sound", 0) == 0;
+}
 
 void GameManager::playEffect(const Clip& clip, bool honoursSound) {
     if (honoursSound && !soundEffectsOn()) return;
@@ -60,13 +62,27 @@ void GameManager::playMusic(const Clip& clip) {
     BonusSounds->play();
 }
 
-void GameManager::PlayButtonClick() { playEffect(buttonClick, true); }
-void GameManager::PlayLineIncreased() { playEffect(increaseLines, true); }
-void GameManager::PlayBetIncreased() { playEffect(increaseBet, true); }
-void GameManager::PlayDailyRewardCollect() { playEffect(dailyRewardCollectClip, true); }
-void GameManager::PlayFrogClick() { playEffect(clickFrogBonus2, true); }
-void GameManager::PlayGoodSun() { playEffect(goodSun, false); }
-void GameManager::PlayBadSun() { playEffect(badSun, false); }
+void GameManager::PlayButtonClick() {
+    playEffect(buttonClick, true);
+}
+void GameManager::PlayLineIncreased() {
+    playEffect(increaseLines, true);
+}
+void GameManager::PlayBetIncreased() {
+    playEffect(increaseBet, true);
+}
+void GameManager::PlayDailyRewardCollect() {
+    playEffect(dailyRewardCollectClip, true);
+}
+void GameManager::PlayFrogClick() {
+    playEffect(clickFrogBonus2, true);
+}
+void GameManager::PlayGoodSun() {
+    playEffect(goodSun, false);
+}
+void GameManager::PlayBadSun() {
+    playEffect(badSun, false);
+}
 
 void GameManager::PlayStartSpinning() {
     if (soundEffectsOn() && spinPlayer) spinPlayer->play();
@@ -77,12 +93,24 @@ void GameManager::PlayStopSpin() {
     playEffect(stopSpinningClip, true);
 }
 
-void GameManager::PlayBonus1BG() { playMusic(bonus1BG); }
-void GameManager::PlayBonus2BG() { playMusic(bonus2BG); }
-void GameManager::PlayBonus3BG() { playMusic(bonus3BG); }
-void GameManager::PlayBonus4BG() { playMusic(bonus4BG); }
-void GameManager::PlayBonus5BG() { playMusic(bonus5BG); }
-void GameManager::PlayBonus6BG() { playMusic(bonus6BG); }
+void GameManager::PlayBonus1BG() {
+    playMusic(bonus1BG);
+}
+void GameManager::PlayBonus2BG() {
+    playMusic(bonus2BG);
+}
+void GameManager::PlayBonus3BG() {
+    playMusic(bonus3BG);
+}
+void GameManager::PlayBonus4BG() {
+    playMusic(bonus4BG);
+}
+void GameManager::PlayBonus5BG() {
+    playMusic(bonus5BG);
+}
+void GameManager::PlayBonus6BG() {
+    playMusic(bonus6BG);
+}
 
 void GameManager::StopBonusSound() {
     if (BonusSounds) BonusSounds->stop();
@@ -104,7 +132,8 @@ void GameManager::HideBanner() {
 }
 
 void GameManager::RequestInterstitial() {
-    if (!interstitial) interstitial = runtime().ads().createInterstitial(config_.interstitialAdUnit);
+    if (!interstitial)
+        interstitial = runtime().ads().createInterstitial(config_.interstitialAdUnit);
     if (interstitial) interstitial->loadAd();
 }
 
@@ -113,4 +142,4 @@ void GameManager::ShowInterstial() {
     RequestInterstitial();
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core
