@@ -1,5 +1,6 @@
 #include "platform/Elements.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -7,6 +8,13 @@
 #include "platform/Runtime.h"
 
 namespace selva::platform {
+
+int32_t labelNumber(const Label& label) {
+    int32_t value = 0;
+    const std::string& t = label.text;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return error == std::errc() && end == t.data() + t.size() ? value : 0;
+}
 
 void Label::bind(Binder& b) {
     b.field("text", text);
@@ -42,7 +50,9 @@ void SpriteRenderer::bind(Binder& b) {
     b.field("sortingOrder", sortingOrder);
 }
 
-void Animator::bind(Binder& b) { b.field("motions", motions); }
+void Animator::bind(Binder& b) {
+    b.field("motions", motions);
+}
 
 void Animator::setBool(const std::string& name, bool value) {
     auto& slot = parameters_[name];
@@ -58,7 +68,9 @@ bool Animator::getBool(const std::string& name) const {
     return it != parameters_.end() && it->second;
 }
 
-bool Animator::conditionHolds(const Motion& m) const { return m.when.empty() || getBool(m.when); }
+bool Animator::conditionHolds(const Motion& m) const {
+    return m.when.empty() || getBool(m.when);
+}
 
 void Animator::tick(float dt) {
     elapsed_.resize(motions.size(), 0.0f);
@@ -77,16 +89,25 @@ Animator::Pose Animator::pose() const {
         const float period = m.period > 0.0f ? m.period : 1.0f;
         const float wave = std::sin(kTau * t / period);
         switch (m.kind) {
-            case Motion::Kind::Pulse: pose.scale *= 1.0f + m.amount * 0.5f * (1.0f - std::cos(kTau * t / period)); break;
-            case Motion::Kind::Shake: pose.offset.x += m.amount * wave; break;
-            case Motion::Kind::Bob: pose.offset.y += m.amount * wave; break;
-            case Motion::Kind::Spin: pose.rotation -= 360.0f * t / period; break;
+            case Motion::Kind::Pulse:
+                pose.scale *= 1.0f + m.amount * 0.5f * (1.0f - std::cos(kTau * t / period));
+                break;
+            case Motion::Kind::Shake:
+                pose.offset.x += m.amount * wave;
+                break;
+            case Motion::Kind::Bob:
+                pose.offset.y += m.amount * wave;
+                break;
+            case Motion::Kind::Spin:
+                pose.rotation -= 360.0f * t / period;
+                break;
             case Motion::Kind::Fade:
                 if (m.duration > 0.0f) {
                     const float k = std::min(t / m.duration, 1.0f);
                     pose.opacity *= 1.0f + (m.amount - 1.0f) * k;
                 } else {
-                    pose.opacity *= 1.0f + (m.amount - 1.0f) * 0.5f * (1.0f - std::cos(kTau * t / period));
+                    pose.opacity *=
+                        1.0f + (m.amount - 1.0f) * 0.5f * (1.0f - std::cos(kTau * t / period));
                 }
                 break;
         }
