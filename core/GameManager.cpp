@@ -13,29 +13,32 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       slot(settingsStore_, randomSource_, wallClock_, engineLog_) {}
 
 void GameManager::bind(platform::Binder& b) {
-    b.field("buttonClick", buttonClick);
-    b.field("increaseLines", increaseLines);
-    b.field("increaseBet", increaseBet);
-    b.field("stopSpinningClip", stopSpinningClip);
-    b.field("dailyRewardCollectClip", dailyRewardCollectClip);
-    b.field("clickFrogBonus2", clickFrogBonus2);
-    b.field("badSun", badSun);
-    b.field("goodSun", goodSun);
-    b.field("bonus1BG", bonus1BG);
-    b.field("bonus2BG", bonus2BG);
-    b.field("bonus3BG", bonus3BG);
-    b.field("bonus4BG", bonus4BG);
-    b.field("bonus5BG", bonus5BG);
-    b.field("bonus6BG", bonus6BG);
-    b.field("prizeList", prizeList);
-    b.field("spinPlayer", spinPlayer);
-    b.field("collectCoins", collectCoins);
-    b.field("BonusSounds", BonusSounds);
+    b.required("buttonClick", buttonClick);
+    b.required("increaseLines", increaseLines);
+    b.required("increaseBet", increaseBet);
+    b.required("stopSpinningClip", stopSpinningClip);
+    b.required("dailyRewardCollectClip", dailyRewardCollectClip);
+    b.required("clickFrogBonus2", clickFrogBonus2);
+    b.required("badSun", badSun);
+    b.required("goodSun", goodSun);
+    b.required("bonus1BG", bonus1BG);
+    b.required("bonus2BG", bonus2BG);
+    b.required("bonus3BG", bonus3BG);
+    b.required("bonus4BG", bonus4BG);
+    b.required("bonus5BG", bonus5BG);
+    b.required("bonus6BG", bonus6BG);
+    b.required("prizeList", prizeList);
+    b.required("spinPlayer", spinPlayer);
+    b.required("collectCoins", collectCoins);
+    b.required("BonusSounds", BonusSounds);
 }
 
 void GameManager::start() {
     object().keep();
     aud = object().get<platform::AudioSource>();
+    if (!aud)
+        runtime().log().error(
+            "the application object \"m\" has no AudioSource: sound effects stay silent");
     slot.init();
     startSequence(EndSplash());
     RequestBanner();
@@ -57,7 +60,6 @@ void GameManager::playEffect(const Clip& clip, bool honoursSound) {
 }
 
 void GameManager::playMusic(const Clip& clip) {
-    if (!BonusSounds) return;
     BonusSounds->clip = clip;
     BonusSounds->play();
 }
@@ -85,11 +87,11 @@ void GameManager::PlayBadSun() {
 }
 
 void GameManager::PlayStartSpinning() {
-    if (soundEffectsOn() && spinPlayer) spinPlayer->play();
+    if (soundEffectsOn()) spinPlayer->play();
 }
 
 void GameManager::PlayStopSpin() {
-    if (spinPlayer) spinPlayer->stop();
+    spinPlayer->stop();
     playEffect(stopSpinningClip, true);
 }
 
@@ -113,7 +115,7 @@ void GameManager::PlayBonus6BG() {
 }
 
 void GameManager::StopBonusSound() {
-    if (BonusSounds) BonusSounds->stop();
+    BonusSounds->stop();
 }
 
 // ---- advertising

@@ -39,19 +39,23 @@ struct Clip {
 
 struct SceneFile;
 
-// A subtree declared in a scene file; Runtime::instantiate() builds a live copy.
+// A subtree declared in a scene file, under "templates" or as the "template" of a template
+// file of its own; Runtime::instantiate() builds a live copy.
 class Template {
 public:
     Template() = default;
-    Template(std::shared_ptr<const SceneFile> file, std::string name)
-        : file_(std::move(file)), name_(std::move(name)) {}
+    // `pointer`: where its object is in the file, "/templates/Bonus1" or "/template".
+    Template(std::shared_ptr<const SceneFile> file, std::string name, std::string pointer)
+        : file_(std::move(file)), name_(std::move(name)), pointer_(std::move(pointer)) {}
     bool valid() const { return file_ != nullptr; }
     const std::string& name() const { return name_; }
+    const std::string& pointer() const { return pointer_; }
     const std::shared_ptr<const SceneFile>& file() const { return file_; }
 
 private:
     std::shared_ptr<const SceneFile> file_;
     std::string name_;
+    std::string pointer_;
 };
 
 using Handler = std::function<void()>;

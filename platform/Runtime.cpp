@@ -161,7 +161,7 @@ Object* Runtime::instantiate(const Template& tmpl, Object* parent) {
         log_.error("Cannot instantiate an empty template");
         return nullptr;
     }
-    BuildResult built = buildTemplate(*this, tmpl.file(), tmpl.name(), parent);
+    BuildResult built = buildTemplate(*this, tmpl, parent);
     if (built.error) {
         log_.error("Cannot instantiate template \"" + tmpl.name() +
                    "\": " + built.error->message());

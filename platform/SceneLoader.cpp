@@ -1,5 +1,6 @@
 #include "platform/SceneLoader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -53,6 +54,8 @@ public:
     void bindAll();
     void resolveHandlers();
     void checkTemplates(const std::vector<std::unique_ptr<Object>>* outerRoots);
+    // A template this file names: one of its own, or the one in a template file beside it.
+    std::optional<Template> findTemplate(const std::string& name, const std::string& path);
 
     // The object a path names; nullptr with the reason in `why` when there is none.
     Object* resolve(const std::string& path, Object* scope, std::string& why) const;
@@ -80,8 +83,12 @@ public:
     std::vector<PendingBind> binds;
     std::vector<PendingHandler> handlers;
     const std::vector<std::unique_ptr<Object>>* outerRoots = nullptr;  // a screen being checked
+    std::vector<Template> templateFiles;  // the template files this build named, to check
 
 private:
+    void checkBody(const std::shared_ptr<const SceneFile>& file, const std::string& pointer,
+                   const std::vector<std::unique_ptr<Object>>* screenRoots);
+
     Runtime& rt_;
     std::shared_ptr<const SceneFile> file_;
     Lookup lookup_;
@@ -373,8 +380,9 @@ private:
     bool templ(const json& j, const std::string& p, Template& v) {
         if (!expectString(j, p, "a template name")) return false;
         const std::string name = j.get<std::string>();
-        if (!b_.hasTemplate(name)) return b_.fail(p, "no template \"" + name + "\""), false;
-        v = Template(b_.file(), name);
+        std::optional<Template> found = b_.findTemplate(name, p);
+        if (!found) return false;
+        v = std::move(*found);
         return true;
     }
     bool object(const json& j, const std::string& p, ObjectRef& v) {
@@ -560,22 +568,86 @@ void SceneBuilder::resolveHandlers() {
     }
 }
 
+namespace {
+// A name as one token of a JSON pointer.
+std::string pointerToken(const std::string& name) {
+    std::string token;
+    for (char c : name)
+        token += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    return token;
+}
+}  // namespace
+
+std::string templateFileLabel(const std::string& sceneLabel, const std::string& name) {
+    const std::filesystem::path scene(sceneLabel);
+    return (scene.parent_path() / (scene.stem().string() + "." + name + ".json")).string();
+}
+
+std::optional<Template> SceneBuilder::findTemplate(const std::string& name,
+                                                   const std::string& path) {
+    if (hasTemplate(name)) return Template(file_, name, "/templates/" + pointerToken(name));
+    const std::string label = templateFileLabel(file_->label, name);
+    std::error_code ec;
+    if (!std::filesystem::exists(label, ec)) {
+        fail(path, "no template \"" + name + "\" (neither under \"templates\" nor in " +
+                       std::filesystem::path(label).filename().string() + ")");
+        return std::nullopt;
+    }
+    std::optional<SceneError> error;
+    auto file = readSceneFile(label, error);
+    if (file) {
+        for (const auto& [key, value] : file->doc.items())
+            if (key != "template" && key != "templates")
+                error = SceneError{label, "/" + key, "unknown key"};
+        if (!file->doc.contains("template") || !file->doc["template"].is_object())
+            error = SceneError{label, "/template", "expected the template's object"};
+    }
+    if (error) {
+        if (!result.error) result.error = error;
+        return std::nullopt;
+    }
+    Template found(file, name, "/template");
+    templateFiles.push_back(found);
+    return found;
+}
+
+void SceneBuilder::checkBody(const std::shared_ptr<const SceneFile>& file,
+                             const std::string& pointer,
+                             const std::vector<std::unique_ptr<Object>>* screenRoots) {
+    // Built once and thrown away, so a broken template is found when the screen loads.
+    SceneBuilder check(rt_, file, lookup_);
+    check.outerRoots = screenRoots;
+    auto root =
+        check.buildObject(file->doc.at(json::json_pointer(pointer)), pointer, nullptr, nullptr);
+    if (root) {
+        check.result.roots.push_back(std::move(root));
+        check.bindAll();
+        check.resolveHandlers();
+    }
+    if (check.failed() && !result.error) result.error = check.result.error;
+    templateFiles.insert(templateFiles.end(), check.templateFiles.begin(),
+                         check.templateFiles.end());
+}
+
 void SceneBuilder::checkTemplates(const std::vector<std::unique_ptr<Object>>* screenRoots) {
-    const auto it = file_->doc.find("templates");
-    if (it == file_->doc.end()) return;
-    if (!it->is_object()) return fail("/templates", "expected an object of templates by name");
-    for (const auto& [name, body] : it->items()) {
-        if (failed()) return;
-        // Built once and thrown away, so a broken template is found when the screen loads.
-        SceneBuilder check(rt_, file_, lookup_);
-        check.outerRoots = screenRoots;
-        auto root = check.buildObject(body, "/templates/" + name, nullptr, nullptr);
-        if (root) {
-            check.result.roots.push_back(std::move(root));
-            check.bindAll();
-            check.resolveHandlers();
+    // The file's own templates, then every template file named on the way, each file once.
+    std::vector<std::shared_ptr<const SceneFile>> files = {file_};
+    std::set<std::string> seen = {file_->label};
+    for (std::size_t f = 0; f < files.size() && !failed(); ++f) {
+        const auto& file = files[f];
+        if (f > 0) checkBody(file, "/template", screenRoots);
+        const auto it = file->doc.find("templates");
+        if (it != file->doc.end()) {
+            if (!it->is_object()) {
+                result.error = SceneError{file->label, "/templates",
+                                          "expected an object of templates by name"};
+                return;
+            }
+            for (const auto& [name, body] : it->items())
+                if (!failed()) checkBody(file, "/templates/" + pointerToken(name), screenRoots);
         }
-        if (check.failed()) result.error = check.result.error;
+        for (const Template& t : templateFiles)
+            if (seen.insert(t.file()->label).second) files.push_back(t.file());
     }
 }
 
@@ -608,14 +680,14 @@ BuildResult buildScreen(Runtime& runtime, const std::shared_ptr<const SceneFile>
     return std::move(b.result);
 }
 
-BuildResult buildTemplate(Runtime& runtime, const std::shared_ptr<const SceneFile>& file,
-                          const std::string& name, Object* parent) {
-    SceneBuilder b(runtime, file, SceneBuilder::Lookup::AllLive);
-    if (!b.hasTemplate(name)) {
-        b.fail("/templates", "no template \"" + name + "\"");
+BuildResult buildTemplate(Runtime& runtime, const Template& tmpl, Object* parent) {
+    SceneBuilder b(runtime, tmpl.file(), SceneBuilder::Lookup::AllLive);
+    const json::json_pointer pointer(tmpl.pointer());
+    if (!tmpl.file()->doc.contains(pointer)) {
+        b.fail(tmpl.pointer(), "no template \"" + tmpl.name() + "\"");
         return std::move(b.result);
     }
-    auto root = b.buildObject(file->doc["templates"][name], "/templates/" + name, parent, nullptr);
+    auto root = b.buildObject(tmpl.file()->doc.at(pointer), tmpl.pointer(), parent, nullptr);
     if (root) {
         b.result.roots.push_back(std::move(root));
         b.bindAll();

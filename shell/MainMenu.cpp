@@ -9,22 +9,22 @@ constexpr const char* kSoundSetting = "sound";
 }
 
 void MainMenu::bind(platform::Binder& b) {
-    b.field("CreditPlate", CreditPlate);
+    b.required("CreditPlate", CreditPlate);
     b.handler("OnPlayButtonClick", &MainMenu::OnPlayButtonClick);
     b.handler("OnAboutButtonClick", &MainMenu::OnAboutButtonClick);
     b.handler("OnStoreButtonClick", &MainMenu::OnStoreButtonClick);
     b.handler("OnMoreGamesClick", &MainMenu::OnMoreGamesClick);
     b.handler("OnFollowUsClick", &MainMenu::OnFollowUsClick);
-    b.field("SoundIcon", SoundIcon);
-    b.field("soundOnPicture", soundOnPicture);
-    b.field("soundOffPicture", soundOffPicture);
+    b.required("SoundIcon", SoundIcon);
+    b.required("soundOnPicture", soundOnPicture);
+    b.required("soundOffPicture", soundOffPicture);
     b.handler("OnSoundButtonClick", &MainMenu::OnSoundButtonClick);
 }
 
 void MainMenu::start() {
     gm = core::findGameManager(*this);
     if (!gm) return;
-    if (CreditPlate) CreditPlate->text = std::to_string(gm->slot.getCredit());
+    CreditPlate->text = std::to_string(gm->slot.getCredit());
     gm->ShowBanner();
     showSoundState();
 }
@@ -60,7 +60,7 @@ void MainMenu::OnSoundButtonClick() {
 }
 
 void MainMenu::showSoundState() {
-    if (!SoundIcon || !gm) return;
+    if (!gm) return;
     SoundIcon->picture = gm->soundEffectsOn() ? soundOnPicture : soundOffPicture;
 }
 

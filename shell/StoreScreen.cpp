@@ -5,8 +5,8 @@
 namespace selva::shell {
 
 void StoreScreen::bind(platform::Binder& b) {
-    b.field("dailyRewardPlate", dailyRewardPlate);
-    b.field("CreditPlate", CreditPlate);
+    b.required("dailyRewardPlate", dailyRewardPlate);
+    b.required("CreditPlate", CreditPlate);
     b.handler("OnBackButtonClick", &StoreScreen::OnBackButtonClick);
     b.handler("OnDailyRewardClick", &StoreScreen::OnDailyRewardClick);
     b.handler("OnWatchVideo", &StoreScreen::OnWatchVideo);
@@ -34,12 +34,10 @@ std::string StoreScreen::setToString(uint32_t seconds) {
 
 platform::Sequence StoreScreen::DailyReward() {
     while (gm->slot.nextDailyCredit() != 0) {
-        if (dailyRewardPlate)
-            dailyRewardPlate->text =
-                kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
+        dailyRewardPlate->text = kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
         co_await platform::wait(1.0f);
     }
-    if (dailyRewardPlate) dailyRewardPlate->text = kOfferText;
+    dailyRewardPlate->text = kOfferText;
 }
 
 void StoreScreen::OnDailyRewardClick() {
@@ -113,7 +111,7 @@ void StoreScreen::creditAndSave(uint32_t amount) {
 }
 
 void StoreScreen::showCredit() {
-    if (CreditPlate && gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
+    if (gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
 }
 
 }  // namespace selva::shell

@@ -62,6 +62,53 @@ TEST_F(RuntimeFixture, AnIndexInAPathPicksThatChildWhateverItsName) {
     EXPECT_EQ(rt.find("Row/[0]"), rt.find("Row/0"));
 }
 
+TEST_F(RuntimeFixture, ATemplateInAFileOfItsOwnIsInstantiatedLikeOneInTheScreensFile) {
+    ASSERT_FALSE(rt.openScreen("Framed"));
+    const Template& popup = rt.find("Board")->get<Probe>()->bonus;
+    ASSERT_TRUE(popup.valid());
+    Object* instance = rt.instantiate(popup);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->name(), "Popup");
+    EXPECT_EQ(instance->layer(), 4);
+    rt.advance(0.1f);
+    Probe* inside = instance->get<Probe>();
+    EXPECT_EQ(inside->target.get(), instance->child("Inner"));
+    // Its own templates live in its file.
+    Object* coin = rt.instantiate(inside->bonus);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->get<Image>()->picture.name, "leaf");
+}
+
+struct BadTemplateFile {
+    const char* screen;
+    const char* file;
+    const char* path;
+    const char* reason;
+};
+
+class TemplateFileErrors : public RuntimeFixture,
+                           public ::testing::WithParamInterface<BadTemplateFile> {};
+
+TEST_P(TemplateFileErrors, StopTheScreensLoadNamingTheTemplateFile) {
+    const BadTemplateFile c = GetParam();
+    const auto error = rt.openScreen(c.screen);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->file.find(c.file), std::string::npos) << error->message();
+    EXPECT_EQ(error->path, c.path) << error->message();
+    EXPECT_NE(error->reason.find(c.reason), std::string::npos) << error->message();
+    EXPECT_EQ(rt.find("Ok"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TemplateFileErrors,
+    ::testing::Values(
+        BadTemplateFile{"BrokenFile", "BrokenFile.Popup.json",
+                        "/template/children/0/components/0/picture", "no picture \"nothing\""},
+        BadTemplateFile{"BrokenNested", "BrokenNested.Popup.json",
+                        "/templates/Coin/components/0/picture", "no picture \"nothing\""},
+        BadTemplateFile{"MissingTemplate", "MissingTemplate.json", "/objects/1/components/0/bonus",
+                        "nor in MissingTemplate.Bonus9.json"}));
+
 TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {
     const auto error = rt.openScreen("WrongType");
     ASSERT_TRUE(error);
