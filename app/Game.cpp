@@ -207,7 +207,9 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
     const core::ConfigLoad config = core::loadGameConfig(configFiles);
     for (const std::string& problem : config.errors) rt.log().error(problem);
-    core::registerCoreComponents(rt, config.config);
+    core::GameConfig gameConfig = config.config;
+    gameConfig.simulator = options.simulator;
+    core::registerCoreComponents(rt, gameConfig);
     shell::registerShellComponents(rt);
     table::registerTableComponents(rt);
 
@@ -215,10 +217,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         rt.log().error(error->message());
         return 1;
     }
-    if (options.simulator) {
-        if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
-        if (options.headless) table::startSimulatorAutoRun(rt);
-    }
+    if (options.simulator && options.headless) table::startSimulatorAutoRun(rt);
     s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
     return 0;
 }

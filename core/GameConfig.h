@@ -15,6 +15,9 @@ struct GameConfig {
     std::string rewardedPlacement = "rewardedVideo";
     std::string moreGamesUrl;
     std::string followUsUrl;
+    // The developers' payout run (--simulator). The engine must know it before it loads the
+    // saved game: the run starts from 10000 credits, not from the saved credit.
+    bool simulator = false;
 };
 
 struct ConfigLoad {

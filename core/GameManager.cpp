@@ -10,7 +10,9 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       wallClock_(runtime),
       engineLog_(runtime),
       config_(std::move(config)),
-      slot(settingsStore_, randomSource_, wallClock_, engineLog_) {}
+      slot(settingsStore_, randomSource_, wallClock_, engineLog_) {
+    slot.simulator = config_.simulator;
+}
 
 void GameManager::bind(platform::Binder& b) {
     b.required("buttonClick", buttonClick);

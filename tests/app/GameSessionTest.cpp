@@ -13,6 +13,7 @@
 #include "app/Game.h"
 #include "platform/Runtime.h"
 #include "core/GameManager.h"
+#include "platform/store/SqliteSettings.h"
 #include "tests/support/RunCommand.h"
 
 namespace selva::app {
@@ -178,6 +179,26 @@ TEST_F(GameSessionTest, ABadScriptLineStopsTheRunBeforeItStarts) {
 
 test::CommandResult runGame(const std::string& prefix, const std::string& args) {
     return test::runCommand(prefix + " " + SELVA_GAME_PATH + " " + args);
+}
+
+// The developer's payout run plays from 10000 credits, whatever the saved game holds; the rest
+// of the saved game is restored.
+TEST_F(GameSessionTest, TheSimulationRunStartsFromTenThousandCredits) {
+    fs::create_directories(options.dataDir);
+    {
+        auto store = platform::SqliteSettings::open(options.dataDir);
+        ASSERT_TRUE(store.ok()) << store.error;
+        const std::vector<platform::SettingEntry> saved = {{"PFLAGS", 1}, {"PCREDIT", 12345}, {"PJACKPOT1", 30000000}};
+        ASSERT_TRUE(store.settings->write(saved));
+    }
+    // Quit on the splash, after the engine has loaded the game and before the run's first spin:
+    // the save at quit writes the credit the run would have started from.
+    const test::CommandResult run = runGame("", "--headless --simulator --seconds 0.05 --data-dir " + options.dataDir);
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto store = platform::SqliteSettings::open(options.dataDir);
+    ASSERT_TRUE(store.ok()) << store.error;
+    EXPECT_EQ(store.settings->get("PCREDIT"), 10000);
+    EXPECT_EQ(store.settings->get("PJACKPOT1"), 30000000);
 }
 
 TEST_F(GameSessionTest, ExitCodesOfTheGame) {
