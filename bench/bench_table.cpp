@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bonus/Bonus.h"
 #include "platform/Ads.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
@@ -42,6 +43,7 @@ struct Table {
         core::registerCoreComponents(rt, core::GameConfig{});
         shell::registerShellComponents(rt);
         table::registerTableComponents(rt);
+        bonus::registerBonusComponents(rt);
         if (rt.openScreen("Splash")) return false;
         for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();
         rt.loadScreen("Gameplay");

@@ -6,34 +6,14 @@
 namespace selva::table {
 
 void BonusStandIn::bind(platform::Binder& b) {
-    b.field("kind", kind);
     b.required("PrizeText", PrizeText);
     b.handler("OnPress", &BonusStandIn::OnPress);
 }
 
-void BonusStandIn::start() {
-    table_ = core::findTableHost(*this);
-    if (!table_) return;
-    if (kind == "bonus") return;
-    PrizeText->text = std::to_string(award());
-    startSequence(countAward());
-}
-
-uint32_t BonusStandIn::award() const {
-    const Slot& slot = table_->engine();
-    return kind == "sena" ? slot.getSenaPrize() : slot.getJackpot1Prize() + slot.getJackpot2Prize();
-}
-
-platform::Sequence BonusStandIn::countAward() {
-    co_await platform::wait(1.0f);
-    platform::Label& credit = table_->creditPlate();
-    credit.text = std::to_string(int64_t(platform::labelNumber(credit)) + award());
-    closed = true;
-    table_->EndBonus();
-}
+void BonusStandIn::start() { table_ = core::findTableHost(*this); }
 
 void BonusStandIn::OnPress() {
-    if (closed || kind != "bonus" || !table_) return;
+    if (closed || !table_) return;
     closed = true;
     Slot& slot = table_->engine();
     // Every bonus ends within a dozen passes (twelve suns at most); the bound keeps a broken

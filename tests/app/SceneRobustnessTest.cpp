@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "bonus/Bonus.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
 #include "core/Lookup.h"
@@ -78,6 +79,7 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
             core::registerCoreComponents(rt, {});
             shell::registerShellComponents(rt);
             table::registerTableComponents(rt);
+            bonus::registerBonusComponents(rt);
             const auto error = rt.openScreen(name);
             if (error) {
                 ++refused;

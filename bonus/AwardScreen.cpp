@@ -1,0 +1,59 @@
+#include "bonus/AwardScreen.h"
+
+#include "core/Lookup.h"
+
+namespace selva::bonus {
+
+uint32_t awardStep(uint32_t remaining, uint32_t largeStep) {
+    if (remaining > 1000) return largeStep;
+    if (remaining >= 30) return 20;
+    return 1;
+}
+
+namespace {
+void setNumber(platform::Label& label, uint32_t value) { label.text = std::to_string(value); }
+}  // namespace
+
+void AwardScreen::bind(platform::Binder& b) {
+    b.required("BonusText", BonusText);
+    b.required("PrizeText", PrizeText);
+    b.field("CreditPlate", CreditPlate);
+}
+
+void AwardScreen::start() {
+    gm = core::findGameManager(*this);
+    mm = core::findTableHost(*this);
+    if (!gm || !mm) {
+        setEnabled(false);
+        return;
+    }
+    gm->PlayBonus6BG();
+    CreditPlate = &mm->creditPlate();
+    UpdateText();
+    startSequence(EndBonuss());
+}
+
+void AwardScreen::UpdateText() { setNumber(*BonusText, slot().getBonusPrize()); }
+
+platform::Sequence AwardScreen::EndBonuss() {
+    UpdateText();
+    co_await platform::wait(0.5f);
+    gm->collectCoins->play();
+    uint32_t remaining = prize();
+    announce(remaining);
+    uint32_t credit = uint32_t(platform::labelNumber(*CreditPlate));
+    while (remaining > 0) {
+        const uint32_t step = awardStep(remaining, largeStep_);
+        remaining -= step;
+        credit += step;
+        setNumber(*BonusText, remaining);
+        setNumber(*CreditPlate, credit);
+        co_await platform::wait(0.01f);
+    }
+    gm->collectCoins->stop();
+    co_await platform::wait(1.0f);
+    gm->StopBonusSound();
+    mm->EndBonus();
+}
+
+}  // namespace selva::bonus
