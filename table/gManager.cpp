@@ -85,13 +85,20 @@ void gManager::start() {
         setEnabled(false);
         return;
     }
-    startSequence(Begin());
+    const bool resumed = slot().getState() != SlotState::BET;
+    // The labels are written 0.2 s after the start; a bonus reopened now may pay before that,
+    // so its table writes them at once: the count-up after the bonus then starts from the
+    // credit the bonus has not yet added to, and ends on the engine's credit.
+    if (resumed)
+        UpdateTexts();
+    else
+        startSequence(Begin());
     gm->HideBanner();
     UpdateSenaText(false);
     ShowStartingIcons();
     // A bonus left unfinished when the player last left the table would block every spin:
     // open its screen now, as the presentation would have.
-    if (slot().getState() != SlotState::BET) {
+    if (resumed) {
         fastForward = 1;
         startSequence(hi(true));
     }

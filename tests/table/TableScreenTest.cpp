@@ -334,6 +334,28 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     EXPECT_EQ(table().fastForward, 1);
 }
 
+// A bonus reopened when the table starts may pay before the labels' first refresh at 0.2 s:
+// the credit label must still rise to the engine's credit and never past it.
+TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
+    data(gm().slot).state = SlotState::BONUS4;
+    data(gm().slot).bonusMultiplier = 2;
+    enterTable();
+    frames(1);
+    ASSERT_TRUE(manager().currentBonus);
+    press("Bonus4");
+    ASSERT_LT(rt.time(), 0.2) << "the bonus pays before the first refresh";
+    ASSERT_EQ(gm().slot.getState(), SlotState::BET);
+    const int64_t credit = gm().slot.getCredit();
+    int64_t highest = 0;
+    while (table().fastForward != 0 && rt.time() < 10) {
+        frames(1);
+        highest = std::max<int64_t>(highest, labelNumber(*table().CreditPlate));
+    }
+    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_EQ(highest, credit) << "the label went past the credit";
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(credit));
+}
+
 TEST_F(Presentation, SimulationRunReportsAHundredThousandHands) {
     gm().slot.simulator = true;
     enterTable();
