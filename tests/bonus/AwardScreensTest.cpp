@@ -1,0 +1,167 @@
+// The jackpot and sena award screens on the real table and templates, through the virtual
+// clock: the count into the table's credit, step by step, the music and the coins, the log
+// lines, the release of the table, and which screen a spin that pays both opens.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "bonus/AwardScreen.h"
+#include "tests/table/TableFixture.h"
+
+namespace selva::bonus::test {
+namespace {
+
+using selva::test::grid;
+using selva::test::kLosing;
+using table::test::TableFixture;
+
+const SlotGrid kFourNines = grid("82313 69999 94020");  // a jackpot at bet 2, no table prize
+
+// The steps of a whole count, as (step, how many times) runs.
+std::vector<std::pair<uint32_t, int>> countRuns(uint32_t prize, uint32_t largeStep) {
+    std::vector<std::pair<uint32_t, int>> runs;
+    while (prize > 0) {
+        const uint32_t step = awardStep(prize, largeStep);
+        prize -= step;
+        if (runs.empty() || runs.back().first != step) runs.push_back({step, 0});
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+// The remaining prize decides each step: 1 below 30, 20 from 30 to 1000, the large step above.
+// So the last 20 of a thousand is counted in ones.
+TEST(AwardStep, CountsEveryPrizeExactlyWithTheLargeStepAboveAThousand) {
+    using Runs = std::vector<std::pair<uint32_t, int>>;
+    EXPECT_EQ(countRuns(20000, 500), (Runs{{500, 38}, {20, 49}, {1, 20}}));  // the sena
+    EXPECT_EQ(countRuns(200000, 1000), (Runs{{1000, 199}, {20, 49}, {1, 20}}));
+    EXPECT_EQ(countRuns(1030, 1000), (Runs{{1000, 1}, {20, 1}, {1, 10}}));
+    EXPECT_EQ(countRuns(29, 1000), (Runs{{1, 29}}));
+    EXPECT_EQ(countRuns(1000, 500), (Runs{{20, 49}, {1, 20}}));
+    EXPECT_EQ(countRuns(1001, 500), (Runs{{500, 1}, {20, 24}, {1, 21}}));
+}
+
+// What the player saw of one award: every value the credit label and the prize label took while
+// the screen was open, and whether the music and the coins played.
+struct AwardSeen {
+    std::string screen;
+    std::vector<std::string> credits, prizes;  // each change, the first value included
+    double lastStep = -1, closed = -1;
+    bool musicOnOpen = false, coinsWhileCounting = true, coinsAfterCount = false;
+};
+
+class AwardScreens : public TableFixture {
+protected:
+    // Presses the spin control and watches the award screen it opens until it closes.
+    AwardSeen spinAndWatchAward() {
+        AwardSeen seen;
+        press("SpinButton");
+        while (!manager().currentBonus && rt.time() < 5) frames(1);
+        if (!manager().currentBonus) return seen;
+        seen.screen = manager().currentBonus->name();
+        frames(1);  // the screen starts
+        const platform::Label* prize = rt.find(seen.screen + "/PrizePlate/BonusText")->get<platform::Label>();
+        seen.musicOnOpen = gm().BonusSounds->isPlaying() && gm().BonusSounds->clip == gm().bonus6BG;
+        auto note = [](std::vector<std::string>& values, const std::string& value) {
+            if (values.empty() || values.back() != value) values.push_back(value);
+        };
+        while (manager().currentBonus && rt.time() < 60) {
+            const std::size_t before = seen.credits.size();
+            note(seen.credits, text(table().CreditPlate));
+            note(seen.prizes, prize->text);
+            const bool counting = seen.credits.size() > 1 && prize->text != "0";
+            if (seen.credits.size() != before && before > 0) seen.lastStep = rt.time();
+            if (counting) seen.coinsWhileCounting &= gm().collectCoins->isPlaying();
+            // The coins stop in the frame after the last step.
+            if (!counting && seen.credits.size() > 1 && rt.time() > seen.lastStep + 1.5 * kFrame)
+                seen.coinsAfterCount |= gm().collectCoins->isPlaying();
+            frames(1);
+        }
+        seen.closed = rt.time();
+        return seen;
+    }
+    std::vector<std::string> logLinesAfter(const std::string& line) {
+        const std::vector<std::string> all = logLines();
+        const auto it = std::find(all.begin(), all.end(), line);
+        return it == all.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, all.end());
+    }
+};
+
+TEST_F(AwardScreens, SenaCountsTwentyThousandStepByStepAndReleasesTheTable) {
+    enterTableWithScriptedEngine();
+    data(slot).senaMask = 0x1f;  // five covered; the forced ball covers the sixth
+    slot.setDebugSena(true);
+    queueSpin(kLosing, true);
+    for (int k = 0; k < 6; ++k) random.push(12 * k + 2);  // the new card
+    const AwardSeen seen = spinAndWatchAward();
+    ASSERT_EQ(seen.screen, "senaBonus");
+    EXPECT_TRUE(seen.musicOnOpen);
+    ASSERT_EQ(seen.credits.size(), 1u + 38 + 49 + 20) << "the starting credit and every step";
+    EXPECT_EQ(seen.credits.front(), "9975");
+    EXPECT_EQ(seen.credits.back(), std::to_string(9975 + 20000));
+    ASSERT_GE(seen.prizes.size(), 3u);
+    EXPECT_EQ(seen.prizes[0], "0") << "nothing is shown before the first step";
+    EXPECT_EQ(seen.prizes[1], "19500");
+    EXPECT_EQ(seen.prizes.back(), "0");
+    EXPECT_TRUE(seen.coinsWhileCounting);
+    EXPECT_FALSE(seen.coinsAfterCount);
+    EXPECT_NEAR(seen.closed - seen.lastStep, 1.0, 2 * kFrame) << "the screen closes 1 s after the count";
+    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(table().awardingSena);
+    ASSERT_GT(runUntilIdle(), 0);
+    EXPECT_EQ(logLinesAfter("Playing Bonuses"), (std::vector<std::string>{"Paying Bonus Amount"}))
+        << "the sena logs nothing";
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
+}
+
+TEST_F(AwardScreens, JackpotCountsItsPrizeAndLogsItAndWhichJackpotPaid) {
+    enterTableWithScriptedEngine();
+    slot.betUp();
+    queueSpin(kFourNines, true);
+    const AwardSeen seen = spinAndWatchAward();
+    ASSERT_EQ(seen.screen, "JackpotBonus");
+    const uint32_t jackpot = slot.getJackpot2Prize();
+    ASSERT_GT(jackpot, 1000u);
+    ASSERT_EQ(slot.getJackpot1Prize(), 0u);
+    EXPECT_TRUE(seen.musicOnOpen);
+    const int64_t start = slot.getCredit() - jackpot;
+    EXPECT_EQ(seen.credits.front(), std::to_string(start));
+    EXPECT_EQ(seen.credits.back(), std::to_string(slot.getCredit()));
+    std::size_t steps = 0;
+    for (const auto& [step, times] : countRuns(jackpot, 1000)) steps += std::size_t(times);
+    EXPECT_EQ(seen.credits.size(), 1 + steps);
+    ASSERT_GE(seen.prizes.size(), 2u);
+    EXPECT_EQ(seen.prizes[1], std::to_string(jackpot - 1000)) << "the first step comes with the prize";
+    EXPECT_EQ(seen.prizes.back(), "0");
+    EXPECT_TRUE(seen.coinsWhileCounting);
+    EXPECT_FALSE(seen.coinsAfterCount);
+    const std::vector<std::string> after = logLinesAfter("Playing Bonuses");
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 3),
+              (std::vector<std::string>{std::to_string(jackpot), "0", std::to_string(jackpot)}));
+    ASSERT_GT(runUntilIdle(), 0);
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
+}
+
+TEST_F(AwardScreens, ASpinThatPaysBothShowsOnlyTheSenaAndTheJackpotArrivesWithTheLastRefresh) {
+    enterTableWithScriptedEngine();
+    slot.betUp();
+    data(slot).senaMask = 0x1f;
+    slot.setDebugSena(true);
+    queueSpin(kFourNines, true);
+    for (int k = 0; k < 6; ++k) random.push(12 * k + 2);
+    const AwardSeen seen = spinAndWatchAward();
+    const uint32_t jackpot = slot.getJackpot1Prize() + slot.getJackpot2Prize();
+    ASSERT_GT(jackpot, 0u);
+    ASSERT_EQ(slot.getSenaPrize(), 20000u);
+    EXPECT_EQ(seen.screen, "senaBonus");
+    EXPECT_EQ(seen.credits.back(), std::to_string(slot.getCredit() - jackpot));
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::to_string(jackpot)), 0) << "no jackpot lines";
+    ASSERT_GT(runUntilIdle(), 0);
+    EXPECT_FALSE(manager().currentBonus);
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
+}
+
+}  // namespace
+}  // namespace selva::bonus::test
