@@ -18,6 +18,7 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
+#include "bonus/Bonus.h"
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"
@@ -206,6 +207,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     core::registerCoreComponents(rt, config.config);
     shell::registerShellComponents(rt);
     table::registerTableComponents(rt);
+    bonus::registerBonusComponents(rt);
 
     if (const auto error = rt.openScreen(core::kSplashScreen)) {
         rt.log().error(error->message());

@@ -14,6 +14,7 @@
 #include "platform/synth/Synth.h"
 #include "core/Lookup.h"
 #include "shell/Shell.h"
+#include "bonus/Bonus.h"
 #include "table/Table.h"
 #include "table/gManager.h"
 
@@ -42,6 +43,7 @@ struct Table {
         core::registerCoreComponents(rt, core::GameConfig{});
         shell::registerShellComponents(rt);
         table::registerTableComponents(rt);
+        bonus::registerBonusComponents(rt);
         if (rt.openScreen("Splash")) return false;
         for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();
         rt.loadScreen("Gameplay");

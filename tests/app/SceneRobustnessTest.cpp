@@ -12,6 +12,7 @@
 #include "platform/Runtime.h"
 #include "core/Lookup.h"
 #include "shell/Shell.h"
+#include "bonus/Bonus.h"
 #include "table/Table.h"
 
 namespace selva::app {
@@ -78,6 +79,7 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
             core::registerCoreComponents(rt, {});
             shell::registerShellComponents(rt);
             table::registerTableComponents(rt);
+            bonus::registerBonusComponents(rt);
             const auto error = rt.openScreen(name);
             if (error) {
                 ++refused;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bonus/Bonus.h"
 #include "platform/Ads.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
@@ -71,6 +72,7 @@ protected:
         core::registerCoreComponents(rt, core::GameConfig{});
         shell::registerShellComponents(rt);
         registerTableComponents(rt);
+        bonus::registerBonusComponents(rt);
         const auto error = rt.openScreen(core::kSplashScreen);
         EXPECT_FALSE(error) << error->message();
         while (rt.screenName() != "MainMenu" && rt.time() < 2) frames(1);

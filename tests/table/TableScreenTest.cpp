@@ -284,22 +284,26 @@ TEST_F(Presentation, JackpotWinIsHandedToItsOverlay) {
 TEST_F(Presentation, BonusSpinIsHandedToItsOverlayAndItsPrizeCountedAfterwards) {
     enterTableWithScriptedEngine();
     queueSpin(kJaguarRun);
+    random.push(100);  // the jaguar's run, drawn as its screen opens: a base of 200
     const double t0 = press("SpinButton");
     ASSERT_EQ(slot.getState(), SlotState::BONUS4);
     advanceTo(t0 + 1.16);
+    const std::string creditBefore = text(table().CreditPlate);
     EXPECT_TRUE(table().awardingBonus);
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "Bonus4");
     EXPECT_FALSE(rt.find("BetObjects"));
-    // Nothing happens until the player presses the overlay.
-    advanceTo(t0 + 5);
-    EXPECT_TRUE(table().awardingBonus);
-    const std::string creditBefore = text(table().CreditPlate);
-    random.push(100);  // the jaguar's run
-    press("Bonus4");
-    ASSERT_EQ(slot.getState(), SlotState::BET);
+    frames(1);
+    ASSERT_EQ(slot.getState(), SlotState::BET) << "the run is drawn as the screen opens";
     const uint32_t bonus = slot.getBonusPrize();
     ASSERT_GT(bonus, 0u);
+    // The table waits while the jaguar runs, and a press then changes nothing.
+    advanceTo(t0 + 4);
+    press("Bonus4");
+    EXPECT_TRUE(table().awardingBonus);
+    advanceTo(t0 + 15);
+    EXPECT_TRUE(table().awardingBonus) << "the screen waits for the player's press";
+    press("Bonus4");
     EXPECT_FALSE(manager().currentBonus);
     EXPECT_TRUE(rt.find("BetObjects"));
     EXPECT_EQ(text(table().CreditPlate), creditBefore);
@@ -319,11 +323,12 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     EXPECT_EQ(manager().currentBonus->name(), "Bonus4");
     EXPECT_TRUE(table().awardingBonus);
     EXPECT_FALSE(rt.find("BetObjects"));
-    frames(30);
-    press("Bonus4");
+    frames(1);
     EXPECT_EQ(gm().slot.getState(), SlotState::BET);
     const uint32_t bonus = gm().slot.getBonusPrize();
     ASSERT_GT(bonus, 0u);
+    frames(60 * 12);  // the jaguar's run
+    press("Bonus4");
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_EQ(text(table().paidText), std::to_string(bonus));
     EXPECT_EQ(text(table().CreditPlate), std::to_string(gm().slot.getCredit()));
