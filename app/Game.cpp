@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/DeveloperForcing.h"
 #include "platform/Ads.h"
 #include "platform/Runtime.h"
 #include "platform/Script.h"
@@ -136,14 +137,17 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
             err << "selva: cannot read the script '" << options.script << "'\n";
             return 1;
         }
-        ScriptParse parsed = parseScript(*text);
+        ScriptParse parsed = parseScript(*text, forcingKinds());
         if (parsed.error) {
             err << "selva: script '" << options.script << "': " << *parsed.error << "\n";
             return 1;
         }
         script = std::move(parsed.actions);
     }
-    s.runner = std::make_unique<ScriptRunner>(std::move(script));
+    // The runtime is made below; the runner is called only once it exists.
+    s.runner = std::make_unique<ScriptRunner>(std::move(script), [&s](const std::string& kind, const std::string& where) {
+        if (auto* gm = core::findGameManager(*s.rt)) forceNextSpin(gm->slot, kind, where, s.rt->log());
+    });
 
     const DataDirResult dataDir =
         resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));

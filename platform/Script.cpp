@@ -17,9 +17,34 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return "";
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "X Y" inside the design; nothing when the words are not such a point.
+std::optional<Vec2> parsePoint(const std::string& text) {
+    std::istringstream words(text);
+    std::string xText, yText, extra;
+    words >> xText >> yText >> extra;
+    const auto x = parseNumber(xText), y = parseNumber(yText);
+    if (!x || !y || !extra.empty() || *x < 0 || *x > kDesignWidth || *y < 0 || *y > kDesignHeight)
+        return std::nullopt;
+    return Vec2{float(*x), float(*y)};
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+    return text.empty() ? "(nothing: this game forces nothing)" : text;
+}
 }  // namespace
 
-ScriptParse parseScript(const std::string& text) {
+ScriptParse parseScript(const std::string& text, const std::vector<std::string>& forceKinds) {
     ScriptParse result;
     std::istringstream in(text);
     std::string raw;
@@ -42,13 +67,24 @@ ScriptParse parseScript(const std::string& text) {
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);
-        ScriptAction action{at, ScriptAction::Kind::Tap, rest, lineNo};
-        const bool needsArgument = verb == "click" || verb == "key" || verb == "screenshot";
+        ScriptAction action{at, ScriptAction::Kind::Tap, rest, lineNo, std::nullopt};
+        const bool needsArgument = verb == "click" || verb == "key" || verb == "screenshot" || verb == "force";
+        if (verb == "tap" && !rest.empty()) {
+            action.point = parsePoint(rest);
+            action.argument.clear();
+            if (!action.point)
+                return fail("\"tap\" takes nothing or a point \"X Y\" of the 800 x 450 design, got \"" + rest + "\""),
+                       result;
+            rest.clear();
+        }
+        if (verb == "force" && std::find(forceKinds.begin(), forceKinds.end(), rest) == forceKinds.end())
+            return fail("\"force\" takes one of " + joined(forceKinds) + ", got \"" + rest + "\""), result;
         if (verb == "click") action.kind = ScriptAction::Kind::Click;
         else if (verb == "tap") action.kind = ScriptAction::Kind::Tap;
         else if (verb == "key") action.kind = ScriptAction::Kind::Key;
         else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
         else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
+        else if (verb == "force") action.kind = ScriptAction::Kind::Force;
         else return fail("unknown action \"" + verb + "\""), result;
         if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
         if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
@@ -77,9 +113,11 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             break;
         }
         case ScriptAction::Kind::Tap: {
-            // The first point of a coarse grid that no button covers; the corner otherwise.
+            // At the point given; else the first point of a coarse grid that no button covers,
+            // or the corner.
             float x = 1, y = 1;
             bool found = false;
+            if (a.point) x = a.point->x, y = a.point->y, found = true;
             for (float gy = 5; gy < kDesignHeight && !found; gy += 20)
                 for (float gx = 5; gx < kDesignWidth && !found; gx += 20)
                     if (!rt.buttonCovers(gx, gy)) x = gx, y = gy, found = true;
@@ -93,6 +131,10 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
                 rt.log().error(where + "cannot save the screenshot \"" + a.argument + "\"");
             break;
         case ScriptAction::Kind::Quit: rt.quit(); break;
+        case ScriptAction::Kind::Force:
+            if (!force_) return rt.log().error(where + "nothing here can force \"" + a.argument + "\"");
+            force_(a.argument, where);
+            break;
     }
 }
 

@@ -145,8 +145,53 @@ TEST_P(BadScriptLine, NamesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadScriptLine,
-                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now",
-                                           "-1 tap", "1.5x tap"));
+                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now", "-1 tap",
+                                           "1.5x tap", "1 tap 400", "1 tap 400 225 9", "1 tap x 225",
+                                           "1 tap 801 10", "1 tap 10 -1", "1 tap 10 451", "1 force",
+                                           "1 force BONUS3", "1 force bonus1"));
+
+// A tap may name its point; a forcing names one of the kinds the game gave the parser.
+TEST(ScriptTest, TapsTakeAPointAndForcingsAKnownKind) {
+    const auto parsed = parseScript("1 tap 400 225\n1 tap 0 450.5\n2 tap\n3 force BONUS1\n", {"BONUS1"});
+    ASSERT_TRUE(parsed.error);  // 450.5 lies below the design
+    EXPECT_EQ(parsed.error->rfind("line 2: ", 0), 0u) << *parsed.error;
+
+    const auto good = parseScript("1 tap 400 225\n1 tap 0 450\n2 tap\n3 force BONUS1\n", {"BONUS1", "SENA"});
+    ASSERT_FALSE(good.error) << *good.error;
+    ASSERT_EQ(good.actions.size(), 4u);
+    EXPECT_EQ(good.actions[0].point, (Vec2{400, 225}));
+    EXPECT_EQ(good.actions[1].point, (Vec2{0, 450}));
+    EXPECT_FALSE(good.actions[2].point);
+    EXPECT_EQ(good.actions[3].kind, ScriptAction::Kind::Force);
+    EXPECT_EQ(good.actions[3].argument, "BONUS1");
+
+    const auto unknown = parseScript("1 force JACKPOT\n", {"BONUS1", "SENA"});
+    ASSERT_TRUE(unknown.error);
+    EXPECT_NE(unknown.error->find("BONUS1 SENA"), std::string::npos) << *unknown.error;
+}
+
+// A tap at a point presses whatever is there, a button too; a forcing goes to the game's
+// handler with the line it came from, and is an error when the game gave none.
+TEST_F(RuntimeFixture, ScriptTapsAtAPointAndHandsForcingsToTheGame) {
+    ASSERT_FALSE(rt.openScreen("Start"));
+    const RectF button = rt.designRect(*rt.find("Panel/2"));
+    const std::string centre = std::to_string(button.x + button.w / 2) + " " + std::to_string(button.y + button.h / 2);
+    auto parsed = parseScript("0.1 tap " + centre + "\n0.2 force SENA\n0.3 tap 1 1\n", {"SENA"});
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    std::vector<std::string> forced;
+    ScriptRunner runner(parsed.actions, [&](const std::string& kind, const std::string& where) {
+        forced.push_back(where + kind);
+    });
+    ScriptRunner ungiven(parsed.actions);
+    for (int i = 0; i < 8; ++i) {
+        rt.advance(0.05f);
+        runner.step(rt);
+    }
+    EXPECT_EQ(journalWith("First"), (std::vector<std::string>{"First board"}));  // the corner tap hits nothing
+    EXPECT_EQ(forced, (std::vector<std::string>{"script line 2: SENA"}));
+    while (!ungiven.finished()) ungiven.step(rt);
+    EXPECT_TRUE(rt.log().contains("script line 2: nothing here can force \"SENA\""));
+}
 
 TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {
     HeadlessBackend backend;
