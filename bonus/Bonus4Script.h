@@ -11,8 +11,9 @@ namespace selva::bonus {
 
 class Bonus4Script : public BonusScreen {
 public:
-    std::vector<platform::Picture> numbers;     // element d shows the digit d
-    std::vector<platform::ObjectRef> Spriteshows;  // [0] units (passed first), [1] tens, [2] hundreds
+    std::vector<platform::Picture> numbers;  // element d shows the digit d
+    std::vector<platform::ObjectRef>
+        Spriteshows;  // [0] units (passed first), [1] tens, [2] hundreds
     platform::ObjectRef Jaguar;
     bool gameover = false;
     int32_t flag = 0;  // closing guard: 0 open, 5 closed

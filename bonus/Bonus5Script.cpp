@@ -23,7 +23,8 @@ void Bonus5Script::start() {
     if (RouletteFaces.size() != kFaces || !w || !w->get<platform::Animator>() ||
         !w->get<platform::SpriteRenderer>()) {
         runtime().log().error(
-            "Bonus5Script needs 24 RouletteFaces and a wheel with an Animator and a SpriteRenderer");
+            "Bonus5Script needs 24 RouletteFaces and a wheel with an Animator and a "
+            "SpriteRenderer");
         setEnabled(false);
         return;
     }

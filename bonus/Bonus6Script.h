@@ -12,7 +12,7 @@ class Bonus6Script : public BonusScreen {
 public:
     std::vector<platform::Picture> faces;  // element d - 1 shows face d
     bool gameover = false;
-    int32_t flag = 0;  // closing guard: 0 open, 5 closed
+    int32_t flag = 0;     // closing guard: 0 open, 5 closed
     bool chosed = false;  // the die has been thrown
 
     void bind(platform::Binder& b) override;
