@@ -15,6 +15,7 @@
 #include "platform/synth/Synth.h"
 #include "core/Lookup.h"
 #include "shell/Shell.h"
+#include "bonus/Bonus.h"
 #include "table/Table.h"
 #include "table/gManager.h"
 

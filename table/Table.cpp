@@ -1,6 +1,5 @@
 #include "table/Table.h"
 
-#include "table/BonusStandIn.h"
 #include "table/Manager.h"
 #include "table/TablePictures.h"
 #include "table/gManager.h"
@@ -43,7 +42,6 @@ void registerTableComponents(platform::Runtime& runtime) {
     auto& registry = runtime.components();
     registry.add<Manager>("Manager");
     registry.add<gManager>("gManager");
-    registry.add<BonusStandIn>("BonusStandIn");
     registerTablePictures(runtime.pictures());
 }
 

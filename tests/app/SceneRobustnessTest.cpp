@@ -13,6 +13,7 @@
 #include "platform/Runtime.h"
 #include "core/Lookup.h"
 #include "shell/Shell.h"
+#include "bonus/Bonus.h"
 #include "table/Table.h"
 
 namespace selva::app {

@@ -284,22 +284,26 @@ TEST_F(Presentation, JackpotWinIsHandedToItsOverlay) {
 TEST_F(Presentation, BonusSpinIsHandedToItsOverlayAndItsPrizeCountedAfterwards) {
     enterTableWithScriptedEngine();
     queueSpin(kJaguarRun);
+    random.push(100);  // the jaguar's run, drawn as its screen opens: a base of 200
     const double t0 = press("SpinButton");
     ASSERT_EQ(slot.getState(), SlotState::BONUS4);
     advanceTo(t0 + 1.16);
+    const std::string creditBefore = text(table().CreditPlate);
     EXPECT_TRUE(table().awardingBonus);
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "Bonus4");
     EXPECT_FALSE(rt.find("BetObjects"));
-    // Nothing happens until the player presses the overlay.
-    advanceTo(t0 + 5);
-    EXPECT_TRUE(table().awardingBonus);
-    const std::string creditBefore = text(table().CreditPlate);
-    random.push(100);  // the jaguar's run
-    press("Bonus4");
-    ASSERT_EQ(slot.getState(), SlotState::BET);
+    frames(1);
+    ASSERT_EQ(slot.getState(), SlotState::BET) << "the run is drawn as the screen opens";
     const uint32_t bonus = slot.getBonusPrize();
     ASSERT_GT(bonus, 0u);
+    // The table waits while the jaguar runs, and a press then changes nothing.
+    advanceTo(t0 + 4);
+    press("Bonus4");
+    EXPECT_TRUE(table().awardingBonus);
+    advanceTo(t0 + 15);
+    EXPECT_TRUE(table().awardingBonus) << "the screen waits for the player's press";
+    press("Bonus4");
     EXPECT_FALSE(manager().currentBonus);
     EXPECT_TRUE(rt.find("BetObjects"));
     EXPECT_EQ(text(table().CreditPlate), creditBefore);
@@ -319,11 +323,12 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     EXPECT_EQ(manager().currentBonus->name(), "Bonus4");
     EXPECT_TRUE(table().awardingBonus);
     EXPECT_FALSE(rt.find("BetObjects"));
-    frames(30);
-    press("Bonus4");
+    frames(1);
     EXPECT_EQ(gm().slot.getState(), SlotState::BET);
     const uint32_t bonus = gm().slot.getBonusPrize();
     ASSERT_GT(bonus, 0u);
+    frames(60 * 12);  // the jaguar's run
+    press("Bonus4");
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_EQ(text(table().paidText), std::to_string(bonus));
     EXPECT_EQ(text(table().CreditPlate), std::to_string(gm().slot.getCredit()));
@@ -334,23 +339,28 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     EXPECT_EQ(table().fastForward, 1);
 }
 
-// A bonus reopened when the table starts may pay before the labels' first refresh at 0.2 s:
-// the credit label must still rise to the engine's credit and never past it.
+// A bonus reopened when the table starts may pay before the labels' first refresh at 0.2 s (the
+// jaguar's prize is paid as its screen starts): the credit label must still rise to the engine's
+// credit and never past it.
 TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
     data(gm().slot).state = SlotState::BONUS4;
     data(gm().slot).bonusMultiplier = 2;
     enterTable();
-    frames(1);
+    frames(2);
     ASSERT_TRUE(manager().currentBonus);
-    press("Bonus4");
-    ASSERT_LT(rt.time(), 0.2) << "the bonus pays before the first refresh";
-    ASSERT_EQ(gm().slot.getState(), SlotState::BET);
+    ASSERT_LT(rt.time(), 0.2);
+    ASSERT_EQ(gm().slot.getState(), SlotState::BET) << "the bonus has paid before the first refresh";
     const int64_t credit = gm().slot.getCredit();
     int64_t highest = 0;
-    while (table().fastForward != 0 && rt.time() < 10) {
-        frames(1);
-        highest = std::max<int64_t>(highest, labelNumber(*table().CreditPlate));
-    }
+    const auto watch = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            frames(1);
+            highest = std::max<int64_t>(highest, labelNumber(*table().CreditPlate));
+        }
+    };
+    watch(60 * 12);  // the jaguar's run
+    press("Bonus4");
+    while (table().fastForward != 0 && rt.time() < 30) watch(1);
     EXPECT_EQ(table().fastForward, 0);
     EXPECT_EQ(highest, credit) << "the label went past the credit";
     EXPECT_EQ(text(table().CreditPlate), std::to_string(credit));

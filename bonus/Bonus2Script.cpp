@@ -1,0 +1,119 @@
+#include "bonus/Bonus2Script.h"
+
+#include <string>
+
+namespace selva::bonus {
+
+namespace {
+constexpr int kFrogs = 5;
+constexpr std::size_t kOutcomes = 5;
+}  // namespace
+
+void Bonus2Script::bind(platform::Binder& b) {
+    bindFrame(b);
+    b.required("BGImageFor3", BGImageFor3);
+    b.required("Bonus3BGSprite", Bonus3BGSprite);
+    b.required("bonus2Imgages", bonus2Imgages);
+    b.required("bonus3Images", bonus3Images);
+    for (int i = 1; i <= kFrogs; ++i)
+        b.handler("On" + std::to_string(i) + "Click", [this, i] { OnClick_X(i); });
+}
+
+void Bonus2Script::start() {
+    if (bonus2Imgages.size() != kOutcomes || bonus3Images.size() != kOutcomes) {
+        runtime().log().error("Bonus2Script needs five pictures in bonus2Imgages and bonus3Images");
+        setEnabled(false);
+        return;
+    }
+    if (!findTable()) return;
+    // A game reopened when the table starts may already be on the second frog stage.
+    const bool second = slot().getState() == SlotState::BONUS3;
+    startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
+    if (second) BGImageFor3->picture = Bonus3BGSprite;
+    startSequence(StartAnimations());
+    flag = 1;
+}
+
+platform::Object* Bonus2Script::frog(int n) const {
+    std::string why;
+    platform::Object* found = object().findPath("Panel/" + std::to_string(n), &why);
+    if (!found) runtime().log().error("Bonus2Script: " + why);
+    return found;
+}
+
+platform::Image* Bonus2Script::revealImage(int n) const {
+    platform::Object* f = frog(n);
+    platform::Object* first = f && f->childCount() > 0 ? f->child(std::size_t(0)) : nullptr;
+    return first ? first->get<platform::Image>() : nullptr;
+}
+
+void Bonus2Script::setAnimatorBool(platform::Object* o, const char* name, bool value) {
+    if (auto* animator = o ? o->get<platform::Animator>() : nullptr) animator->setBool(name, value);
+}
+
+void Bonus2Script::OnClick_X(int i) {
+    if (gameOver) return;
+    gm->PlayFrogClick();
+    const int k = i - 1;
+    Slot& engine = slot();
+    bool b = false;
+    if (engine.getState() == SlotState::BONUS2) {
+        engine.bonus2Pick(uint32_t(k));
+    } else if (engine.getState() == SlotState::BONUS3) {
+        BGImageFor3->picture = Bonus3BGSprite;
+        engine.bonus3Pick(uint32_t(k));
+        b = true;
+    }
+    startSequence(EndBonuss(k, b));
+    if (engine.getState() == SlotState::BONUS2 || engine.getState() == SlotState::BONUS3)
+        startSequence(StartAnimations());
+    else
+        endGame(gameOver);
+}
+
+platform::Sequence Bonus2Script::StartAnimations() {
+    for (int n = 1; n <= kFrogs; ++n) {
+        co_await platform::wait(runtime().random().range(0.1f, 0.5f));
+        setAnimatorBool(frog(n), "animate", true);
+    }
+}
+
+void Bonus2Script::reveal(int n, bool b) {
+    const std::vector<platform::Picture>& set = b ? bonus3Images : bonus2Imgages;
+    platform::Image* image = revealImage(n);
+    if (!image) return;
+    const int32_t v = board()[std::size_t(n - 1)];
+    if (v >= 0 && v < int32_t(kOutcomes)) image->picture = set[std::size_t(v)];
+    image->setEnabled(true);
+}
+
+platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
+    platform::ObjectRef picked;
+    if (platform::Object* f = frog(k + 1)) picked = f->ref();
+    setAnimatorBool(picked.get(), "goup", true);
+    co_await platform::wait(1.0f);
+    reveal(k + 1, b);
+    co_await platform::wait(1.0f);
+    for (int n = 1; n <= kFrogs; ++n)
+        reveal(n, b);
+    UpdateText();
+    gm->collectCoins->stop();
+    if (slot().getState() != SlotState::BONUS3) co_return;
+    gm->BonusSounds->stop();
+    gm->PlayBonus3BG();
+    co_await platform::wait(2.0f);
+    BGImageFor3->picture = Bonus3BGSprite;
+    for (int n = 1; n <= kFrogs; ++n)
+        if (platform::Image* image = revealImage(n)) image->setEnabled(false);
+    setAnimatorBool(picked.get(), "goup", false);
+}
+
+void Bonus2Script::tick(float) {
+    if (flag != 1 || !closingPress(gameOver)) return;
+    flag = 5;
+    gm->collectCoins->stop();
+    gm->BonusSounds->stop();
+    table_->EndBonus();
+}
+
+}  // namespace selva::bonus

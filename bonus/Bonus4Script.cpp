@@ -1,0 +1,68 @@
+#include "bonus/Bonus4Script.h"
+
+#include <string>
+
+namespace selva::bonus {
+
+void Bonus4Script::bind(platform::Binder& b) {
+    bindFrame(b);
+    b.required("numbers", numbers);
+    b.required("Spriteshows", Spriteshows);
+    b.required("Jaguar", Jaguar);
+}
+
+void Bonus4Script::start() {
+    if (numbers.size() != 10 || Spriteshows.size() != 3) {
+        runtime().log().error("Bonus4Script needs ten numbers and three Spriteshows");
+        setEnabled(false);
+        return;
+    }
+    if (!startFrame(&core::GameManager::PlayBonus4BG)) return;
+    startSequence(EndBonuss());
+}
+
+platform::Sequence Bonus4Script::runTo(float x, float jaguarSpeed) {
+    while (Jaguar->position().x > x) {
+        Jaguar->localPosition.x -= jaguarSpeed;
+        co_await platform::wait(0.01f);
+    }
+}
+
+void Bonus4Script::showDigit(platform::Object& place, char digit) {
+    auto* sprite = place.get<platform::SpriteRenderer>();
+    if (!sprite || digit < '0' || digit > '9') return;
+    sprite->sprite = numbers[std::size_t(digit - '0')];
+    sprite->setEnabled(true);
+}
+
+platform::Sequence Bonus4Script::EndBonuss() {
+    slot().bonus4Pick();
+    const std::string pri = std::to_string(board()[0]);
+    int l = int(pri.size()) - 1;
+    const float jaguarSpeed = 0.03f;
+    for (std::size_t place = 0; place < Spriteshows.size() && l >= 0; ++place) {
+        platform::Object& spot = *Spriteshows[place].get();
+        co_await runTo(spot.position().x, jaguarSpeed);
+        showDigit(spot, pri[std::size_t(l)]);
+        --l;
+    }
+    const float s = Jaguar->position().x - 3.0f;
+    co_await runTo(s, jaguarSpeed);
+    // The jaguar stands: its legs and its paws fall still.
+    if (auto* legs = Jaguar->get<platform::Animator>()) legs->setEnabled(false);
+    if (auto* paws = Jaguar->get<platform::AudioSource>()) paws->stop();
+    gm->BonusSounds->stop();
+    UpdateText();
+    co_await platform::wait(0.5f);
+    UpdateText();
+    endGame(gameover);
+    co_await platform::wait(1.0f);
+}
+
+void Bonus4Script::tick(float) {
+    if (flag != 0 || !closingPress(gameover)) return;
+    flag = 5;
+    table_->EndBonus();
+}
+
+}  // namespace selva::bonus

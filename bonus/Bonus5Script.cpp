@@ -1,0 +1,56 @@
+#include "bonus/Bonus5Script.h"
+
+namespace selva::bonus {
+
+namespace {
+constexpr std::size_t kFaces = 24;
+}
+
+void Bonus5Script::bind(platform::Binder& b) {
+    bindFrame(b);
+    b.required("RouletteFaces", RouletteFaces);
+}
+
+platform::Object* Bonus5Script::wheel() const {
+    std::string why;
+    platform::Object* found = object().findPath("[0]/[0]", &why);
+    if (!found) runtime().log().error("Bonus5Script found no wheel: " + why);
+    return found;
+}
+
+void Bonus5Script::start() {
+    platform::Object* w = wheel();
+    if (RouletteFaces.size() != kFaces || !w || !w->get<platform::Animator>() ||
+        !w->get<platform::SpriteRenderer>()) {
+        runtime().log().error(
+            "Bonus5Script needs 24 RouletteFaces and a wheel with an Animator and a "
+            "SpriteRenderer");
+        setEnabled(false);
+        return;
+    }
+    if (!startFrame(&core::GameManager::PlayBonus5BG)) return;
+    UpdateText();
+    startSequence(EndBonuss());
+}
+
+platform::Sequence Bonus5Script::EndBonuss() {
+    slot().bonus5Pick();
+    co_await platform::wait(2.0f);
+    platform::Object* w = wheel();
+    w->get<platform::Animator>()->setEnabled(false);
+    const int32_t m = board()[1];
+    if (m >= 1 && m <= int32_t(kFaces))
+        w->get<platform::SpriteRenderer>()->sprite = RouletteFaces[std::size_t(m - 1)];
+    gm->BonusSounds->stop();
+    UpdateText();
+    endGame(gameover);
+    co_await platform::wait(1.0f);
+}
+
+void Bonus5Script::tick(float) {
+    if (flag != 0 || !closingPress(gameover)) return;
+    flag = 5;
+    table_->EndBonus();
+}
+
+}  // namespace selva::bonus

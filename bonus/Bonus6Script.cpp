@@ -1,0 +1,73 @@
+#include "bonus/Bonus6Script.h"
+
+#include <string>
+
+namespace selva::bonus {
+
+namespace {
+constexpr std::size_t kFaces = 6;
+}
+
+void Bonus6Script::bind(platform::Binder& b) {
+    bindFrame(b);
+    b.required("faces", faces);
+    b.handler("OnDiceClick", &Bonus6Script::OnDiceClick);
+}
+
+void Bonus6Script::start() {
+    if (faces.size() != kFaces) {
+        runtime().log().error("Bonus6Script needs six faces");
+        setEnabled(false);
+        return;
+    }
+    if (!startFrame(&core::GameManager::PlayBonus6BG)) return;
+    BonusText->text = std::to_string(slot().getSlotPrize());
+    UpdateText();
+}
+
+void Bonus6Script::UpdateText() {
+    BonusText->text = std::to_string(slot().getSlotPrize());
+}
+
+void Bonus6Script::OnDiceClick() {
+    if (gameover || chosed) return;
+    if (slot().getState() == SlotState::BONUS6) {
+        chosed = true;
+        slot().bonus6Pick();
+    }
+    platform::Object* die = runtime().currentSelected();
+    startSequence(EndBonuss(die ? die->ref() : platform::ObjectRef{}));
+}
+
+platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
+    if (!p) co_return;
+    platform::Object* face = p->childCount() > 1 ? p->child(std::size_t(1)) : nullptr;
+    if (face && chosed) {
+        if (auto* tumble = face->get<platform::Animator>()) tumble->setBool("roll", true);
+        if (auto* knock = face->get<platform::AudioSource>()) knock->play();
+    }
+    const float s = p->position().y - 5.0f;
+    while (p->position().y > s) {
+        p->localPosition.y -= 0.08f;
+        co_await platform::wait(0.01f);
+    }
+    if (face) {
+        if (auto* tumble = face->get<platform::Animator>()) tumble->setEnabled(false);
+        const int32_t d = board()[0];
+        auto* sprite = face->get<platform::SpriteRenderer>();
+        if (sprite && d >= 1 && d <= int32_t(kFaces)) sprite->sprite = faces[std::size_t(d - 1)];
+    }
+    UpdateText();
+    BonusText->text = std::to_string(slot().getBonusPrize() + slot().getSlotPrize());
+    co_await platform::wait(1.0f);
+    gm->BonusSounds->stop();
+    endGame(gameover);
+}
+
+void Bonus6Script::tick(float) {
+    if (flag != 0 || !closingPress(gameover)) return;
+    flag = 5;
+    table_->EndBonus();
+}
+
+}  // namespace selva::bonus

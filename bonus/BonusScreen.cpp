@@ -1,0 +1,49 @@
+#include "bonus/BonusScreen.h"
+
+#include <string>
+
+#include "core/Lookup.h"
+
+namespace selva::bonus {
+
+void BonusScreen::bindFrame(platform::Binder& b) {
+    b.required("BonusText", BonusText);
+    b.required("PrizeText", PrizeText);
+    b.required("CreditPlate", CreditPlate);
+    b.required("ContinueHint", ContinueHint);
+}
+
+bool BonusScreen::findTable() {
+    if (gm && table_) return true;
+    gm = core::findGameManager(*this);
+    table_ = core::findTableHost(*this);
+    if (gm && table_) return true;
+    setEnabled(false);
+    return false;
+}
+
+bool BonusScreen::startFrame(Music music) {
+    if (!findTable()) return false;
+    ContinueHint->setActive(false);
+    (gm->*music)();
+    // Written only here: the credit at the moment the bonus began.
+    CreditPlate->text = std::to_string(slot().getCredit());
+    return true;
+}
+
+void BonusScreen::UpdateText() {
+    BonusText->text = std::to_string(slot().getBonusPrize());
+}
+
+void BonusScreen::endGame(bool& gameOverFlag) {
+    if (!gameOverFlag) gameOverFrame_ = runtime().frameCount();
+    gameOverFlag = true;
+    ContinueHint->setActive(true);
+}
+
+bool BonusScreen::closingPress(bool gameOverFlag) const {
+    return gameOverFlag && runtime().input().pointerPressed() &&
+           runtime().frameCount() > gameOverFrame_;
+}
+
+}  // namespace selva::bonus

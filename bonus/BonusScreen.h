@@ -1,0 +1,54 @@
+#pragma once
+// What every bonus screen shares: it finds the application object and the table, starts its
+// music, writes the credit plate once, and closes at the first press after its game is over.
+//
+// "The first press after" is counted in frames: the press whose click ended the game arrives
+// in the same frame as the click (a fast click, a script, a slow frame brings both at once),
+// so it must not also close the screen.
+
+#include <cstdint>
+
+#include "core/GameManager.h"
+#include "core/TableHost.h"
+#include "platform/Elements.h"
+#include "platform/Runtime.h"
+
+namespace selva::bonus {
+
+class BonusScreen : public platform::Component {
+public:
+    platform::Label* BonusText = nullptr;
+    platform::Label* PrizeText = nullptr;
+    platform::Label* CreditPlate = nullptr;
+    // Shown once the game is over: "tap to continue".
+    platform::ObjectRef ContinueHint;
+
+protected:
+    using Music = void (core::GameManager::*)();
+
+    // The plates and the hint, for the screens' own bind().
+    void bindFrame(platform::Binder& b);
+    // Finds "m" and "Manager"; false (with the screen disabled and the reason logged) when one
+    // is missing.
+    bool findTable();
+    // findTable(), then starts the music and writes the credit plate.
+    bool startFrame(Music music);
+
+    Slot& slot() const { return table_->engine(); }
+    const BonusBoard& board() const { return table_->bonusBoard(); }
+    // BonusText = the engine's bonus prize.
+    void UpdateText();
+
+    // Marks the game over now: sets the screen's flag and shows the hint.
+    void endGame(bool& gameOverFlag);
+    // A press in this frame that came after the frame the game ended in.
+    bool closingPress(bool gameOverFlag) const;
+
+    core::TableHost* table_ = nullptr;
+    core::GameManager* gm = nullptr;
+
+private:
+    uint64_t gameOverFrame_ = 0;
+};
+
+}  // namespace selva::bonus

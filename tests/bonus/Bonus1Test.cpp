@@ -1,0 +1,201 @@
+// The twelve suns on the real bonus 1 template, through the table that opens it.
+
+#include "tests/bonus/BonusFixture.h"
+
+namespace selva::bonus::test {
+namespace {
+
+class Bonus1 : public BonusFixture {
+protected:
+    void SetUp() override {
+        enterTable();
+        ASSERT_NE(spinInto(SlotState::BONUS1), nullptr);
+        ASSERT_EQ(screen().name(), "Bonus1");
+        multiplier = slot.getBonusMultiplier();
+        ASSERT_GT(multiplier, 0u);
+    }
+    platform::Object& sun(int n) { return child("Panel/" + std::to_string(n)); }
+    std::string number(int n) { return labelText("Panel/" + std::to_string(n) + "/Value"); }
+    // Leaves sun n with only one of its two handlers.
+    void bindOnly(int n, const std::string& handler) {
+        const auto* fn = script<Bonus1Script>().handler(handler);
+        ASSERT_NE(fn, nullptr) << handler;
+        sun(n).get<platform::Button>()->onClick = {*fn};
+    }
+    std::vector<std::string> sunSounds() {
+        std::vector<std::string> sounds;
+        for (const auto& clip : played())
+            if (clip == "goodSun" || clip == "badSun") sounds.push_back(clip);
+        return sounds;
+    }
+    uint32_t multiplier = 0;
+};
+
+enum class Handlers { Both, Numbered, AnySun };
+
+struct BadFirstCase {
+    const char* name;
+    Handlers handlers;
+    std::vector<std::string> sounds;
+    bool playsBad;  // the sun's own animation
+    friend void PrintTo(const BadFirstCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FirstSunBad : public Bonus1, public ::testing::WithParamInterface<BadFirstCase> {};
+
+TEST_P(FirstSunBad, PaysNothingAndTheNextPressCloses) {
+    const BadFirstCase& c = GetParam();
+    if (c.handlers == Handlers::Numbered) bindOnly(4, "On4Click");
+    if (c.handlers == Handlers::AnySun) bindOnly(4, "OnAnySunClick");
+    random.push({7});  // the bad sun
+    const uint32_t spinPrize = slot.getSlotPrize();
+    press(sun(4));
+    // The press and release of that click came in one frame: the press must not close too.
+    ASSERT_TRUE(open());
+    EXPECT_EQ(slot.getState(), SlotState::BET);
+    EXPECT_EQ(data().bonusValues[3], -1);
+    EXPECT_EQ(sunSounds(), c.sounds);
+    EXPECT_EQ(animated(sun(4), "bad"), c.playsBad);
+    EXPECT_FALSE(animated(sun(4), "good"));
+    EXPECT_EQ(number(4), "") << "the bad sun shows no number";
+    EXPECT_EQ(labelText("BonusBox/Value"), "0");
+    EXPECT_TRUE(script<Bonus1Script>().gameover);
+    EXPECT_TRUE(child("Continue").activeSelf());
+    EXPECT_TRUE(gm().BonusSounds->isPlaying());
+    pressAnywhere();
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    runUntilIdle();
+    EXPECT_EQ(table().paidText->text, std::to_string(spinPrize));
+    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bonus1, FirstSunBad,
+    ::testing::Values(
+        // The template binds OnAnySunClick first: it picks, the numbered handler adds the sound.
+        BadFirstCase{"Template", Handlers::Both, {"badSun"}, true},
+        BadFirstCase{"NumberedHandler", Handlers::Numbered, {"goodSun", "badSun"}, false},
+        BadFirstCase{"AnySunHandler", Handlers::AnySun, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EleventhCase {
+    const char* name;
+    Handlers handlers;
+    const char* lastSounds[2];  // what the eleventh pick plays
+    bool showsNumber;
+    friend void PrintTo(const EleventhCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EleventhSun : public Bonus1, public ::testing::WithParamInterface<EleventhCase> {};
+
+TEST_P(EleventhSun, EndsTheGameAndPaysItsValue) {
+    const EleventhCase& c = GetParam();
+    if (c.handlers == Handlers::Numbered)
+        for (int n = 1; n <= 12; ++n)
+            bindOnly(n, "On" + std::to_string(n) + "Click");
+    random.push({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3});  // ten suns of 10, then one of 100
+    for (int n = 1; n <= 10; ++n)
+        press(sun(n));
+    ASSERT_EQ(slot.getState(), SlotState::BONUS1);
+    rt.audio().clearPlays();
+    press(sun(11));
+    ASSERT_TRUE(open());
+    EXPECT_EQ(slot.getState(), SlotState::BET);
+    EXPECT_EQ(slot.getBonusPrize(), 200 * multiplier);
+    EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(200 * multiplier));
+    std::vector<std::string> expected;
+    for (const char* s : c.lastSounds)
+        if (s) expected.push_back(s);
+    EXPECT_EQ(sunSounds(), expected);
+    if (c.showsNumber) {
+        EXPECT_EQ(number(11), "100");
+        EXPECT_TRUE(animated(sun(11), "bad")) << "it ends the game, so it plays bad";
+        EXPECT_FALSE(animated(sun(11), "good"));
+    }
+    ASSERT_TRUE(open());
+    // A click on the last sun picks nothing; being a press after the game, it closes.
+    press(sun(12));
+    EXPECT_EQ(data().bonusValues[11], 0);
+    EXPECT_EQ(slot.getBonusPrize(), 200 * multiplier);
+    EXPECT_FALSE(open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bonus1, EleventhSun,
+    ::testing::Values(EleventhCase{"Template", Handlers::Both, {"badSun", nullptr}, true},
+                      EleventhCase{
+                          "NumberedHandler", Handlers::Numbered, {"goodSun", "badSun"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bonus1, GoodSunsShowTheirValuesWhileTheCreditPlateKeepsTheEntryCredit) {
+    EXPECT_EQ(labelText("CreditBox/Value"), std::to_string(entryCredit));
+    EXPECT_EQ(labelText("BonusBox/Value"), "0");
+    EXPECT_FALSE(child("Continue").activeSelf());
+    random.push({0, 3, 1});  // 10, 100, 20
+    press(sun(2));
+    press(sun(7));
+    press(sun(12));
+    EXPECT_EQ(number(2), "10");
+    EXPECT_EQ(number(7), "100");
+    EXPECT_EQ(number(12), "20");
+    for (int n : {2, 7, 12})
+        EXPECT_TRUE(animated(sun(n), "good")) << n;
+    EXPECT_EQ(timesPlayed("goodSun"), 3);
+    EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(130 * multiplier));
+    EXPECT_EQ(slot.getCredit(), entryCredit + 130 * multiplier) << "each sun is paid at once";
+    EXPECT_EQ(labelText("CreditBox/Value"), std::to_string(entryCredit));
+    // A sun already picked is refused by the engine and pays nothing more.
+    press(sun(7));
+    EXPECT_EQ(slot.getBonusPrize(), 130 * multiplier);
+    // Presses while the game is on do nothing.
+    pressAnywhere();
+    seconds(2);
+    EXPECT_TRUE(open());
+    EXPECT_FALSE(script<Bonus1Script>().gameover);
+    EXPECT_EQ(slot.getState(), SlotState::BONUS1);
+}
+
+// The sun buttons are the screen's own: the table's cells are named "0" to "14" as well.
+TEST_F(Bonus1, SunsAreFoundInsideTheScreenNotAmongTheTableCells) {
+    ASSERT_NE(rt.find("ImageParent/3"), nullptr);
+    random.push({2});  // 50
+    press(sun(3));
+    EXPECT_EQ(number(3), "50");
+    EXPECT_EQ(data().bonusValues[2], 50);
+}
+
+// A bonus left unfinished is reopened when the table starts, with the suns already paid.
+class ReopenedBonus1 : public BonusFixture {};
+
+TEST_F(ReopenedBonus1, ShowsThePaidSunsAndEndsAtTheTrueCredit) {
+    Slot& engine = gm().slot;
+    SlotData& d = SlotTestAccess::data(engine);
+    d.state = SlotState::BONUS1;
+    d.bonusMultiplier = 1;
+    d.bonusValues = {10, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    d.bonusPrize = 60;
+    rt.loadScreen("Gameplay");
+    frames(2);
+    ASSERT_TRUE(open());
+    ASSERT_EQ(screen().name(), "Bonus1");
+    auto sunAt = [this](int n) -> platform::Object& { return child("Panel/" + std::to_string(n)); };
+    EXPECT_EQ(labelText("Panel/1/Value"), "10");
+    EXPECT_EQ(labelText("Panel/3/Value"), "50");
+    EXPECT_TRUE(animated(sunAt(1), "good"));
+    EXPECT_TRUE(animated(sunAt(3), "good"));
+    EXPECT_EQ(labelText("Panel/2/Value"), "");
+    EXPECT_FALSE(animated(sunAt(2), "good"));
+    EXPECT_EQ(labelText("BonusBox/Value"), "60");
+    // Play on until the game ends; the engine's own draws decide how long it lasts.
+    for (int n = 2; n <= 12 && engine.getState() == SlotState::BONUS1; ++n)
+        if (n != 3) press(sunAt(n));
+    ASSERT_EQ(engine.getState(), SlotState::BET);
+    pressAnywhere();
+    ASSERT_FALSE(open());
+    runUntilIdle();
+    EXPECT_EQ(table().CreditPlate->text, std::to_string(engine.getCredit()));
+}
+
+}  // namespace
+}  // namespace selva::bonus::test

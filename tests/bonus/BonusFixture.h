@@ -1,0 +1,178 @@
+#pragma once
+// The real splash, menu and table scenes in a headless runtime, with the table playing on an
+// engine of the test's own. Its random source answers from a script while one is queued and
+// from a seeded generator otherwise: a forced spin finds its bonus grid by itself, and the
+// test decides every draw of the bonus game.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bonus/Bonus.h"
+#include "bonus/Bonus1Script.h"
+#include "bonus/Bonus2Script.h"
+#include "bonus/Bonus4Script.h"
+#include "bonus/Bonus5Script.h"
+#include "bonus/Bonus6Script.h"
+#include "core/EngineServices.h"
+#include "core/Lookup.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Random.h"
+#include "platform/Runtime.h"
+#include "shell/Shell.h"
+#include "table/Manager.h"
+#include "table/Table.h"
+#include "table/gManager.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/SilentClips.h"
+
+namespace selva::bonus::test {
+
+class ScriptedThenSeeded final : public RandomSource {
+public:
+    int32_t range(int32_t a, int32_t b) override {
+        if (queue_.empty()) return generator_.range(a, b);
+        const int32_t value = queue_.front();
+        queue_.pop_front();
+        EXPECT_TRUE(value >= a && value < b)
+            << "scripted draw " << value << " outside [" << a << ", " << b << ")";
+        ++scriptedUsed;
+        return value;
+    }
+    void push(std::initializer_list<int32_t> values) { queue_.insert(queue_.end(), values); }
+    std::size_t remaining() const { return queue_.size(); }
+    int scriptedUsed = 0;
+
+private:
+    std::deque<int32_t> queue_;
+    platform::Random generator_{20261224};
+};
+
+class BonusFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    BonusFixture() : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
+        rt.log().setEcho(false);
+        rt.log().setCapture(true);
+        rt.setRenderBackend(&backend);
+        rt.audio().setBackend(&audio);
+        selva::test::addSilentClips(rt.audio());
+        core::registerCoreComponents(rt, core::GameConfig{});
+        shell::registerShellComponents(rt);
+        table::registerTableComponents(rt);
+        registerBonusComponents(rt);
+        const auto error = rt.openScreen(core::kSplashScreen);
+        EXPECT_FALSE(error) << error->message();
+        while (rt.screenName() != "MainMenu" && rt.time() < 2)
+            frames(1);
+    }
+
+    void TearDown() override { EXPECT_EQ(random.remaining(), 0u) << "scripted draws left unused"; }
+
+    // Opens the table on the test's engine: 25 lines, bet 1, credit 10000.
+    void enterTable() {
+        ASSERT_EQ(slot.init(), 0);
+        rt.loadScreen("Gameplay");
+        frames(1);
+        ASSERT_EQ(rt.screenName(), "Gameplay");
+        manager().slot = &slot;
+        frames(15);
+    }
+
+    // Spins into the bonus (the forced spin draws from the generator) and runs until its
+    // screen has started; `atOpen` are the draws of a game played as its screen opens.
+    platform::Object* spinInto(SlotState state, std::initializer_list<int32_t> atOpen = {}) {
+        slot.setDebugState(state, false);
+        press("SpinButton");
+        random.push(atOpen);
+        EXPECT_EQ(slot.getState(), state);
+        entryCredit = slot.getCredit();
+        for (int i = 0; i < 200 && !manager().currentBonus; ++i)
+            frames(1);
+        frames(1);  // its components start at the end of the frame that opened it
+        rt.audio().clearPlays();
+        return manager().currentBonus.get();
+    }
+
+    // A press and its release in one frame, at the centre of the object.
+    void press(platform::Object& o) {
+        const platform::RectF r = rt.designRect(o);
+        backend.click(r.x + r.w / 2, r.y + r.h / 2);
+        frames(1);
+    }
+    void press(const std::string& path) {
+        platform::Object* o = rt.find(path);
+        ASSERT_NE(o, nullptr) << "no live object " << path;
+        press(*o);
+    }
+    // A press where the screen has no button of its own.
+    void pressAnywhere() {
+        backend.click(400, 440);
+        frames(1);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            rt.advance(kFrame);
+            rt.present();
+        }
+    }
+    void seconds(double s) { frames(int(s * 60 + 0.5)); }
+
+    bool open() { return bool(manager().currentBonus); }
+    // The open bonus screen; a test that finds none fails there rather than crash.
+    platform::Object& screen() {
+        platform::Object* o = manager().currentBonus.get();
+        if (!o) throw std::runtime_error("no bonus screen is open");
+        return *o;
+    }
+    template <class T>
+    T& script() {
+        return *screen().get<T>();
+    }
+    platform::Object& child(const std::string& path) {
+        platform::Object* o = screen().findPath(path);
+        if (!o) throw std::runtime_error("the bonus screen has no " + path);
+        return *o;
+    }
+    std::string labelText(const std::string& path) {
+        return child(path).get<platform::Label>()->text;
+    }
+    bool animated(platform::Object& o, const std::string& parameter) {
+        return o.get<platform::Animator>()->getBool(parameter);
+    }
+
+    table::Manager& manager() { return *rt.find("Manager")->get<table::Manager>(); }
+    table::gManager& table() { return *rt.find("Manager")->get<table::gManager>(); }
+    core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
+    SlotData& data() { return SlotTestAccess::data(slot); }
+    std::vector<std::string> played() { return selva::test::clipsPlayed(rt.audio()); }
+    int timesPlayed(const std::string& clip) {
+        int n = 0;
+        for (const auto& name : played())
+            n += name == clip;
+        return n;
+    }
+    // Runs the table's presentation to its end.
+    void runUntilIdle() {
+        for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i)
+            frames(1);
+        ASSERT_EQ(table().fastForward, 0);
+    }
+
+    platform::Runtime rt;
+    platform::HeadlessBackend backend;
+    platform::NullAudioBackend audio;
+    MemorySettingsStore settings;
+    FixedWallClock clock{selva::test::kStartTime};
+    ScriptedThenSeeded random;
+    core::RuntimeLog engineLog{rt};
+    Slot slot{settings, random, clock, engineLog};
+    uint32_t entryCredit = 0;
+};
+
+}  // namespace selva::bonus::test
