@@ -17,6 +17,7 @@ const std::vector<std::string>& forcingKinds();
 // A forcing that cannot apply to that spin (the jackpot below 25 lines at bet 2, the sena below
 // 25 lines) is logged as such and not set. A bonus or jackpot forcing replaces the one before
 // it (the engine holds one of them); the sena's adds to it.
-void forceNextSpin(Slot& slot, const std::string& kind, const std::string& where, platform::Log& log);
+void forceNextSpin(Slot& slot, const std::string& kind, const std::string& where,
+                   platform::Log& log);
 
 }  // namespace selva::app

@@ -11,7 +11,9 @@ uint32_t awardStep(uint32_t remaining, uint32_t largeStep) {
 }
 
 namespace {
-void setNumber(platform::Label& label, uint32_t value) { label.text = std::to_string(value); }
+void setNumber(platform::Label& label, uint32_t value) {
+    label.text = std::to_string(value);
+}
 }  // namespace
 
 void AwardScreen::bind(platform::Binder& b) {
@@ -33,7 +35,9 @@ void AwardScreen::start() {
     startSequence(EndBonuss());
 }
 
-void AwardScreen::UpdateText() { setNumber(*BonusText, slot().getBonusPrize()); }
+void AwardScreen::UpdateText() {
+    setNumber(*BonusText, slot().getBonusPrize());
+}
 
 platform::Sequence AwardScreen::EndBonuss() {
     UpdateText();

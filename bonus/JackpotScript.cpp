@@ -2,7 +2,9 @@
 
 namespace selva::bonus {
 
-uint32_t JackpotScript::prize() const { return slot().getJackpot1Prize() + slot().getJackpot2Prize(); }
+uint32_t JackpotScript::prize() const {
+    return slot().getJackpot1Prize() + slot().getJackpot2Prize();
+}
 
 void JackpotScript::announce(uint32_t prize) {
     BonusText->text = std::to_string(prize);

@@ -17,11 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Play {
-    std::string kind;                // what the script forces
+    std::string kind;                 // what the script forces
     std::vector<std::string> middle;  // the taps the screen wants, timed
-    double nextSpin;                 // the table's next spin, once the screen has closed
-    bool betTwo = false;             // a jackpot needs bet 2
-    bool fiveCovered = false;        // the forced sena ball then covers the sixth number
+    double nextSpin;                  // the table's next spin, once the screen has closed
+    bool betTwo = false;              // a jackpot needs bet 2
+    bool fiveCovered = false;         // the forced sena ball then covers the sixth number
 };
 
 std::string scriptFor(const Play& p) {
@@ -29,7 +29,8 @@ std::string scriptFor(const Play& p) {
     s << "0.3 click PlayButton\n";
     if (p.betTwo) s << "0.8 click BetObjects/BetChangeButton\n";
     s << "1.0 force " << p.kind << "\n1.1 click BetObjects/SpinButton\n";
-    for (const std::string& line : p.middle) s << line << "\n";
+    for (const std::string& line : p.middle)
+        s << line << "\n";
     s << p.nextSpin << " click BetObjects/SpinButton\n" << p.nextSpin + 3 << " quit\n";
     return s.str();
 }
@@ -38,13 +39,15 @@ std::string scriptFor(const Play& p) {
 std::vector<std::string> everySun() {
     std::vector<std::string> taps;
     for (int k = 0; k < 12; ++k)
-        taps.push_back(std::to_string(3.5 + 0.7 * k) + " tap " + std::to_string(125 + 110 * (k % 6)) + " " +
-                       (k < 6 ? "165" : "289"));
+        taps.push_back(std::to_string(3.5 + 0.7 * k) + " tap " +
+                       std::to_string(125 + 110 * (k % 6)) + " " + (k < 6 ? "165" : "289"));
     return taps;
 }
 
 // A press on the screen's title: it closes a finished game, and lands on no control of the table.
-std::string closing(double at) { return std::to_string(at) + " tap 400 60"; }
+std::string closing(double at) {
+    return std::to_string(at) + " tap 400 60";
+}
 
 class PlayThrough : public ::testing::Test {
 protected:
@@ -64,10 +67,10 @@ protected:
             EXPECT_TRUE(store.ok() && store.settings->write(saved));
         }
         std::ofstream(data / "run.txt") << scriptFor(p);
-        const test::CommandResult run =
-            test::runCommand(std::string(SELVA_GAME_PATH) + " --headless --no-ads --size 320x180 --seed " +
-                             std::to_string(seed) + " --data-dir " + data.string() + " --script " +
-                             (data / "run.txt").string());
+        const test::CommandResult run = test::runCommand(
+            std::string(SELVA_GAME_PATH) + " --headless --no-ads --size 320x180 --seed " +
+            std::to_string(seed) + " --data-dir " + data.string() + " --script " +
+            (data / "run.txt").string());
         EXPECT_EQ(run.status, 0) << p.kind << ": " << run.out;
         std::vector<std::string> lines;
         std::ifstream log(data / "selva.log");
@@ -83,7 +86,8 @@ protected:
 };
 
 // The index of the first line that starts with `start` at or after `from`; lines.size() if none.
-std::size_t find(const std::vector<std::string>& lines, const std::string& start, std::size_t from = 0) {
+std::size_t find(const std::vector<std::string>& lines, const std::string& start,
+                 std::size_t from = 0) {
     for (std::size_t i = from; i < lines.size(); ++i)
         if (lines[i].rfind(start, 0) == 0) return i;
     return lines.size();
@@ -91,31 +95,37 @@ std::size_t find(const std::vector<std::string>& lines, const std::string& start
 
 // What a played-through run must show: the forcing taken, the forced spin's outcome, the table
 // released ("Paying Bonus Amount" after it) and a second spin, and no error on the way.
-void expectPlayedThrough(const std::vector<std::string>& log, const Play& p, const std::string& outcome) {
+void expectPlayedThrough(const std::vector<std::string>& log, const Play& p,
+                         const std::string& outcome) {
     SCOPED_TRACE(p.kind);
-    const std::string forced = "script line " + std::string(p.betTwo ? "3" : "2") + ": force " + p.kind;
+    const std::string forced =
+        "script line " + std::string(p.betTwo ? "3" : "2") + ": force " + p.kind;
     EXPECT_LT(find(log, forced + ": set for the next spin"), log.size());
     const std::size_t first = find(log, "HANDS 1 ");
     ASSERT_LT(first + 1, log.size());
     const std::size_t prize = find(log, "PRIZE: ", first);
     ASSERT_LT(prize, log.size());
-    EXPECT_NE((log[first + 1] + " | " + log[prize]).find(outcome), std::string::npos) << log[first + 1] << " | " << log[prize];
+    EXPECT_NE((log[first + 1] + " | " + log[prize]).find(outcome), std::string::npos)
+        << log[first + 1] << " | " << log[prize];
     const std::size_t released = find(log, "Paying Bonus Amount", prize);
     EXPECT_LT(released, log.size()) << "the screen never released the table";
     EXPECT_LT(find(log, "HANDS 2 ", released), log.size()) << "the table did not spin again";
-    for (const std::string& line : log) EXPECT_EQ(line.find(" ERROR "), std::string::npos) << line;
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(" ERROR "), std::string::npos) << line;
 }
 
 TEST_F(PlayThrough, EveryBonusAndBothAwardsFromAForcedSpinToTheNextSpin) {
     const std::vector<std::pair<Play, std::string>> games = {
         {{"BONUS1", everySun(), 20}, "STATE: 1 "},
-        {{"BONUS2", {"5 tap 130 261", "12 tap 400 261", closing(18), closing(22)}, 28}, "STATE: 2 "},
+        {{"BONUS2", {"5 tap 130 261", "12 tap 400 261", closing(18), closing(22)}, 28},
+         "STATE: 2 "},
         {{"BONUS4", {closing(20), closing(22)}, 28}, "STATE: 4 "},
         {{"BONUS5", {closing(8), closing(10)}, 15}, "STATE: 5 "},
         {{"BONUS6", {"4.5 tap 400 152", closing(9), closing(11)}, 16}, "STATE: 6 "},
         {{"SENA", {}, 10, false, true}, " SENA 20000 "},
     };
-    for (const auto& [game, outcome] : games) expectPlayedThrough(play(game, 1), game, outcome);
+    for (const auto& [game, outcome] : games)
+        expectPlayedThrough(play(game, 1), game, outcome);
 }
 
 // A forced jackpot is searched for within the engine's draw limit, so it lands on about one
@@ -131,7 +141,8 @@ TEST_F(PlayThrough, AForcedJackpotIsCountedAndTheTableSpinsAgain) {
         const std::string paid = log[prize].substr(log[prize].find(" JACK ") + 6);
         const std::size_t awards = find(log, "Playing Bonuses", prize);
         ASSERT_LT(awards + 3, log.size());
-        EXPECT_EQ(log[awards + 1], paid.substr(0, paid.find(' '))) << "the prize, first of the jackpot's lines";
+        EXPECT_EQ(log[awards + 1], paid.substr(0, paid.find(' ')))
+            << "the prize, first of the jackpot's lines";
         return;
     }
     FAIL() << "no seed from 1 to 20 landed the forced jackpot";

@@ -56,11 +56,13 @@ protected:
     AwardSeen spinAndWatchAward() {
         AwardSeen seen;
         press("SpinButton");
-        while (!manager().currentBonus && rt.time() < 5) frames(1);
+        while (!manager().currentBonus && rt.time() < 5)
+            frames(1);
         if (!manager().currentBonus) return seen;
         seen.screen = manager().currentBonus->name();
         frames(1);  // the screen starts
-        const platform::Label* prize = rt.find(seen.screen + "/PrizePlate/BonusText")->get<platform::Label>();
+        const platform::Label* prize =
+            rt.find(seen.screen + "/PrizePlate/BonusText")->get<platform::Label>();
         seen.musicOnOpen = gm().BonusSounds->isPlaying() && gm().BonusSounds->clip == gm().bonus6BG;
         auto note = [](std::vector<std::string>& values, const std::string& value) {
             if (values.empty() || values.back() != value) values.push_back(value);
@@ -83,7 +85,8 @@ protected:
     std::vector<std::string> logLinesAfter(const std::string& line) {
         const std::vector<std::string> all = logLines();
         const auto it = std::find(all.begin(), all.end(), line);
-        return it == all.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, all.end());
+        return it == all.end() ? std::vector<std::string>{}
+                               : std::vector<std::string>(it + 1, all.end());
     }
 };
 
@@ -92,7 +95,8 @@ TEST_F(AwardScreens, SenaCountsTwentyThousandStepByStepAndReleasesTheTable) {
     data(slot).senaMask = 0x1f;  // five covered; the forced ball covers the sixth
     slot.setDebugSena(true);
     queueSpin(kLosing, true);
-    for (int k = 0; k < 6; ++k) random.push(12 * k + 2);  // the new card
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);  // the new card
     const AwardSeen seen = spinAndWatchAward();
     ASSERT_EQ(seen.screen, "senaBonus");
     EXPECT_TRUE(seen.musicOnOpen);
@@ -105,7 +109,8 @@ TEST_F(AwardScreens, SenaCountsTwentyThousandStepByStepAndReleasesTheTable) {
     EXPECT_EQ(seen.prizes.back(), "0");
     EXPECT_TRUE(seen.coinsWhileCounting);
     EXPECT_FALSE(seen.coinsAfterCount);
-    EXPECT_NEAR(seen.closed - seen.lastStep, 1.0, 2 * kFrame) << "the screen closes 1 s after the count";
+    EXPECT_NEAR(seen.closed - seen.lastStep, 1.0, 2 * kFrame)
+        << "the screen closes 1 s after the count";
     EXPECT_FALSE(gm().BonusSounds->isPlaying());
     EXPECT_FALSE(table().awardingSena);
     ASSERT_GT(runUntilIdle(), 0);
@@ -128,10 +133,12 @@ TEST_F(AwardScreens, JackpotCountsItsPrizeAndLogsItAndWhichJackpotPaid) {
     EXPECT_EQ(seen.credits.front(), std::to_string(start));
     EXPECT_EQ(seen.credits.back(), std::to_string(slot.getCredit()));
     std::size_t steps = 0;
-    for (const auto& [step, times] : countRuns(jackpot, 1000)) steps += std::size_t(times);
+    for (const auto& [step, times] : countRuns(jackpot, 1000))
+        steps += std::size_t(times);
     EXPECT_EQ(seen.credits.size(), 1 + steps);
     ASSERT_GE(seen.prizes.size(), 2u);
-    EXPECT_EQ(seen.prizes[1], std::to_string(jackpot - 1000)) << "the first step comes with the prize";
+    EXPECT_EQ(seen.prizes[1], std::to_string(jackpot - 1000))
+        << "the first step comes with the prize";
     EXPECT_EQ(seen.prizes.back(), "0");
     EXPECT_TRUE(seen.coinsWhileCounting);
     EXPECT_FALSE(seen.coinsAfterCount);
@@ -149,7 +156,8 @@ TEST_F(AwardScreens, ASpinThatPaysBothShowsOnlyTheSenaAndTheJackpotArrivesWithTh
     data(slot).senaMask = 0x1f;
     slot.setDebugSena(true);
     queueSpin(kFourNines, true);
-    for (int k = 0; k < 6; ++k) random.push(12 * k + 2);
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);
     const AwardSeen seen = spinAndWatchAward();
     const uint32_t jackpot = slot.getJackpot1Prize() + slot.getJackpot2Prize();
     ASSERT_GT(jackpot, 0u);
@@ -157,7 +165,8 @@ TEST_F(AwardScreens, ASpinThatPaysBothShowsOnlyTheSenaAndTheJackpotArrivesWithTh
     EXPECT_EQ(seen.screen, "senaBonus");
     EXPECT_EQ(seen.credits.back(), std::to_string(slot.getCredit() - jackpot));
     const std::vector<std::string> lines = logLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::to_string(jackpot)), 0) << "no jackpot lines";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::to_string(jackpot)), 0)
+        << "no jackpot lines";
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_FALSE(manager().currentBonus);
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
