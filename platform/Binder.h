@@ -108,6 +108,12 @@ public:
                            });
     }
 
+    // A value that was read but makes no sense to the component: the load stops with it.
+    virtual void reject(std::string_view name, const std::string& reason) {
+        (void)name;
+        (void)reason;
+    }
+
     void handler(std::string_view name, Handler fn);
     template <class C>
     void handler(std::string_view name, void (C::*fn)()) {

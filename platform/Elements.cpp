@@ -1,5 +1,6 @@
 #include "platform/Elements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,12 +20,25 @@ void Label::bind(Binder& b) {
 void Image::bind(Binder& b) {
     b.field("picture", picture);
     b.field("tint", tint);
+    b.field("border", border);
+    const bool fourSides = border.size() == 4 || border.empty();
+    if (!fourSides || std::any_of(border.begin(), border.end(), [](float v) { return !(v >= 0.0f); }))
+        b.reject("border", "expected [left, top, right, bottom], none of them negative");
+}
+
+Borders Image::borders() const {
+    if (border.size() != 4) return {};
+    return {border[0], border[1], border[2], border[3]};
 }
 
 void Button::bind(Binder& b) {
     b.field("interactable", interactable);
     b.field("onClick", onClick);
     b.field("key", key);
+    b.field("hoverTint", hoverTint);
+    b.field("hoverScale", hoverScale);
+    b.field("pressedTint", pressedTint);
+    b.field("pressedScale", pressedScale);
 }
 
 bool Button::click() {

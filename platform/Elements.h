@@ -27,6 +27,10 @@ class Image : public Component {
 public:
     Picture picture;
     Color tint;  // tint.a is the opacity
+    // Nine-slice borders [left, top, right, bottom] in the picture's own units; empty: the
+    // picture stretches as a whole.
+    std::vector<float> border;
+    Borders borders() const;
     void setOpacity(float opacity) { tint.a = opacity; }
     float opacity() const { return tint.a; }
     void bind(Binder& b) override;
@@ -37,6 +41,12 @@ public:
     bool interactable = true;
     std::vector<Handler> onClick;  // called in this order
     std::string key;               // a key that presses the button too ("Space", "Return", ...)
+    // How the button answers the pointer: under it, held down on it, or given the keyboard
+    // focus (which looks like hover plus the focus ring). Scale moves the children too.
+    Color hoverTint{1.0f, 0.96f, 0.86f, 1.0f};
+    float hoverScale = 1.04f;
+    Color pressedTint{0.78f, 0.74f, 0.68f, 1.0f};
+    float pressedScale = 0.95f;
     void bind(Binder& b) override;
     // Runs the handlers as a click would, if the button can be clicked now.
     bool click();

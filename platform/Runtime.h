@@ -86,6 +86,10 @@ public:
     const Input& input() const { return input_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
+    // The button the keyboard works on: drawn with its hover look and the "focus_ring"
+    // picture around it. Nothing moves the focus by itself.
+    void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
+    Object* focused() const { return focused_.get(); }
 
     // ---- view
     float orthographicSize() const;
@@ -103,6 +107,7 @@ private:
     friend class Component;
     friend class SceneBuilder;
     struct Placed;
+    struct Looks;
 
     void queueStart(Component& component);
     void startPending();
@@ -111,7 +116,8 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    void collectPlaced(std::vector<Placed>& out) const;
+    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
+    Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
     void clickButton(Object& object);
 
@@ -138,6 +144,8 @@ private:
     Input input_;
     ObjectRef pressed_;   // the button the pointer went down on
     ObjectRef selected_;
+    ObjectRef focused_;
+    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
     bool destroyPending_ = false;
     bool quit_ = false;
 };

@@ -224,6 +224,10 @@ public:
         }
     }
 
+    void reject(std::string_view n, const std::string& reason) override {
+        if (!b_.failed()) b_.fail(at(n), reason);
+    }
+
 protected:
     void componentField(std::string_view n, const std::type_info& type,
                         std::function<bool(Object&)> assign) override {

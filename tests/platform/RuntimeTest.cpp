@@ -228,6 +228,78 @@ TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
     EXPECT_NEAR(pictures.back().rect.y, 175, 1e-3);
 }
 
+// The button "Panel/2" as drawn in the next frame.
+struct DrawnButton {
+    RectF rect;
+    Color tint;
+    bool ring = false;
+};
+
+class ButtonLooks : public RuntimeTest {
+protected:
+    DrawnButton drawn() {
+        rt.advance(1.0f / 60);
+        DrawnButton out;
+        for (const auto& p : commandsOf<DrawPicture>(rt.buildFrame())) {
+            if (p.picture == "sun") out.rect = p.rect, out.tint = p.tint;
+            if (p.picture == "focus_ring") out.ring = true;
+        }
+        return out;
+    }
+    RectF button() const { return rt.designRect(*rt.find("Panel/2")); }
+};
+
+TEST_F(ButtonLooks, PointerOverGrowsAndWarmsHeldDownShrinksAndDarkens) {
+    rt.pictures().add("focus_ring", kSvg);
+    const RectF r = button();
+    const DrawnButton idle = drawn();
+    EXPECT_EQ(idle.rect, r);
+    EXPECT_FALSE(idle.ring);
+
+    backend.inject({InputKind::PointerMove, r.x + 10, r.y + 10, {}});
+    const DrawnButton hover = drawn();
+    EXPECT_GT(hover.rect.w, r.w);
+    EXPECT_NEAR(hover.rect.x + hover.rect.w / 2, r.x + r.w / 2, 1e-3);  // grows about its centre
+    EXPECT_LT(hover.tint.b, idle.tint.b);
+
+    backend.inject({InputKind::PointerDown, r.x + 10, r.y + 10, {}});
+    const DrawnButton pressed = drawn();
+    EXPECT_LT(pressed.rect.w, r.w);
+    EXPECT_LT(pressed.tint.r, idle.tint.r);
+    EXPECT_FLOAT_EQ(pressed.tint.a, idle.tint.a);  // the layout's opacity stays
+
+    // Dragged off while held: no look; released elsewhere: no click, no look.
+    backend.inject({InputKind::PointerMove, r.x - 100, r.y - 50, {}});
+    EXPECT_EQ(drawn().rect, r);
+    backend.inject({InputKind::PointerUp, r.x - 100, r.y - 50, {}});
+    EXPECT_EQ(drawn().rect, r);
+    EXPECT_TRUE(journalWith("First").empty());
+    // The hit rectangle is the layout's, whatever the look.
+    EXPECT_EQ(button(), r);
+}
+
+TEST_F(ButtonLooks, FocusDrawsTheRingAndADisabledButtonHasNoLook) {
+    rt.pictures().add("focus_ring", kSvg);
+    rt.setFocus(rt.find("Panel/2"));
+    DrawnButton focused = drawn();
+    EXPECT_TRUE(focused.ring);
+    EXPECT_GT(focused.rect.w, button().w);
+
+    rt.find("Panel/2")->get<Button>()->interactable = false;
+    focused = drawn();
+    EXPECT_FALSE(focused.ring);
+    EXPECT_EQ(focused.rect, button());
+    rt.setFocus(nullptr);
+    EXPECT_EQ(rt.focused(), nullptr);
+}
+
+TEST_F(RuntimeTest, AnImagesBordersReachTheBackend) {
+    rt.advance(1.0f / 60);
+    const auto pictures = commandsOf<DrawPicture>(rt.buildFrame());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].borders, (Borders{3, 2, 3, 2}));
+}
+
 TEST_F(RuntimeTest, ViewFactsComeFromTheCameraAndTheBackend) {
     EXPECT_FLOAT_EQ(rt.orthographicSize(), 5.0f);
     EXPECT_FLOAT_EQ(rt.pixelsPerUnit(), 45.0f);
