@@ -161,6 +161,13 @@ std::size_t Runtime::objectCount() const {
     return n;
 }
 
+std::vector<Object*> Runtime::roots() const {
+    std::vector<Object*> out;
+    for (const auto& root : roots_)
+        if (!root->destroying()) out.push_back(root.get());
+    return out;
+}
+
 // ---- frame loop
 
 void Runtime::queueStart(Component& component) { pendingStarts_.push_back(&component); }

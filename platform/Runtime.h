@@ -71,6 +71,8 @@ public:
     // Builds a template at its own position; nullptr, with an error logged, on failure.
     Object* instantiate(const Template& tmpl, Object* parent = nullptr);
     std::size_t objectCount() const;
+    // The top-level objects, kept ones included, in tree order.
+    std::vector<Object*> roots() const;
 
     // ---- frame loop
     void advance(float dt);
