@@ -68,7 +68,14 @@ struct DrawRect {
     Color color;
 };
 
-using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect>;
+// Everything drawn after it, up to the next DrawClip, shows only inside `rect` (when `on`):
+// how a reel window keeps what scrolls in it.
+struct DrawClip {
+    RectF rect;
+    bool on = false;
+};
+
+using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect, DrawClip>;
 
 struct Frame {
     Color clear{0.0f, 0.0f, 0.0f, 1.0f};

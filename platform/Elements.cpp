@@ -120,6 +120,7 @@ void registerBuiltInComponents(ComponentRegistry& registry) {
     registry.add<SpriteRenderer>("SpriteRenderer");
     registry.add<Animator>("Animator");
     registry.add<Camera>("Camera");
+    registry.add<Mask>("Mask");
     registry.add<AudioSource>("AudioSource");
 }
 

@@ -86,6 +86,12 @@ private:
     std::vector<float> elapsed_;  // seconds each motion has been playing
 };
 
+// Clips what its object's children draw to the object's own rectangle, like a window.
+class Mask : public Component {
+public:
+    void bind(Binder&) override {}
+};
+
 class Camera : public Component {
 public:
     float orthographicSize = 5.0f;

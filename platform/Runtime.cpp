@@ -35,6 +35,7 @@ struct Runtime::Placed {
     std::size_t sequence;
     Color look{};        // a button's hover or pressed tint
     bool focus = false;  // draw the focus ring around it
+    std::optional<RectF> clip;  // the rectangle of the nearest masking ancestor
 };
 
 // Which buttons are drawn hovered, pressed or focused this frame.
@@ -354,6 +355,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
     struct Pose {
         Vec2 position, scale;
         float rotation, opacity;
+        std::optional<RectF> clip;
     };
     std::size_t sequence = 0;
     auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
@@ -364,7 +366,8 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
                    parent.position.y + lp.x * std::sin(r) + lp.y * std::cos(r)},
                   {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
                   parent.rotation + o.rotation,
-                  parent.opacity};
+                  parent.opacity,
+                  parent.clip};
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
             pose.position.x += a.offset.x;
@@ -388,11 +391,13 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
         const float w = std::abs(o.size.x * pose.scale.x) * ppu, h = std::abs(o.size.y * pose.scale.y) * ppu;
         const float cx = kDesignWidth / 2 + pose.position.x * ppu, cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
-        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, o.layer(),
-                       sprite ? sprite->sortingOrder : 0, sequence++, look, focus});
+        const RectF rect{cx - w / 2, cy - h / 2, w, h};
+        out.push_back({&o, rect, -pose.rotation, pose.opacity, o.layer(), sprite ? sprite->sortingOrder : 0,
+                       sequence++, look, focus, pose.clip});
+        if (const Mask* mask = o.get<Mask>(); mask && mask->enabled()) pose.clip = rect;
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
-    for (const auto& root : roots_) walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
+    for (const auto& root : roots_) walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -412,8 +417,13 @@ Frame Runtime::buildFrame() const {
     const Looks looks = currentLooks();
     collectPlaced(placed, &looks);
     const bool hasFocusRing = pictures_.has(kFocusPicture);
+    std::optional<RectF> clip;
     for (const Placed& p : placed) {
         Object& o = *p.object;
+        if (p.clip != clip) {
+            clip = p.clip;
+            frame.commands.push_back(DrawClip{clip.value_or(RectF{}), clip.has_value()});
+        }
         const Button* button = o.get<Button>();
         const Color disabled = button && !button->interactable ? kDisabledTint : p.look;
         Color fade{1, 1, 1, p.opacity};

@@ -142,6 +142,7 @@ struct SdlRenderBackend::Impl {
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
     void draw(const DrawRect& cmd);
+    void draw(const DrawClip& cmd);
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
     std::optional<SDL_Point> naturalSize(const std::string& name);
@@ -284,6 +285,15 @@ void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
     SDL_RenderSetClipRect(r, &view);  // nothing spills into the bars
     for (const DrawCommand& command : frame.commands)
         std::visit([this](const auto& cmd) { draw(cmd); }, command);
+}
+
+void SdlRenderBackend::Impl::draw(const DrawClip& cmd) {
+    SDL_Rect clip = view;
+    if (cmd.on && finiteRect(cmd.rect)) {
+        const SDL_Rect wanted = pixelRect(box.toPixels(cmd.rect));
+        if (!SDL_IntersectRect(&wanted, &view, &clip)) clip = {view.x, view.y, 0, 0};
+    }
+    SDL_RenderSetClipRect(renderer.get(), &clip);
 }
 
 void SdlRenderBackend::Impl::draw(const DrawRect& cmd) {

@@ -300,6 +300,32 @@ TEST_F(RuntimeTest, AnImagesBordersReachTheBackend) {
     EXPECT_EQ(pictures[0].borders, (Borders{3, 2, 3, 2}));
 }
 
+// A window object clips what its children draw; what follows it is drawn unclipped again.
+TEST_F(RuntimeTest, AMaskClipsItsChildrenOnly) {
+    Object& window = rt.createObject("Window");
+    window.size = {4, 2};
+    window.add<Mask>();
+    Object& inside = rt.createObject("Inside", &window);
+    inside.size = {1, 1};
+    inside.add<Image>().picture = {"leaf"};
+    rt.createObject("After").add<Image>().picture = {"sun"};
+    rt.find("After")->size = {1, 1};
+    rt.advance(1.0f / 60);
+    const Frame frame = rt.buildFrame();
+    std::vector<std::string> order;
+    for (const auto& c : frame.commands) {
+        if (auto* clip = std::get_if<DrawClip>(&c)) {
+            order.push_back(clip->on ? "clip" : "unclip");
+            if (clip->on) {
+                EXPECT_EQ(clip->rect, rt.designRect(window));
+            }
+        } else if (auto* p = std::get_if<DrawPicture>(&c)) {
+            order.push_back(p->picture);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"sun", "clip", "leaf", "unclip", "sun"}));
+}
+
 TEST_F(RuntimeTest, ViewFactsComeFromTheCameraAndTheBackend) {
     EXPECT_FLOAT_EQ(rt.orthographicSize(), 5.0f);
     EXPECT_FLOAT_EQ(rt.pixelsPerUnit(), 45.0f);

@@ -217,6 +217,24 @@ TEST_F(SdlRender, ASlicedPictureSmallerThanItsBordersShrinksItsCornersInside) {
     EXPECT_TRUE(pixelAtDesign(image, 325, 125).near({0, 255, 0}, 10));
 }
 
+TEST_F(SdlRender, AClipKeepsDrawingInsideItsRectangleUntilItIsLifted) {
+    ASSERT_TRUE(backend);
+    Frame frame;
+    frame.clear = kNavy;
+    frame.commands = {DrawClip{{100, 100, 50, 50}, true}, DrawRect{{80, 80, 100, 100}, {1, 0, 0, 1}},
+                      DrawClip{{}, false}, DrawRect{{300, 80, 100, 100}, {0, 1, 0, 1}}};
+    const Image image = shoot(frame);
+    EXPECT_TRUE(pixelAtDesign(image, 125, 125).near({255, 0, 0}));
+    EXPECT_TRUE(pixelAtDesign(image, 90, 90).near({0, 0, 128}));    // cut away
+    EXPECT_TRUE(pixelAtDesign(image, 170, 170).near({0, 0, 128}));
+    EXPECT_TRUE(pixelAtDesign(image, 305, 85).near({0, 255, 0}));   // unclipped again
+    // The next frame starts unclipped.
+    frame.commands = {DrawClip{{0, 0, 10, 10}, true}};
+    shoot(frame);
+    frame.commands = {DrawRect{{80, 80, 100, 100}, {1, 0, 0, 1}}};
+    EXPECT_TRUE(pixelAtDesign(shoot(frame), 90, 90).near({255, 0, 0}));
+}
+
 TEST_F(SdlRender, AlignsTextInsideItsBoxAndCentresItVertically) {
     ASSERT_TRUE(backend);
     struct Case {
