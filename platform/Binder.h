@@ -56,12 +56,13 @@ using Handler = std::function<void()>;
 
 // A motion an Animator plays while its condition holds.
 struct Motion {
-    enum class Kind { Pulse, Shake, Spin, Bob, Fade };
+    enum class Kind { Pulse, Shake, Spin, Bob, Fade, Settle };
     Kind kind = Kind::Pulse;
     std::string when;        // boolean parameter; empty: whenever the animator is enabled
     float amount = 0.1f;     // pulse: scale change; shake, bob: units; fade: lowest opacity
     float period = 0.5f;     // seconds per cycle (spin: per turn)
-    float duration = 0.0f;   // fade: seconds from opaque to `amount`; 0 for an endless cycle
+    float duration = 0.0f;   // fade: seconds from opaque to `amount`; 0 for an endless cycle;
+                             // settle: seconds until it is at rest
 };
 
 class Binder {

@@ -95,6 +95,14 @@ Animator::Pose Animator::pose() const {
             case Motion::Kind::Shake: pose.offset.x += m.amount * wave; break;
             case Motion::Kind::Bob: pose.offset.y += m.amount * wave; break;
             case Motion::Kind::Spin: pose.rotation -= 360.0f * t / period; break;
+            case Motion::Kind::Settle:
+                // Once, from the moment it starts: down past the place by `amount`, back, and a
+                // smaller rebound, dying away over `duration`, like a reel that has just stopped.
+                if (t < m.duration) {
+                    const float fade = 1.0f - t / m.duration;
+                    pose.offset.y -= m.amount * wave * fade * fade;
+                }
+                break;
             case Motion::Kind::Fade:
                 if (m.duration > 0.0f) {
                     const float k = std::min(t / m.duration, 1.0f);

@@ -136,7 +136,8 @@ std::optional<Motion> parseMotion(const json& j, std::string& why) {
                                                                   {"shake", Motion::Kind::Shake},
                                                                   {"spin", Motion::Kind::Spin},
                                                                   {"bob", Motion::Kind::Bob},
-                                                                  {"fade", Motion::Kind::Fade}};
+                                                                  {"fade", Motion::Kind::Fade},
+                                                                  {"settle", Motion::Kind::Settle}};
     if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) {
         why = "expected a motion object with a \"kind\"";
         return std::nullopt;

@@ -326,6 +326,34 @@ TEST_F(RuntimeTest, AMaskClipsItsChildrenOnly) {
     EXPECT_EQ(order, (std::vector<std::string>{"sun", "clip", "leaf", "unclip", "sun"}));
 }
 
+TEST_F(RuntimeTest, ASettleDipsOnceWhenSwitchedOnAndComesToRest) {
+    Object& cell = rt.createObject("Cell");
+    Motion settle;
+    settle.kind = Motion::Kind::Settle;
+    settle.when = "landed";
+    settle.amount = 0.3f;
+    settle.period = 0.24f;
+    settle.duration = 0.3f;
+    Animator& animator = cell.add<Animator>();
+    animator.motions = {settle};
+    auto after = [&](int frames) {
+        for (int i = 0; i < frames; ++i) rt.advance(1.0f / 60);
+        return animator.pose().offset.y;
+    };
+    EXPECT_FLOAT_EQ(after(10), 0.0f);  // not switched on
+    animator.setBool("landed", true);
+    const float dip = after(4);  // a quarter swing in
+    EXPECT_LT(dip, -0.15f);
+    EXPECT_GT(dip, -0.3f);
+    EXPECT_GT(after(6), 0.0f);  // the rebound, smaller than the dip
+    EXPECT_LT(animator.pose().offset.y, -dip);
+    EXPECT_FLOAT_EQ(after(10), 0.0f);  // at rest, and it stays there
+    EXPECT_FLOAT_EQ(after(60), 0.0f);
+    animator.setBool("landed", false);
+    animator.setBool("landed", true);  // the next landing plays again
+    EXPECT_LT(after(4), -0.15f);
+}
+
 TEST_F(RuntimeTest, ViewFactsComeFromTheCameraAndTheBackend) {
     EXPECT_FLOAT_EQ(rt.orthographicSize(), 5.0f);
     EXPECT_FLOAT_EQ(rt.pixelsPerUnit(), 45.0f);
