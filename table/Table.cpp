@@ -2,6 +2,8 @@
 
 #include "table/BonusStandIn.h"
 #include "table/Manager.h"
+#include "table/ReelPictures.h"
+#include "table/ReelStrip.h"
 #include "table/TablePictures.h"
 #include "table/gManager.h"
 
@@ -44,7 +46,9 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<Manager>("Manager");
     registry.add<gManager>("gManager");
     registry.add<BonusStandIn>("BonusStandIn");
+    registry.add<ReelStrip>("ReelStrip");
     registerTablePictures(runtime.pictures());
+    registerReelPictures(runtime.pictures());
 }
 
 void startSimulatorAutoRun(platform::Runtime& runtime) {
