@@ -24,7 +24,7 @@ const std::set<std::string> kEnglishWords = {
     "CLICK", "COLUMN", "CREDIT", "CREDITS", "DICE", "EVERY", "FEWER", "FOLLOW", "FOR", "FROGS", "FUN",
     "GAME", "GAMES", "HOURS", "IN", "JAGUAR", "JUNGLE", "LINE", "LINES", "LOWER", "MORE", "NOW", "ONLY",
     "OR", "PAID", "PAYS", "PLAY", "PRIZE", "PRIZES", "REDEEM", "REELS", "REWARD", "REWARDED", "ROW",
-    "SKIP", "SPIN", "STORE", "SUNS", "TAP", "THE", "TOTAL", "VERSION", "VIDEO", "WAIT", "WATCH", "WHEEL",
+    "SKIP", "SPIN", "STORE", "SUNS", "TAP", "THE", "VERSION", "VIDEO", "WAIT", "WATCH", "WHEEL",
     "WIN", "WITH", "YOU", "YOUR"};
 // Words of the Portuguese texts that English never uses; accented letters count on their own.
 const std::set<std::string> kPortugueseWords = {
