@@ -1,6 +1,8 @@
 #include "table/Table.h"
 
+#include "table/BigWin.h"
 #include "table/BonusStandIn.h"
+#include "table/NoCreditMessage.h"
 #include "table/Manager.h"
 #include "table/ReelPictures.h"
 #include "table/ReelStrip.h"
@@ -47,6 +49,8 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<gManager>("gManager");
     registry.add<BonusStandIn>("BonusStandIn");
     registry.add<ReelStrip>("ReelStrip");
+    registry.add<BigWin>("BigWin");
+    registry.add<NoCreditMessage>("NoCreditMessage");
     registerTablePictures(runtime.pictures());
     registerReelPictures(runtime.pictures());
 }

@@ -6,7 +6,10 @@
 
 #include "engine/SimulationPass.h"
 #include "shell/MainMenu.h"
+#include "table/BigWin.h"
 #include "table/Manager.h"
+#include "table/NoCreditMessage.h"
+#include "table/WinCaptions.h"
 
 namespace selva::table {
 
@@ -74,6 +77,9 @@ void gManager::bind(platform::Binder& b) {
     b.field("SenaBall_Images", SenaBall_Images);
     b.field("SenaScoreBoard_Images", SenaScoreBoard_Images);
     b.field("SenaScoreBoard_Blank", SenaScoreBoard_Blank);
+    b.field("winCaption", winCaption);
+    b.field("bigWin", bigWin);
+    b.field("noCreditMessage", noCreditMessage);
     b.handler("OnBetClick", &gManager::OnBetClick);
     b.handler("IncreaseBetLines", &gManager::IncreaseBetLines);
     b.handler("IncreaseBetValue", &gManager::IncreaseBetValue);
@@ -226,6 +232,9 @@ platform::Sequence gManager::hi(bool resumed) {
     const uint32_t bonusPaidBefore = resumed ? s.getBonusPrize() : 0;
     if (!resumed) {
         // 1. The reels start.
+        if (bigWin) bigWin->end();
+        if (captions_) stopSequence(captions_);
+        showCaption("");
         setLineImages(0);
         setBackReels(true);
         playFlash = false;
@@ -275,6 +284,7 @@ platform::Sequence gManager::hi(bool resumed) {
         UpdateSenaText(true);
         const uint32_t played = s.getLines() >= 25 ? 0x1ffffffu : (1u << s.getLines()) - 1u;
         setLineImages(s.getLinePrizeMask() & played);
+        captions_ = startSequence(PlayCaptions());
         if (hasPrize && fastForward <= 1) {
             co_await wait(0.5f);
             if (hasPrize && fastForward <= 1) co_await wait(0.1f);
@@ -302,7 +312,8 @@ platform::Sequence gManager::hi(bool resumed) {
     if (paidAmount >= 1) {
         setNumber(prizePlate, paidAmount);
         co_await wait(0.5f);
-        // 10. The count-up into the credit.
+        // 10. The count-up into the credit, celebrated when it is big.
+        if (bigWin) bigWin->celebrate(uint32_t(paidAmount), s.getBetPrice(), paidText);
         if (gm->collectCoins) gm->collectCoins->play();
         if (paidText && paidText->text.empty()) setText(paidText, std::string(1, '0'));
         for (int32_t i = 1; i <= paidAmount;) {
@@ -327,6 +338,23 @@ platform::Sequence gManager::hi(bool resumed) {
     ad = n + 1;
 }
 
+void gManager::showCaption(const std::string& text) {
+    if (!winCaption) return;
+    winCaption->text = text;
+    winCaption->object().setActive(!text.empty());
+}
+
+platform::Sequence gManager::PlayCaptions() {
+    Slot& s = slot();
+    const std::vector<LinePay> pays = linePays(s.getSlotIcons(), s.getLines(), s.getBet(), s.getLinePrizeMask());
+    const bool portuguese = runtime().device().isPortuguese();
+    for (std::size_t i = 0; !pays.empty(); i = (i + 1) % pays.size()) {
+        showCaption(linePayText(pays[i], portuguese));
+        co_await wait(1.0f);
+    }
+    showCaption("");
+}
+
 platform::Sequence gManager::PlayFlashing() {
     while (playFlash && !WinSpr.empty()) {
         for (std::size_t k = 0; k < WinSpr.size(); ++k) WinSpr[k]->picture = spLarge[k];
@@ -347,10 +375,15 @@ void gManager::OnBetClick() {
     }
     if (fastForward != 0) {
         fastForward = 2;
+        if (bigWin) bigWin->hurry();
         return;
     }
     if (m->performOneSpin() != 0) {
         gm->PlayButtonClick();
+        // Say why when it is the credit; the refusal itself is the engine's.
+        Slot& s = slot();
+        if (noCreditMessage && s.getState() == SlotState::BET && s.getCredit() < s.getBetPrice())
+            noCreditMessage->show(s.getCredit(), s.getLines(), s.getBet());
         return;
     }
     for (int cell = 0; cell < 15; ++cell)

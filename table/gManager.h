@@ -15,6 +15,8 @@
 namespace selva::table {
 
 class Manager;
+class BigWin;
+class NoCreditMessage;
 
 // "1000,00": the payout with a comma before its last two digits.
 std::string jackpotText(uint32_t payout);
@@ -45,6 +47,12 @@ public:
     std::vector<platform::Picture> SenaScoreBoard_Images;
     // Shown in a score-board place whose saved number has no picture (outside 1..70).
     platform::Picture SenaScoreBoard_Blank;
+
+    // Our own additions to the layout: the caption naming each winning line, the big win
+    // celebration, and the message shown when the credit does not cover the bet.
+    platform::Label* winCaption = nullptr;
+    BigWin* bigWin = nullptr;
+    NoCreditMessage* noCreditMessage = nullptr;
 
     bool playFlash = false;
     bool isBonus = false;
@@ -89,6 +97,9 @@ private:
     // The presentation of a spin; `resumed` presents only the bonus the engine was left in.
     platform::Sequence hi(bool resumed);
     platform::Sequence PlayFlashing();
+    // Names the paying lines one at a time, in step with the flashing, until the next spin.
+    platform::Sequence PlayCaptions();
+    void showCaption(const std::string& text);
     platform::Sequence DisableLines();
     platform::Sequence simulator();
 
@@ -99,6 +110,7 @@ private:
     int32_t ad = 0;
     BonusBoard noBonusValues_{};
     platform::SequenceId flashing_ = 0;
+    platform::SequenceId captions_ = 0;
     int32_t simulationsFinished_ = 0;
 };
 
