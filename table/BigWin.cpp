@@ -37,7 +37,7 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
 
 // Follows the count-up frame by frame, then stays a moment over the flashing lines.
 platform::Sequence BigWin::run(uint32_t paid, const platform::Label* counted) {
-    auto shownAmount = [&] { return std::min<int64_t>(labelNumber(counted), paid); };
+    auto shownAmount = [&] { return counted ? std::min<int64_t>(labelNumber(*counted), paid) : int64_t(paid); };
     while (shownAmount() < int64_t(paid)) {
         if (amount) amount->text = std::to_string(shownAmount());
         co_await platform::nextFrame();

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
-#include "shell/MainMenu.h"
+#include "core/Lookup.h"
+#include "core/Screens.h"
 
 namespace selva::table {
 
@@ -39,12 +39,12 @@ void NoCreditMessage::show(uint32_t credit, uint32_t lines, uint32_t bet) {
 }
 
 void NoCreditMessage::OnStoreClick() {
-    if (shell::GameManager* gm = shell::findGameManager(runtime())) gm->PlayButtonClick();
-    runtime().loadScreen("Store");
+    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    runtime().loadScreen(core::kStoreScreen);
 }
 
 void NoCreditMessage::OnCloseClick() {
-    if (shell::GameManager* gm = shell::findGameManager(runtime())) gm->PlayButtonClick();
+    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
     object().setActive(false);
 }
 

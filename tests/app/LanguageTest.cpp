@@ -11,7 +11,7 @@
 #include "app/Game.h"
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
+#include "core/Screens.h"
 
 namespace selva::app {
 namespace {
