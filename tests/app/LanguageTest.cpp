@@ -12,6 +12,9 @@
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
 #include "core/Screens.h"
+#include "table/BigWin.h"
+#include "table/NoCreditMessage.h"
+#include "table/gManager.h"
 
 namespace selva::app {
 namespace {
@@ -139,6 +142,18 @@ TEST_P(LanguageTest, TheTableAndItsOverlaysSpeakOneLanguage) {
     press("SpinButton");
     seconds(3.0);
     expectOneLanguage("Gameplay after a spin");
+
+    // The table's own overlays: the big win banner and the out-of-credit message.
+    table::gManager& table = *rt().find("Manager")->get<table::gManager>();
+    ASSERT_NE(table.bigWin, nullptr);
+    table.bigWin->celebrate(2500, 25, nullptr);
+    session.frame();
+    expectOneLanguage("Gameplay with a big win");
+    table.bigWin->end();
+    ASSERT_NE(table.noCreditMessage, nullptr);
+    table.noCreditMessage->show(10, 25, 1);
+    session.frame();
+    expectOneLanguage("Gameplay without credit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("en", "pt"));
