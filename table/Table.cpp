@@ -3,6 +3,7 @@
 #include "table/BigWin.h"
 #include "table/BonusStandIn.h"
 #include "table/NoCreditMessage.h"
+#include "table/PendingPlate.h"
 #include "table/Manager.h"
 #include "table/ReelPictures.h"
 #include "table/ReelStrip.h"
@@ -51,6 +52,7 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<ReelStrip>("ReelStrip");
     registry.add<BigWin>("BigWin");
     registry.add<NoCreditMessage>("NoCreditMessage");
+    registry.add<PendingPlate>("PendingPlate");
     registerTablePictures(runtime.pictures());
     registerReelPictures(runtime.pictures());
 }

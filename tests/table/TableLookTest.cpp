@@ -4,6 +4,7 @@
 
 #include "table/BigWin.h"
 #include "table/NoCreditMessage.h"
+#include "table/PendingPlate.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {
@@ -142,6 +143,28 @@ TEST(NoCreditAdvice, SaysWhatStillPlays) {
         {0, 1, 1, true, "Este giro custa 1 e o seu crédito é 0.\nA loja tem créditos grátis para você."},
     };
     for (const Case& c : cases) EXPECT_EQ(noCreditAdvice(c.credit, c.lines, c.bet, c.portuguese), c.advice);
+}
+
+// PRIZE shows only what still waits to be paid; WIN shows what the spin paid.
+TEST_F(TableLook, ThePrizePlateLightsOnlyWhileAPrizeWaits) {
+    enterTableWithScriptedEngine();
+    auto& plate = *rt.find("prizePlatePlate")->get<PendingPlate>();
+    auto plateOpacity = [&] { return plate.object().get<platform::Image>()->opacity(); };
+    EXPECT_FALSE(plate.lit());
+    EXPECT_FALSE(table().prizePlate->enabled());  // no "0" on show
+    EXPECT_LT(plateOpacity(), 0.5f);
+    queueSpin(kAllColumns);
+    const double t0 = press("SpinButton");
+    advanceTo(t0 + 1.3);
+    EXPECT_TRUE(plate.lit());
+    EXPECT_TRUE(table().prizePlate->enabled());
+    EXPECT_EQ(text(table().prizePlate), "150");
+    EXPECT_EQ(text(table().paidText), "");
+    EXPECT_FLOAT_EQ(plateOpacity(), 1.0f);
+    runUntilIdle();
+    frames(1);
+    EXPECT_FALSE(plate.lit());
+    EXPECT_EQ(text(table().paidText), "150");
 }
 
 TEST_F(TableLook, JackpotLabelsStartDimAtOneCreditAndTwentyFiveLines) {
