@@ -1,114 +1,15 @@
 // Every text of the menu, about, store and prize list screens fits inside the card or panel it
 // is drawn on, and no two texts on one card overlap: measured with the game's own font at the
 // pixel sizes of an 800 x 450 and a 1280 x 720 screen, in both languages.
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <sstream>
-
-#include "platform/sdl/Text.h"
 #include "tests/shell/ScreensFixture.h"
+#include "tests/support/TextFit.h"
 
 namespace selva::shell::test {
 namespace {
 
-using platform::RectF;
-
-// Fonts by pixel size and weight, opened once for the whole program.
-class Fonts {
-public:
-    Fonts() { ok_ = TTF_Init() == 0; }
-    ~Fonts() {
-        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-        if (ok_) TTF_Quit();
-    }
-    TTF_Font* get(int pixels, bool bold) {
-        auto& font = fonts_[{pixels, bold}];
-        if (!font && ok_) font = TTF_OpenFont(platform::sdl::fontFile(bold).c_str(), pixels);
-        return font;
-    }
-
-private:
-    bool ok_ = false;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-};
-
-// Where a label's text is drawn, in design pixels, as the backend lays it out at `scale`
-// real pixels per design pixel: the widest line, the lines' height, aligned in the label's box
-// and centred vertically.
-RectF drawnText(Fonts& fonts, const platform::Label& label, const RectF& box, float scale) {
-    TTF_Font* font = fonts.get(int(std::lround(label.fontSize * scale)), label.bold);
-    if (!font) return {};
-    int widest = 0, lines = 0;
-    std::istringstream in(label.text);
-    for (std::string line; std::getline(in, line); ++lines) {
-        int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
-    }
-    const float w = float(widest) / scale, h = float(lines * TTF_FontLineSkip(font)) / scale;
-    float x = box.x;
-    if (label.align == platform::TextAlign::Center) x += (box.w - w) / 2;
-    if (label.align == platform::TextAlign::Right) x += box.w - w;
-    return {x, box.y + (box.h - h) / 2, w, h};
-}
-
-bool inside(const RectF& inner, const RectF& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
-}
-
-bool overlap(const RectF& a, const RectF& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-struct Placed {
-    std::string name;
-    RectF text;
-};
-
-// The texts of a screen grouped by the card they are drawn on: the nearest enclosing object
-// with a picture, or the whole screen.
-class TextsByCard {
-public:
-    TextsByCard(platform::Runtime& rt, Fonts& fonts, float scale) : rt_(rt), fonts_(fonts), scale_(scale) {}
-
-    void collect(const platform::Object& o, const platform::Object* card, const std::string& path) {
-        if (!o.activeSelf()) return;
-        const std::string here = path.empty() ? o.name() : path + "/" + o.name();
-        if (auto* label = o.get<platform::Label>(); label && label->enabled() && !label->text.empty())
-            byCard_[card].push_back({here + " \"" + label->text + "\"", drawnText(fonts_, *label, rt_.designRect(o), scale_)});
-        auto* image = o.get<platform::Image>();
-        const platform::Object* next = image && !image->picture.empty() ? &o : card;
-        for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), next, here);
-    }
-
-    void expectFitting(const std::string& where) const {
-        constexpr float kMargin = 3.0f;  // clear of the card's rim
-        for (const auto& [card, texts] : byCard_) {
-            RectF area{0, 0, platform::kDesignWidth, platform::kDesignHeight};
-            if (card) {
-                const RectF r = rt_.designRect(*card);
-                area = {r.x + kMargin, r.y + kMargin, r.w - 2 * kMargin, r.h - 2 * kMargin};
-            }
-            const std::string cardName = card ? card->name() : "the screen";
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                EXPECT_TRUE(inside(texts[i].text, area)) << where << ": " << texts[i].name << " runs past " << cardName;
-                for (std::size_t j = i + 1; j < texts.size(); ++j)
-                    EXPECT_FALSE(overlap(texts[i].text, texts[j].text))
-                        << where << ": " << texts[i].name << " overlaps " << texts[j].name;
-            }
-        }
-    }
-
-private:
-    platform::Runtime& rt_;
-    Fonts& fonts_;
-    float scale_;
-    std::map<const platform::Object*, std::vector<Placed>> byCard_;
-};
+using selva::test::Fonts;
 
 TEST(TextFit, EveryTextFitsItsCardInBothLanguagesAtBothSizes) {
     Fonts fonts;
@@ -121,13 +22,7 @@ TEST(TextFit, EveryTextFitsItsCardInBothLanguagesAtBothSizes) {
             game.rt.loadScreen(screen);
             game.frames(2);
             ASSERT_EQ(game.rt.screenName(), screen);
-            for (float scale : {1.0f, 1.6f}) {
-                TextsByCard texts(game.rt, fonts, scale);
-                // Kept objects (the advertising stand-in's overlays) are drawn above the screen.
-                for (platform::Object* root : game.rt.roots())
-                    if (!root->kept()) texts.collect(*root, nullptr, "");
-                texts.expectFitting(std::string(screen) + " " + language + " x" + std::to_string(scale));
-            }
+            selva::test::expectTextsFit(game.rt, fonts, std::string(screen) + " " + language);
         }
     }
 }
