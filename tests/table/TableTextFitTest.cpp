@@ -30,11 +30,13 @@ TEST_P(TableTextFit, EveryTextFitsItsPlate) {
     selva::test::expectTextsFit(rt, fonts, std::string("caption ") + GetParam());
     runUntilIdle();
 
-    table().bigWin->celebrate(250000, 250, nullptr);
-    frames(1);
-    table().bigWin->amount->text = "250000";
-    selva::test::expectTextsFit(rt, fonts, std::string("big win ") + GetParam());
-    table().bigWin->end();
+    for (uint32_t paid : {5000u, 12500u, 250000u}) {  // big, huge and mega at bet price 250
+        table().bigWin->celebrate(paid, 250, nullptr);
+        frames(1);
+        table().bigWin->amount->text = std::to_string(paid);
+        selva::test::expectTextsFit(rt, fonts, "big win " + table().bigWin->title->text);
+        table().bigWin->end();
+    }
 
     table().noCreditMessage->show(240, 25, 10);
     frames(1);
