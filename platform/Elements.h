@@ -46,11 +46,12 @@ public:
     std::vector<Handler> onClick;  // called in this order
     std::string key;               // a key that presses the button too ("Space", "Return", ...)
     // How the button answers the pointer: under it, held down on it, or given the keyboard
-    // focus (which looks like hover plus the focus ring). Scale moves the children too.
+    // focus (which looks like hover plus the focus ring). Scale moves the children too, so it
+    // is 1 unless the layout asks: a full-screen button that catches taps must not grow.
     Color hoverTint{1.0f, 0.96f, 0.86f, 1.0f};
-    float hoverScale = 1.04f;
+    float hoverScale = 1.0f;
     Color pressedTint{0.78f, 0.74f, 0.68f, 1.0f};
-    float pressedScale = 0.95f;
+    float pressedScale = 1.0f;
     void bind(Binder& b) override;
     // Runs the handlers as a click would, if the button can be clicked now.
     bool click();

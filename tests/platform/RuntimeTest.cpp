@@ -304,6 +304,12 @@ TEST_F(ButtonLooks, PointerOverGrowsAndWarmsHeldDownShrinksAndDarkens) {
     EXPECT_TRUE(journalWith("First").empty());
     // The hit rectangle is the layout's, whatever the look.
     EXPECT_EQ(button(), r);
+    // A button that does not ask to grow only changes its tint.
+    rt.find("Panel/2")->get<Button>()->hoverScale = 1.0f;
+    backend.inject({InputKind::PointerMove, r.x + 10, r.y + 10, {}});
+    const DrawnButton still = drawn();
+    EXPECT_EQ(still.rect, r);
+    EXPECT_LT(still.tint.b, idle.tint.b);
 }
 
 TEST_F(ButtonLooks, FocusDrawsTheRingAndADisabledButtonHasNoLook) {
