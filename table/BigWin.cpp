@@ -15,6 +15,7 @@ int bigWinTier(uint32_t paid, uint32_t betPrice) {
 }
 
 void BigWin::bind(platform::Binder& b) {
+    b.field("banner", banner);
     b.field("title", title);
     b.field("amount", amount);
     b.field("coins", coins);
@@ -27,6 +28,10 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
     end();
     static constexpr const char* kTitles[] = {"", "BIG WIN|GRANDE GANHO", "HUGE WIN|GANHO ENORME", "MEGA WIN|MEGA GANHO"};
     if (title) title->text = shell::translatedText(kTitles[tier], runtime().device().isPortuguese());
+    if (platform::Object* plate = banner.get()) {
+        const float grow = 1.0f + 0.12f * float(tier - 1);
+        plate->localScale = {grow, grow};
+    }
     const std::size_t shown = coins.size() * std::size_t(tier) / 3;
     for (std::size_t i = 0; i < coins.size(); ++i)
         if (platform::Object* coin = coins[i].get()) coin->setActive(i < shown);

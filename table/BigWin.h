@@ -16,6 +16,7 @@ int bigWinTier(uint32_t paid, uint32_t betPrice);
 
 class BigWin : public platform::Component {
 public:
+    platform::ObjectRef banner;  // drawn larger for a bigger win
     platform::Label* title = nullptr;
     platform::Label* amount = nullptr;
     // Coins shown by tier: the first third for a big win, two thirds for huge, all for mega.
