@@ -125,6 +125,12 @@ bool addBonusState(GridOutcome& outcome, int32_t code) {
     return true;
 }
 
+int paylineRow(const SlotGrid& grid, int line) {
+    int pattern = 0;
+    for (int k = 0; k < 5; ++k) pattern = pattern * 10 + grid[k][SlotDefs::line[line][k]];
+    return tables().firstRow[pattern] - 1;
+}
+
 GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
     const Tables& t = tables();
     GridOutcome outcome;
@@ -149,10 +155,16 @@ GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
         outcome.iconPrizeMask |= t.lineCells[i][t.rowColumns[row]];
     }
 
-    for (int c = 0; c + 20 < rules.lines; ++c) {
-        const uint8_t symbol = grid[c][0];
-        if (grid[c][1] != symbol || grid[c][2] != symbol) continue;
-        if (!applyPrize(outcome, SlotDefs::prizeCol[symbol][3])) {
+    // Full columns as a mask, without a branch per column: most grids have none.
+    uint32_t fullColumns = 0;
+    for (int c = 0; c < 5; ++c) {
+        const bool full = (grid[c][0] == grid[c][1]) & (grid[c][1] == grid[c][2]);
+        fullColumns |= uint32_t(full) << c;
+    }
+    const int columnLines = rules.lines > 20 ? rules.lines - 20 : 0;
+    for (fullColumns &= (1u << columnLines) - 1; fullColumns != 0; fullColumns &= fullColumns - 1) {
+        const int c = __builtin_ctz(fullColumns);
+        if (!applyPrize(outcome, SlotDefs::prizeCol[grid[c][0]][3])) {
             outcome.ok = false;
             return outcome;
         }

@@ -35,6 +35,9 @@ bool addBonusState(GridOutcome& outcome, int32_t code);
 // evaluation had reached when it stopped.
 GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules);
 
+// The paytable row that payline `line` (0..19) of the grid matches first, or -1 for none.
+int paylineRow(const SlotGrid& grid, int line);
+
 namespace detail {
 constexpr std::array<uint8_t, 113> makeSymbolOfDraw() {
     std::array<uint8_t, 113> table{};
@@ -52,5 +55,8 @@ inline constexpr std::array<uint8_t, 113> kSymbolOfDraw = makeSymbolOfDraw();
 inline uint8_t symbolForDraw(int32_t draw) {
     return uint32_t(draw) < detail::kSymbolOfDraw.size() ? detail::kSymbolOfDraw[uint32_t(draw)] : 0;
 }
+
+// The same for a draw known to lie in [0, 113), as the default random source guarantees.
+inline uint8_t symbolForDrawInRange(uint32_t draw) { return detail::kSymbolOfDraw[draw]; }
 
 }  // namespace selva

@@ -72,6 +72,7 @@ int32_t Slot::init() {
 // written (usually the credit and the jackpots): the same stored result, less work per spin.
 int32_t Slot::save() {
     data.flags |= FLAG_HAS_SAVE;
+    if (savesDeferred) return 0;
     const std::array<int32_t, kSaveKeys> values = {
         int32_t(data.flags),    int32_t(data.credit),   int32_t(data.lastDailyCredit),
         int32_t(data.jackpot1), int32_t(data.jackpot2), int32_t(data.sena[0]),
@@ -91,13 +92,16 @@ int32_t Slot::save() {
     return 0;
 }
 
+int32_t Slot::saveGame() {
+    const bool deferred = std::exchange(savesDeferred, false);
+    save();
+    savesDeferred = deferred;
+    return 0;
+}
+
 uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
     return uint32_t(dateTime.utcTicks() / DateTime::kTicksPerSecond);
 }
-
-// The default source is called directly, so its draws inline; any other goes through the
-// interface. The draws are the same either way.
-int32_t Slot::draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
 
 void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
 
@@ -233,7 +237,7 @@ void Slot::shuffleIcons() {
         // The default source, called directly: the same draws without the virtual call and the
         // buffer between the draws and the cells.
         fastRandom->drawEach(0, iconFrequenceSum, 15,
-                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDraw(draw); });
+                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDrawInRange(uint32_t(draw)); });
         return;
     }
     std::array<int32_t, 15> draws;
@@ -260,10 +264,19 @@ void Slot::randSena() {
     data.senaMask = 0;
 }
 
+bool Slot::isSenaNumber(uint16_t ball) const {
+    bool found = false;
+    for (uint8_t number : data.sena) found |= number == ball;
+    return found;
+}
+
 void Slot::playSena() {
     senaPrize = 0;
     if (!isSenaOn()) return;
     data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
+    // A ball that is none of the six numbers meets no filter and covers nothing: the rest of
+    // the step would change nothing (unless the developer forcing moves the ball).
+    if (!debugSena && !isSenaNumber(data.lastSena)) return;
 
     for (int i = 0; i < 6; ++i) {
         if (data.sena[i] == data.lastSena && draw(0, 100) < 80 - int32_t(data.bet)) {

@@ -6,14 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/FastRandom.h"
 #include "engine/PlayStats.h"
 #include "engine/Services.h"
 #include "engine/SlotData.h"
 #include "engine/SlotDefs.h"
 
 namespace selva {
-
-class FastRandom;
 
 // The optional features. The game plays with the defaults; tests may switch the refund on.
 struct SlotSwitches {
@@ -63,7 +62,11 @@ public:
     void debugCredit(uint32_t value) { data.credit = value; }
     // Saves the game now. Credit given outside a game step (a store grant, a rewarded video)
     // must not wait for the next spin: a player who quits right after would lose it.
-    int32_t saveGame() { return save(); }
+    int32_t saveGame();
+    // While deferred, the game steps leave the saved game in memory and only saveGame() writes
+    // it. For selva-sim, whose in-memory store nobody reads before the end of a block; the game
+    // itself always saves at once.
+    void deferSaves(bool on) { savesDeferred = on; }
 
     // ---- A spin and the controls ----
     int32_t play();
@@ -111,7 +114,9 @@ public:
 private:
     friend struct SlotTestAccess;
 
-    int32_t draw(int32_t a, int32_t b);
+    // The default source is called directly, so its draws inline; any other goes through the
+    // interface. The draws are the same either way.
+    int32_t draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
     void newSpin();
     void shuffleIcons();
     bool checkPrizes();
@@ -120,6 +125,7 @@ private:
     uint32_t now() const { return toEpochTime(clock.now()); }
     void randSena();
     void playSena();
+    bool isSenaNumber(uint16_t ball) const;
     void playBadLuck();
     bool isSenaOn() const { return data.lines >= SlotDefs::kSenaLines; }
     void initBonus();
@@ -156,6 +162,7 @@ private:
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;
+    bool savesDeferred = false;
 };
 
 }  // namespace selva
