@@ -228,10 +228,12 @@ bool GameSession::frame() {
         s.last = now;
     }
     rt.advance(dt);
-    rt.present();
+    const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
+    // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
+    if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
     s.runner->step(rt);
     s.clips->poll();
-    if (!s.shot.done && rt.time() >= s.shot.at) {
+    if (shotDue) {
         s.shot.done = true;
         if (!s.renderer->saveScreenshot(s.shot.file)) rt.log().error("cannot save the screenshot " + s.shot.file);
     }

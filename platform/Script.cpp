@@ -64,6 +64,13 @@ void ScriptRunner::step(Runtime& runtime) {
     while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6) perform(runtime, actions_[next_++]);
 }
 
+bool ScriptRunner::screenshotDue(const Runtime& runtime) const {
+    for (std::size_t i = next_; i < actions_.size() && actions_[i].at <= runtime.time() + 1e-6; ++i) {
+        if (actions_[i].kind == ScriptAction::Kind::Screenshot) return true;
+    }
+    return false;
+}
+
 void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
     const std::string where = "script line " + std::to_string(a.line) + ": ";
     switch (a.kind) {
