@@ -329,24 +329,20 @@ protected:
     fs::path dir;
 };
 
-TEST_F(SimTool, FourShardsMergeIntoTheSingleRun) {
-    const std::string run = "--spins 30000 --block 2000 --seed 11 ";
-    const test::CommandResult single = runTool(run + "--threads 3");
+// The local form of deploy/: four processes, one shard each, and their merge.
+TEST_F(SimTool, FourLocalShardsMergeIntoTheSingleRun) {
+    const std::string run = "--spins 30000 --block 2000 --seed 11";
+    const test::CommandResult single = runTool(run + " --threads 3");
     ASSERT_EQ(single.status, 0) << single.out;
 
-    std::string shards;
-    for (int k = 0; k < 4; ++k) {
-        const std::string out = file("shard" + std::to_string(k) + ".json");
-        const test::CommandResult shard = runTool(run + "--threads 1 --json --shard " + std::to_string(k) + "/4 > " + out);
-        ASSERT_EQ(shard.status, 0) << shard.out;
-        shards += " " + out;
-    }
-    const test::CommandResult merged = runTool("merge" + shards);
+    const test::CommandResult merged = test::runCommand("cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH +
+                                                        " sh " + SELVA_DEPLOY_DIR + "/local.sh 4 " + run);
     ASSERT_EQ(merged.status, 0) << merged.out;
     EXPECT_EQ(withoutSpeed(merged.out), withoutSpeed(single.out));
     EXPECT_EQ(merged.out.rfind("HANDS 30000\n", 0), 0u);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(fs::exists(dir / ("shard-" + std::to_string(k) + ".json"))) << k;
 
-    const test::CommandResult missing = runTool("merge " + file("shard0.json") + " " + file("shard2.json"));
+    const test::CommandResult missing = runTool("merge " + file("shard-0.json") + " " + file("shard-2.json"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "selva-sim: merge: shards missing of 4: 1, 3\n");
     EXPECT_EQ(runTool("merge " + file("nothing.json")).status, 1);
