@@ -11,6 +11,7 @@
 #include "engine/SimulationPass.h"
 #include "engine/Slot.h"
 #include "tests/engine/LiteralSlot.h"
+#include "tools/sim/Simulation.h"
 
 
 namespace {
@@ -125,6 +126,17 @@ void BM_SimulationPass(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(simulationPass(table.slot, ~0u));
 }
 BENCHMARK(BM_SimulationPass)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// selva-sim on one thread: a block of spins with its bonus games and the designers' counts.
+void BM_SimulatorOneThread(benchmark::State& state) {
+    constexpr uint64_t kSpins = 1 << 16;
+    sim::Options options;
+    uint64_t block = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(sim::playBlock(options, block++, kSpins));
+    state.counters["ns/spin"] = benchmark::Counter(double(kSpins) * double(state.iterations()) * 1e-9,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SimulatorOneThread)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_EvaluateGrid(benchmark::State& state) {
     FastRandom random(99);

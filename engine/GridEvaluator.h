@@ -19,6 +19,8 @@ struct GridOutcome {
     uint16_t bonusMultiplier = 0;
     uint32_t linePrizeMask = 0;
     uint32_t iconPrizeMask = 0;
+    // The paytable row each payline won by; set only where linePrizeMask has the line's bit.
+    std::array<uint8_t, 20> paylineRows;
 };
 
 struct GridRules {
@@ -34,9 +36,6 @@ bool addBonusState(GridOutcome& outcome, int32_t code);
 // Evaluates paylines, column lines and the dice rule. On failure the outcome holds what the
 // evaluation had reached when it stopped.
 GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules);
-
-// The paytable row that payline `line` (0..19) of the grid matches first, or -1 for none.
-int paylineRow(const SlotGrid& grid, int line);
 
 namespace detail {
 constexpr std::array<uint8_t, 113> makeSymbolOfDraw() {

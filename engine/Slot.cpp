@@ -250,6 +250,7 @@ bool Slot::checkPrizes() {
     payJackpot = outcome.payJackpot;
     linePrizeMask = outcome.linePrizeMask;
     iconPrizeMask = outcome.iconPrizeMask;
+    paylineRows = outcome.paylineRows;
     data.slotPrize = outcome.tablePrize;
     data.bonusPrize = 0;
     data.bonusMultiplier = outcome.bonusMultiplier;

@@ -42,6 +42,9 @@ public:
     const BonusBoard& getBonusValues() const { return data.bonusValues; }
     uint32_t getLinePrizeMask() const { return linePrizeMask; }
     uint32_t getIconPrizeMask() const { return iconPrizeMask; }
+    // The line paytable row by which payline `line` (0..19) won on the last spin; meaningful
+    // only where getLinePrizeMask() has the line's bit.
+    int getPaylineRow(int line) const { return paylineRows[line]; }
     uint32_t getJackpot1() const { return data.jackpot1 / 100; }
     uint32_t getJackpot2() const { return data.jackpot2 / 100; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
@@ -145,6 +148,7 @@ private:
     SlotData data;
     uint32_t linePrizeMask = 0;
     uint32_t iconPrizeMask = 0;
+    std::array<uint8_t, 20> paylineRows{};
     SlotState debugState = SlotState::BET;
     bool debugJackpot = false;
     bool debugSena = false;

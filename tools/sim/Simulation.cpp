@@ -61,10 +61,20 @@ uint64_t mix64(uint64_t z) {
     return z ^ (z >> 31);
 }
 
-std::size_t winRange(int64_t win, int64_t price) {
-    if (win == 0) return 0;
-    std::size_t range = 1;
-    while (range < kWinRanges - 1 && win >= int64_t(kWinBounds[range - 1]) * price) ++range;
+// The lower ends of the win ranges above 0, in credits at one bet price.
+using WinThresholds = std::array<int64_t, kWinRanges - 1>;
+
+WinThresholds winThresholds(int64_t price) {
+    WinThresholds thresholds{};
+    thresholds[0] = 1;  // any win at all
+    for (std::size_t r = 1; r < thresholds.size(); ++r) thresholds[r] = int64_t(kWinBounds[r - 1]) * price;
+    return thresholds;
+}
+
+// Counted without a branch: most spins win little, and which range they fall in is random.
+std::size_t winRange(int64_t win, const WinThresholds& thresholds) {
+    std::size_t range = 0;
+    for (int64_t threshold : thresholds) range += win >= threshold;
     return range;
 }
 
@@ -81,8 +91,7 @@ void countRows(const Slot& slot, Totals& totals) {
     for (uint32_t won = slot.getLinePrizeMask(); won != 0; won &= won - 1) {
         const int line = __builtin_ctz(won);
         if (line < SlotDefs::kPaylines) {
-            const int row = paylineRow(grid, line);
-            if (row >= 0) ++totals.lineRowHits[std::size_t(row)];
+            ++totals.lineRowHits[std::size_t(slot.getPaylineRow(line))];
         } else {
             ++totals.columnRowHits[grid[line - SlotDefs::kPaylines][0]];
         }
@@ -154,7 +163,7 @@ std::string usage() {
            "  --lines L     lines played, 1..25\n"
            "  --bet B       bet per line, 1..10\n"
            "  --shard K/N   play only shard K (0 .. N-1) of N; merge the shards' --json files\n"
-           "  --block N     spins per block (default 4194304); part of the run's settings\n"
+           "  --block N     spins per block (default 6666667); part of the run's settings\n"
            "  --json        print every count and sum as one JSON object (what merge reads)\n"
            "  --csv DIR     also write the report's tables as CSV files into DIR\n"
            "  --help        print this text\n"
@@ -271,7 +280,7 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins, const s
 
     Totals totals;
     totals.blocks = 1;
-    const int64_t price = int64_t(slot.getBetPrice());
+    const WinThresholds thresholds = winThresholds(int64_t(slot.getBetPrice()));
     uint64_t reported = 0;
     const uint32_t target = uint32_t(spins);
 
@@ -285,14 +294,14 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins, const s
         totals.hits += slot.getSlotPrize() > 0;
         totals.jackpot1 += slot.getJackpot1Prize() > 0;
         totals.jackpot2 += slot.getJackpot2Prize() > 0;
-        if (slot.getLinePrizeMask() != 0) countRows(slot, totals);
+        countRows(slot, totals);
         while (slot.getState() != SlotState::BET) playBonus(slot, totals);
 
         // A spin's win is everything paid from its start until the table can spin again.
         const int64_t win = slot.getCreditOut() - outBefore;
         totals.sumWinSquared += (unsigned __int128)(uint64_t(win)) * uint64_t(win);
         totals.largestWin = std::max(totals.largestWin, win);
-        ++totals.winRanges[winRange(win, price)];
+        ++totals.winRanges[winRange(win, thresholds)];
         if (progress && slot.hands - reported >= kProgressStep) {
             progress->fetch_add(slot.hands - reported, std::memory_order_relaxed);
             reported = slot.hands;

@@ -18,9 +18,12 @@
 
 namespace selva::sim {
 
-// Long enough that jackpot 1 (about one in a million spins at bet 10) is won several times in
-// a block, short enough that 10^8 spins give 15 threads a few blocks each.
-inline constexpr uint64_t kDefaultBlockSpins = 1u << 22;  // 4,194,304
+// 10^8 / 15, rounded up: the largest block that still gives each of 15 threads a block of its
+// own in a run of 10^8 spins. Jackpot 1 (about once in a million spins at bet 10) comes some
+// six times a block. Its pot still unpaid when a block ends is lost to the block, which costs
+// about 10^6 / blockSpins points of return against one endless game (0.15 here); runs of 10^10
+// spins and more are better played with --block 134217728.
+inline constexpr uint64_t kDefaultBlockSpins = 6'666'667;
 inline constexpr uint64_t kMaxSpins = 1'000'000'000'000'000;  // 10^15: the sums stay exact
 inline constexpr uint64_t kMaxBlockSpins = 1u << 31;
 
