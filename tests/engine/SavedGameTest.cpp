@@ -220,5 +220,33 @@ TEST_F(SavedGame, EpochTimeIsTheLocalClockConvertedToUtcInWholeSeconds) {
     EXPECT_EQ(SlotTestAccess::data(other).lastDailyCredit, uint32_t(kStartTime));
 }
 
+// selva-sim defers its saves: the game steps write nothing, and saveGame() writes the game as
+// a save at that moment would.
+TEST_F(SavedGame, DeferredSavesWaitForSaveGame) {
+    initEngine({2, 14, 26, 38, 50, 62});
+    slot->deferSaves(true);
+    queueSpin(kColumns);
+    ASSERT_EQ(slot->play(), 0);
+    queueSpin(kColumns);
+    ASSERT_EQ(slot->play(), 0);
+    EXPECT_EQ(settings.writeCount(), 0u);
+    EXPECT_FALSE(settings.get("PCREDIT").has_value());
+
+    slot->saveGame();
+    EXPECT_EQ(settings.writeCount(), 1u);
+    EXPECT_EQ(storedOr("PFLAGS"), 1);
+    EXPECT_EQ(storedOr("PCREDIT"), int64_t(slot->getCredit()));
+    EXPECT_EQ(storedOr("PJACKPOT1"), 20000050);
+
+    queueSpin(kColumns);
+    ASSERT_EQ(slot->play(), 0);  // still deferred after saveGame()
+    EXPECT_EQ(settings.writeCount(), 1u);
+    slot->deferSaves(false);
+    queueSpin(kColumns);
+    ASSERT_EQ(slot->play(), 0);
+    EXPECT_EQ(settings.writeCount(), 2u);
+    EXPECT_EQ(storedOr("PCREDIT"), int64_t(slot->getCredit()));
+}
+
 }  // namespace
 }  // namespace selva::test
