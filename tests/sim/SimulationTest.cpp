@@ -33,10 +33,13 @@ TEST(SimArguments, RefusesBadArgumentsNamingThem) {
         {{"--spins", "12x"}, "--spins: not a number: '12x'"},
         {{"--spins", "0"}, "--spins: too small: '0' (1 to 1000000000000000)"},
         {{"--spins", "-5"}, "--spins: too small: '-5' (1 to 1000000000000000)"},
-        {{"--spins", "18446744073709551615"}, "--spins: too big: '18446744073709551615' (1 to 1000000000000000)"},
-        {{"--spins", "99999999999999999999999"}, "--spins: too big: '99999999999999999999999' (1 to 1000000000000000)"},
+        {{"--spins", "18446744073709551615"},
+         "--spins: too big: '18446744073709551615' (1 to 1000000000000000)"},
+        {{"--spins", "99999999999999999999999"},
+         "--spins: too big: '99999999999999999999999' (1 to 1000000000000000)"},
         {{"--spins", longValue},
-         "--spins: too big: '" + longValue.substr(0, 40) + "...' (5000 characters) (1 to 1000000000000000)"},
+         "--spins: too big: '" + longValue.substr(0, 40) +
+             "...' (5000 characters) (1 to 1000000000000000)"},
         {{"--threads", "0"}, "--threads: too small: '0' (1 to 1024)"},
         {{"--threads", "2000"}, "--threads: too big: '2000' (1 to 1024)"},
         {{"--lines", "26"}, "--lines: too big: '26' (1 to 25)"},
@@ -44,7 +47,8 @@ TEST(SimArguments, RefusesBadArgumentsNamingThem) {
         {{"--bet", ""}, "--bet: not a number: ''"},
         {{"--block", "0"}, "--block: too small: '0' (1 to 2147483648)"},
         {{"--seed", "-1"}, "--seed: not a number: '-1'"},
-        {{"--seed", "18446744073709551616"}, "--seed: too big: '18446744073709551616' (at most 2^64 - 1)"},
+        {{"--seed", "18446744073709551616"},
+         "--seed: too big: '18446744073709551616' (at most 2^64 - 1)"},
         {{"--shard", "3"}, "--shard: expected K/N with 0 <= K < N, got '3'"},
         {{"--shard", "1/0"}, "--shard: expected K/N with 0 <= K < N, got '1/0'"},
         {{"--shard", "a/4"}, "--shard: expected K/N with 0 <= K < N, got 'a/4'"},
@@ -68,10 +72,10 @@ TEST(SimArguments, DefaultsAndValues) {
     EXPECT_EQ(playedLines(*defaults.options), 25);
     EXPECT_EQ(playedBet(*defaults.options), 10);
 
-    const ParseResult given =
-        parseArguments({"--spins", "1000000000000000", "--seed", "18446744073709551615", "--threads", "3", "--lines",
-                        "21", "--shard", "7/100", "--block", "5000", "--json", "--csv", "out"},
-                       6);
+    const ParseResult given = parseArguments(
+        {"--spins", "1000000000000000", "--seed", "18446744073709551615", "--threads", "3",
+         "--lines", "21", "--shard", "7/100", "--block", "5000", "--json", "--csv", "out"},
+        6);
     ASSERT_TRUE(given.options) << given.error;
     EXPECT_EQ(given.options->spins, 1000000000000000u);
     EXPECT_EQ(given.options->seed, 18446744073709551615u);
@@ -94,7 +98,9 @@ Options smallRun(uint64_t spins, unsigned threads, uint64_t seed = 5) {
 }
 
 // Everything but the last line (the speed) must be the same from run to run.
-std::string withoutSpeed(const std::string& text) { return text.substr(0, text.rfind("speed")); }
+std::string withoutSpeed(const std::string& text) {
+    return text.substr(0, text.rfind("speed"));
+}
 
 std::string reportOf(const Options& options, const Totals& totals) {
     return withoutSpeed(formatText(RunResult{options, totals, 1.0, version()}));
@@ -153,7 +159,8 @@ TEST(SimBlocks, StopEndsTheRunWithWhatWasPlayed) {
     EXPECT_LT(stopped.stats.hands, 50000u);
     RunResult result{smallRun(50000, 2), stopped, 1.0, version()};
     EXPECT_TRUE(result.interrupted());
-    EXPECT_NE(formatText(result).find("interrupted: " + std::to_string(stopped.stats.hands) + " of 50000 spins played"),
+    EXPECT_NE(formatText(result).find("interrupted: " + std::to_string(stopped.stats.hands) +
+                                      " of 50000 spins played"),
               std::string::npos);
 }
 
@@ -175,13 +182,15 @@ TEST(SimTables, CountsAgreeWithTheEngineTotals) {
 
     auto total = [](const auto& counts) {
         uint64_t sum = 0;
-        for (uint64_t c : counts) sum += c;
+        for (uint64_t c : counts)
+            sum += c;
         return sum;
     };
     EXPECT_EQ(total(t.winRanges), s.hands);
     EXPECT_EQ(total(t.bonus1GoodSuns), uint64_t(s.countBonus[0]));
     EXPECT_EQ(total(t.bonus2Outcomes[kFrogPick]), uint64_t(s.countBonus[1]));
-    EXPECT_EQ(t.bonus2Outcomes[kFrogPick][4], uint64_t(s.countBonus[2]));  // frog 4 leads to bonus 3
+    EXPECT_EQ(t.bonus2Outcomes[kFrogPick][4],
+              uint64_t(s.countBonus[2]));  // frog 4 leads to bonus 3
     EXPECT_EQ(total(t.bonus3Outcomes[kFrogPick]), uint64_t(s.countBonus[2]));
     EXPECT_EQ(total(t.bonus4Bases), uint64_t(s.countBonus[3]));
     EXPECT_EQ(total(t.bonus5Multipliers), uint64_t(s.countBonus[4]));
@@ -196,7 +205,8 @@ TEST(SimTables, CountsAgreeWithTheEngineTotals) {
 
     // The largest win lies in the highest range that holds a spin.
     std::size_t top = t.winRanges.size() - 1;
-    while (t.winRanges[top] == 0) --top;
+    while (t.winRanges[top] == 0)
+        --top;
     const int64_t from = top <= 1 ? 0 : int64_t(kWinBounds[top - 2]) * 250;
     EXPECT_GE(t.largestWin, from);
     EXPECT_TRUE(top == kWinRanges - 1 || t.largestWin < int64_t(kWinBounds[top - 1]) * 250);
@@ -218,15 +228,18 @@ TEST(SimReport, TextStartsWithTheElevenLinesThenTheSummaryAndEndsWithTheSpeed) {
     const std::string text = formatText(RunResult{options, runSimulation(options), 0.5, version()});
     std::istringstream in(text);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     ASSERT_GT(lines.size(), 20u);
     EXPECT_EQ(lines[0], "HANDS 5000");
     EXPECT_EQ(lines[1].rfind("IN 1250000 OUT ", 0), 0u);
     EXPECT_EQ(lines[10].rfind("BONUS6 ", 0), 0u);
-    EXPECT_EQ(lines[12], "== Payout summary: 5000 spins, 25 lines, bet 10, seed 5, blocks of 1000 spins ==");
-    for (const char* heading : {"return to player", "95 % CI", "volatility index", "largest win",
-                                "== Spin wins, in multiples of the total bet", "== Paytable rows",
-                                "== Bonus 3: outcome by pick position ==", "== Bonus 6: die face =="}) {
+    EXPECT_EQ(lines[12],
+              "== Payout summary: 5000 spins, 25 lines, bet 10, seed 5, blocks of 1000 spins ==");
+    for (const char* heading :
+         {"return to player", "95 % CI", "volatility index", "largest win",
+          "== Spin wins, in multiples of the total bet", "== Paytable rows",
+          "== Bonus 3: outcome by pick position ==", "== Bonus 6: die face =="}) {
         EXPECT_NE(text.find(heading), std::string::npos) << heading;
     }
     EXPECT_EQ(text.find("interrupted"), std::string::npos);
@@ -256,7 +269,8 @@ TEST(SimMerge, JsonKeepsEveryCount) {
 
 TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
     const Options options = smallRun(4000, 1);
-    const std::string s0 = shardJson(options, {0, 3}), s1 = shardJson(options, {1, 3}), s2 = shardJson(options, {2, 3});
+    const std::string s0 = shardJson(options, {0, 3}), s1 = shardJson(options, {1, 3}),
+                      s2 = shardJson(options, {2, 3});
     Options otherSeed = options;
     otherSeed.seed = 9;
     Options otherBet = options;
@@ -272,12 +286,16 @@ TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
     } cases[] = {
         {{{"a", s0}, {"b", s1}}, "shards missing of 3: 2"},
         {{{"a", s0}, {"b", s1}, {"c", s1}}, "shard 1/3 is given twice: b and c"},
-        {{{"a", s0}, {"b", s1}, {"c", shardJson(otherSeed, {2, 3})}}, "c: a different run: seed 9 against 5 in a"},
-        {{{"a", s0}, {"b", shardJson(otherBet, {1, 3})}}, "b: a different run: bet 2 against 10 in a"},
-        {{{"a", s0}, {"b", shardJson(options, {1, 4})}}, "b: shard 1/4 does not belong with a's shard 0/3"},
+        {{{"a", s0}, {"b", s1}, {"c", shardJson(otherSeed, {2, 3})}},
+         "c: a different run: seed 9 against 5 in a"},
+        {{{"a", s0}, {"b", shardJson(otherBet, {1, 3})}},
+         "b: a different run: bet 2 against 10 in a"},
+        {{{"a", s0}, {"b", shardJson(options, {1, 4})}},
+         "b: shard 1/4 does not belong with a's shard 0/3"},
         {{{"a", s0}, {"b", s1}, {"c", shardJson(options, {2, 3}, "selva-sim 0.0.9")}},
          "c: written by selva-sim 0.0.9, but a by " + version()},
-        {{{"a", s0}, {"b", s1}, {"c", formatJson(cut)}}, "c: shard 2/3 was interrupted; play it again"},
+        {{{"a", s0}, {"b", s1}, {"c", formatJson(cut)}},
+         "c: shard 2/3 was interrupted; play it again"},
         {{{"a", s0}, {"b", "{\"format\": \"something else\"}"}}, "b: not a selva-sim results file"},
         {{{"a", "HANDS 4000"}}, "a: not a selva-sim results file"},
     };
@@ -290,16 +308,19 @@ TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
 }
 
 TEST(SimCsv, WritesEachTableAsAFile) {
-    const fs::path dir = fs::temp_directory_path() / ("selva-sim-csv-" + std::to_string(::getpid())) / "tables";
+    const fs::path dir =
+        fs::temp_directory_path() / ("selva-sim-csv-" + std::to_string(::getpid())) / "tables";
     const Options options = smallRun(3000, 1);
     const RunResult result{options, runSimulation(options), 1.0, version()};
     ASSERT_FALSE(writeCsv(dir.string(), result));
     for (const Table& table : designerTables(options, result.totals)) {
         std::ifstream in(dir / (table.name + ".csv"));
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         ASSERT_EQ(lines.size(), table.rows.size() + 1) << table.name;
-        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','), std::ptrdiff_t(table.columns.size() - 1));
+        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','),
+                  std::ptrdiff_t(table.columns.size() - 1));
     }
     std::ifstream wins(dir / "wins.csv");
     std::string header, zero;
@@ -309,12 +330,16 @@ TEST(SimCsv, WritesEachTableAsAFile) {
     EXPECT_EQ(zero.rfind("0," + std::to_string(result.totals.winRanges[0]) + ",", 0), 0u);
     fs::remove_all(dir.parent_path());
 
-    EXPECT_EQ(writeCsv("/proc/no-such-place/tables", result)->rfind("--csv: cannot make the folder", 0), 0u);
+    EXPECT_EQ(
+        writeCsv("/proc/no-such-place/tables", result)->rfind("--csv: cannot make the folder", 0),
+        0u);
 }
 
 // ---------------------------------------------------------------- the program
 
-test::CommandResult runTool(const std::string& args) { return test::runCommand(std::string(SELVA_SIM_PATH) + " " + args); }
+test::CommandResult runTool(const std::string& args) {
+    return test::runCommand(std::string(SELVA_SIM_PATH) + " " + args);
+}
 
 class SimTool : public ::testing::Test {
 protected:
@@ -335,14 +360,17 @@ TEST_F(SimTool, FourLocalShardsMergeIntoTheSingleRun) {
     const test::CommandResult single = runTool(run + " --threads 3");
     ASSERT_EQ(single.status, 0) << single.out;
 
-    const test::CommandResult merged = test::runCommand("cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH +
-                                                        " sh " + SELVA_DEPLOY_DIR + "/local.sh 4 " + run);
+    const test::CommandResult merged =
+        test::runCommand("cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH + " sh " +
+                         SELVA_DEPLOY_DIR + "/local.sh 4 " + run);
     ASSERT_EQ(merged.status, 0) << merged.out;
     EXPECT_EQ(withoutSpeed(merged.out), withoutSpeed(single.out));
     EXPECT_EQ(merged.out.rfind("HANDS 30000\n", 0), 0u);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(fs::exists(dir / ("shard-" + std::to_string(k) + ".json"))) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(fs::exists(dir / ("shard-" + std::to_string(k) + ".json"))) << k;
 
-    const test::CommandResult missing = runTool("merge " + file("shard-0.json") + " " + file("shard-2.json"));
+    const test::CommandResult missing =
+        runTool("merge " + file("shard-0.json") + " " + file("shard-2.json"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "selva-sim: merge: shards missing of 4: 1, 3\n");
     EXPECT_EQ(runTool("merge " + file("nothing.json")).status, 1);
@@ -363,7 +391,8 @@ TEST_F(SimTool, ExitCodesAndMessages) {
     EXPECT_EQ(help.out.rfind("usage: selva-sim", 0), 0u);
     EXPECT_EQ(runTool("--version").out, version() + "\n");
 
-    const test::CommandResult run = runTool("--spins 3000 --threads 2 --seed 9 --csv " + file("csv"));
+    const test::CommandResult run =
+        runTool("--spins 3000 --threads 2 --seed 9 --csv " + file("csv"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("HANDS 3000\n", 0), 0u);  // no progress bar when not on a terminal
     EXPECT_TRUE(fs::exists(dir / "csv" / "paytable.csv"));
@@ -375,7 +404,9 @@ TEST_F(SimTool, AnOutputThatCannotBeWrittenIsAnError) {
         const test::CommandResult result =
             test::runCommand("{ " + std::string(SELVA_SIM_PATH) + " " + args + " >/dev/full; }");
         EXPECT_EQ(result.status, 1) << args;
-        EXPECT_EQ(result.out, "selva-sim: cannot write to standard output: No space left on device\n") << args;
+        EXPECT_EQ(result.out,
+                  "selva-sim: cannot write to standard output: No space left on device\n")
+            << args;
     }
 }
 
@@ -383,9 +414,9 @@ TEST_F(SimTool, AnOutputThatCannotBeWrittenIsAnError) {
 TEST_F(SimTool, StopsOnInterruptAndTerminate) {
     for (const auto& [name, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
         const std::string out = file(std::string("report-") + name);
-        const test::CommandResult result =
-            test::runCommand(std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 > " + out +
-                             " & pid=$!; sleep 0.5; kill -" + name + " $pid; wait $pid; echo status $?");
+        const test::CommandResult result = test::runCommand(
+            std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 > " + out +
+            " & pid=$!; sleep 0.5; kill -" + name + " $pid; wait $pid; echo status $?");
         EXPECT_EQ(result.out, "status " + std::to_string(status) + "\n") << name;
         std::ifstream in(out);
         std::stringstream report;

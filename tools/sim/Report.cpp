@@ -59,7 +59,8 @@ std::string rangeName(std::size_t range) {
     if (range == 0) return "0";
     const int from = range == 1 ? 0 : kWinBounds[range - 2];
     const int to = kWinBounds[range - 1];
-    return to == 0 ? std::to_string(from) + " or more" : std::to_string(from) + " to " + std::to_string(to);
+    return to == 0 ? std::to_string(from) + " or more"
+                   : std::to_string(from) + " to " + std::to_string(to);
 }
 
 std::string patternName(const std::array<int32_t, 9>& row) {
@@ -80,21 +81,28 @@ std::string prizeName(int32_t prize, int32_t jackpot) {
 }
 
 Table winTable(const Totals& t) {
-    Table table{"wins", "Spin wins, in multiples of the total bet (each range includes its lower end)",
-                {"win", "spins", "percent"}, {}};
+    Table table{"wins",
+                "Spin wins, in multiples of the total bet (each range includes its lower end)",
+                {"win", "spins", "percent"},
+                {}};
     for (std::size_t r = 0; r < kWinRanges; ++r) {
-        table.rows.push_back({rangeName(r), std::to_string(t.winRanges[r]), share(t.winRanges[r], t.stats.hands)});
+        table.rows.push_back(
+            {rangeName(r), std::to_string(t.winRanges[r]), share(t.winRanges[r], t.stats.hands)});
     }
     return table;
 }
 
 Table eventTable(const Totals& t) {
-    Table table{"events", "Events, and the spins between them on average", {"event", "count", "spins between"}, {}};
+    Table table{"events",
+                "Events, and the spins between them on average",
+                {"event", "count", "spins between"},
+                {}};
     const uint64_t n = t.stats.hands;
     auto add = [&](const std::string& name, uint64_t count) {
         table.rows.push_back({name, std::to_string(count), spinsBetween(count, n)});
     };
-    for (int b = 0; b < 6; ++b) add("bonus " + std::to_string(b + 1), uint64_t(t.stats.countBonus[b]));
+    for (int b = 0; b < 6; ++b)
+        add("bonus " + std::to_string(b + 1), uint64_t(t.stats.countBonus[b]));
     add("jackpot 1", t.jackpot1);
     add("jackpot 2", t.jackpot2);
     add("sena", uint64_t(t.stats.countSena));
@@ -103,19 +111,25 @@ Table eventTable(const Totals& t) {
 }
 
 Table paytableTable(const Totals& t) {
-    Table table{"paytable", "Paytable rows: lines won by each row, and how often per spin",
-                {"table", "row", "symbols", "pays", "lines won", "per 100 spins"}, {}};
+    Table table{"paytable",
+                "Paytable rows: lines won by each row, and how often per spin",
+                {"table", "row", "symbols", "pays", "lines won", "per 100 spins"},
+                {}};
     const uint64_t n = t.stats.hands;
-    auto per100 = [n](uint64_t count) { return fixed(n ? double(count) / double(n) * 100.0 : 0.0, 4); };
+    auto per100 = [n](uint64_t count) {
+        return fixed(n ? double(count) / double(n) * 100.0 : 0.0, 4);
+    };
     for (std::size_t row = 0; row < SlotDefs::prizeLine.size(); ++row) {
         const auto& entry = SlotDefs::prizeLine[row];
-        table.rows.push_back({"line", std::to_string(row), patternName(entry), prizeName(entry[8], entry[7]),
-                              std::to_string(t.lineRowHits[row]), per100(t.lineRowHits[row])});
+        table.rows.push_back({"line", std::to_string(row), patternName(entry),
+                              prizeName(entry[8], entry[7]), std::to_string(t.lineRowHits[row]),
+                              per100(t.lineRowHits[row])});
     }
     for (std::size_t symbol = 0; symbol < SlotDefs::prizeCol.size(); ++symbol) {
         const std::string s = std::to_string(symbol);
-        table.rows.push_back({"column", s, s + " " + s + " " + s, prizeName(SlotDefs::prizeCol[symbol][3], 0),
-                              std::to_string(t.columnRowHits[symbol]), per100(t.columnRowHits[symbol])});
+        table.rows.push_back(
+            {"column", s, s + " " + s + " " + s, prizeName(SlotDefs::prizeCol[symbol][3], 0),
+             std::to_string(t.columnRowHits[symbol]), per100(t.columnRowHits[symbol])});
     }
     return table;
 }
@@ -123,13 +137,17 @@ Table paytableTable(const Totals& t) {
 template <std::size_t N>
 uint64_t sum(const std::array<uint64_t, N>& counts) {
     uint64_t total = 0;
-    for (uint64_t c : counts) total += c;
+    for (uint64_t c : counts)
+        total += c;
     return total;
 }
 
 std::vector<Table> bonusTables(const Totals& t) {
     std::vector<Table> tables;
-    Table suns{"bonus1_good_suns", "Bonus 1: good suns found per game", {"good suns", "games", "percent"}, {}};
+    Table suns{"bonus1_good_suns",
+               "Bonus 1: good suns found per game",
+               {"good suns", "games", "percent"},
+               {}};
     for (std::size_t k = 0; k < t.bonus1GoodSuns.size(); ++k) {
         suns.rows.push_back({std::to_string(k), std::to_string(t.bonus1GoodSuns[k]),
                              share(t.bonus1GoodSuns[k], sum(t.bonus1GoodSuns))});
@@ -139,19 +157,22 @@ std::vector<Table> bonusTables(const Totals& t) {
     Table values{"bonus1_suns", "Bonus 1: suns picked, by value", {"value", "suns", "percent"}, {}};
     for (std::size_t k = 0; k < kSunValues.size(); ++k) {
         values.rows.push_back({kSunValues[k] > 0 ? std::to_string(kSunValues[k]) : "bad sun",
-                               std::to_string(t.bonus1Suns[k]), share(t.bonus1Suns[k], sum(t.bonus1Suns))});
+                               std::to_string(t.bonus1Suns[k]),
+                               share(t.bonus1Suns[k], sum(t.bonus1Suns))});
     }
     tables.push_back(values);
 
     auto frogTable = [](const std::string& name, const std::string& title, const auto& outcomes,
                         const std::array<std::string, 5>& prizes) {
-        Table table{name, title, {"position", "outcome", "pays", "games", "percent of position"}, {}};
+        Table table{
+            name, title, {"position", "outcome", "pays", "games", "percent of position"}, {}};
         for (std::size_t pos = 0; pos < outcomes.size(); ++pos) {
             const uint64_t games = sum(outcomes[pos]);
             if (games == 0) continue;  // the simulation picks one position only
             for (std::size_t k = 0; k < 5; ++k) {
                 table.rows.push_back({std::to_string(pos), std::to_string(k), prizes[k],
-                                      std::to_string(outcomes[pos][k]), share(outcomes[pos][k], games)});
+                                      std::to_string(outcomes[pos][k]),
+                                      share(outcomes[pos][k], games)});
             }
         }
         return table;
@@ -163,7 +184,8 @@ std::vector<Table> bonusTables(const Totals& t) {
 
     Table bases{"bonus4", "Bonus 4: base drawn", {"base", "games", "percent"}, {}};
     for (int b = 0; b < kBonus4Bases; ++b) {
-        bases.rows.push_back({std::to_string(100 + b), std::to_string(t.bonus4Bases[std::size_t(b)]),
+        bases.rows.push_back({std::to_string(100 + b),
+                              std::to_string(t.bonus4Bases[std::size_t(b)]),
                               share(t.bonus4Bases[std::size_t(b)], sum(t.bonus4Bases))});
     }
     tables.push_back(bases);
@@ -191,18 +213,21 @@ Table bonus4Ranges(const Totals& t) {
     for (int from = 100; from <= 350; from += 50) {
         const int to = from == 350 ? 400 : from + 49;
         uint64_t count = 0;
-        for (int b = from; b <= to; ++b) count += t.bonus4Bases[std::size_t(b - 100)];
-        table.rows.push_back({std::to_string(from) + " to " + std::to_string(to), std::to_string(count),
-                              share(count, games)});
+        for (int b = from; b <= to; ++b)
+            count += t.bonus4Bases[std::size_t(b - 100)];
+        table.rows.push_back({std::to_string(from) + " to " + std::to_string(to),
+                              std::to_string(count), share(count, games)});
     }
     return table;
 }
 
 void printTable(std::ostream& out, const Table& table) {
     std::vector<std::size_t> widths(table.columns.size());
-    for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = table.columns[c].size();
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        widths[c] = table.columns[c].size();
     for (const auto& row : table.rows) {
-        for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
     }
     auto printRow = [&](const std::vector<std::string>& cells) {
         std::string line;
@@ -211,12 +236,14 @@ void printTable(std::ostream& out, const Table& table) {
             // Words to the left, numbers to the right.
             line += (c ? "  " : "") + (c == 0 ? cells[c] + pad : pad + cells[c]);
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         out << line << '\n';
     };
     out << "\n== " << table.title << " ==\n";
     printRow(table.columns);
-    for (const auto& row : table.rows) printRow(row);
+    for (const auto& row : table.rows)
+        printRow(row);
 }
 
 // ---------------------------------------------------------------- JSON
@@ -236,7 +263,8 @@ Json toJson(const Array& values) {
 
 template <class T, std::size_t N>
 void fromJson(const Json& json, std::array<T, N>& out) {
-    if (!json.is_array() || json.size() != N) throw std::runtime_error("a list of " + std::to_string(N) + " expected");
+    if (!json.is_array() || json.size() != N)
+        throw std::runtime_error("a list of " + std::to_string(N) + " expected");
     for (std::size_t i = 0; i < N; ++i) {
         if constexpr (std::is_arithmetic_v<T>) {
             out[i] = json[i].get<T>();
@@ -315,12 +343,16 @@ Totals countsFromJson(const Json& c) {
 }
 
 Json settingsJson(const Options& o) {
-    return Json{{"seed", o.seed}, {"spins", o.spins}, {"block_spins", o.blockSpins},
-                {"lines", playedLines(o)}, {"bet", playedBet(o)}};
+    return Json{{"seed", o.seed},
+                {"spins", o.spins},
+                {"block_spins", o.blockSpins},
+                {"lines", playedLines(o)},
+                {"bet", playedBet(o)}};
 }
 
 RunResult resultFromJson(const Json& json) {
-    if (!json.is_object() || json.value("format", "") != kFormat) throw std::runtime_error("not a selva-sim results file");
+    if (!json.is_object() || json.value("format", "") != kFormat)
+        throw std::runtime_error("not a selva-sim results file");
     RunResult r;
     r.version = json.at("version").get<std::string>();
     const Json& settings = json.at("settings");
@@ -332,7 +364,8 @@ RunResult resultFromJson(const Json& json) {
     if (r.options.blockSpins == 0) throw std::runtime_error("block_spins is 0");
     r.options.shard.index = json.at("shard").at("index").get<uint64_t>();
     r.options.shard.count = json.at("shard").at("count").get<uint64_t>();
-    if (r.options.shard.index >= r.options.shard.count) throw std::runtime_error("the shard index is not below the count");
+    if (r.options.shard.index >= r.options.shard.count)
+        throw std::runtime_error("the shard index is not below the count");
     r.options.threads = json.value("threads", 1u);
     r.seconds = json.value("seconds", 0.0);
     r.totals = countsFromJson(json.at("counts"));
@@ -375,7 +408,8 @@ Summary summarize(const Options& options, const Totals& t) {
 
 std::vector<Table> designerTables(const Options&, const Totals& totals) {
     std::vector<Table> tables = {winTable(totals), eventTable(totals), paytableTable(totals)};
-    for (Table& table : bonusTables(totals)) tables.push_back(std::move(table));
+    for (Table& table : bonusTables(totals))
+        tables.push_back(std::move(table));
     return tables;
 }
 
@@ -386,24 +420,28 @@ std::string formatText(const RunResult& r) {
     const uint64_t n = t.stats.hands;
     const int price = playedLines(o) * playedBet(o);
     std::ostringstream out;
-    for (const std::string& line : statsReport(t.stats)) out << line << '\n';
-    out << "\n== Payout summary: " << n << " spins, " << playedLines(o) << " lines, bet " << playedBet(o) << ", seed "
-        << o.seed << ", blocks of " << o.blockSpins << " spins";
+    for (const std::string& line : statsReport(t.stats))
+        out << line << '\n';
+    out << "\n== Payout summary: " << n << " spins, " << playedLines(o) << " lines, bet "
+        << playedBet(o) << ", seed " << o.seed << ", blocks of " << o.blockSpins << " spins";
     if (o.shard.count > 1) out << ", shard " << shardName(o.shard);
     out << " ==\n";
-    out << "return to player      " << fixed(s.rtp, 3) << " %  (95 % CI " << fixed(s.rtpLow, 3) << " .. "
-        << fixed(s.rtpHigh, 3) << " %)\n";
+    out << "return to player      " << fixed(s.rtp, 3) << " %  (95 % CI " << fixed(s.rtpLow, 3)
+        << " .. " << fixed(s.rtpHigh, 3) << " %)\n";
     out << "hit frequency         " << fixed(s.hitFrequency, 3) << " % of spins\n";
     out << "std dev of return     " << fixed(s.stdDevReturn, 3) << " bet prices per spin\n";
     out << "volatility index      " << fixed(s.volatilityIndex, 3) << "\n";
-    out << "largest win           " << t.largestWin << " credits (" << fixed(double(t.largestWin) / price, 1)
-        << " x the bet)\n";
+    out << "largest win           " << t.largestWin << " credits ("
+        << fixed(double(t.largestWin) / price, 1) << " x the bet)\n";
     out << "grid draws per spin   " << fixed(s.drawsPerSpin, 4) << '\n';
-    for (const Table& table : designerTables(o, t)) printTable(out, table.name == "bonus4" ? bonus4Ranges(t) : table);
+    for (const Table& table : designerTables(o, t))
+        printTable(out, table.name == "bonus4" ? bonus4Ranges(t) : table);
     out << '\n';
-    if (r.interrupted()) out << "interrupted: " << n << " of " << shardSpins(o) << " spins played\n";
+    if (r.interrupted())
+        out << "interrupted: " << n << " of " << shardSpins(o) << " spins played\n";
     if (t.playFailed) out << "warning: the engine refused a spin; the run stopped early\n";
-    out << "speed                 " << fixed(r.seconds > 0 ? double(n) / r.seconds : 0, 0) << " spins per second\n";
+    out << "speed                 " << fixed(r.seconds > 0 ? double(n) / r.seconds : 0, 0)
+        << " spins per second\n";
     return out.str();
 }
 
@@ -439,11 +477,13 @@ std::optional<std::string> writeCsv(const std::string& dir, const RunResult& r) 
         const std::filesystem::path file = std::filesystem::path(dir) / (table.name + ".csv");
         std::ofstream out(file);
         auto writeRow = [&out](const std::vector<std::string>& cells) {
-            for (std::size_t c = 0; c < cells.size(); ++c) out << (c ? "," : "") << cells[c];
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                out << (c ? "," : "") << cells[c];
             out << '\n';
         };
         writeRow(table.columns);
-        for (const auto& row : table.rows) writeRow(row);
+        for (const auto& row : table.rows)
+            writeRow(row);
         out.close();
         if (!out) return "--csv: cannot write " + shown(file.string());
     }
@@ -467,27 +507,33 @@ MergeResult mergeShards(const std::vector<NamedText>& files) {
         const RunResult& shard = shards[i];
         const std::string& name = files[i].name;
         if (shard.version != first.version) {
-            return fail(name + ": written by " + shard.version + ", but " + files[0].name + " by " + first.version);
+            return fail(name + ": written by " + shard.version + ", but " + files[0].name + " by " +
+                        first.version);
         }
         if (const auto differ = settingsDiffer(first, shard)) {
             return fail(name + ": a different run: " + *differ + " in " + files[0].name);
         }
         if (shard.options.shard.count != first.options.shard.count) {
-            return fail(name + ": shard " + shardName(shard.options.shard) + " does not belong with " + files[0].name +
-                        "'s shard " + shardName(first.options.shard));
+            return fail(name + ": shard " + shardName(shard.options.shard) +
+                        " does not belong with " + files[0].name + "'s shard " +
+                        shardName(first.options.shard));
         }
         if (shard.interrupted()) {
-            return fail(name + ": shard " + shardName(shard.options.shard) + " was interrupted; play it again");
+            return fail(name + ": shard " + shardName(shard.options.shard) +
+                        " was interrupted; play it again");
         }
         const auto [where, added] = seen.emplace(shard.options.shard.index, name);
-        if (!added) return fail("shard " + shardName(shard.options.shard) + " is given twice: " + where->second + " and " + name);
+        if (!added)
+            return fail("shard " + shardName(shard.options.shard) +
+                        " is given twice: " + where->second + " and " + name);
     }
     std::string missing;
     for (uint64_t k = 0; k < first.options.shard.count && missing.size() < 200; ++k) {
         if (!seen.count(k)) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
     }
     if (!missing.empty()) {
-        return fail("shards missing of " + std::to_string(first.options.shard.count) + ": " + missing);
+        return fail("shards missing of " + std::to_string(first.options.shard.count) + ": " +
+                    missing);
     }
 
     RunResult merged;

@@ -20,8 +20,8 @@ struct RunResult {
 };
 
 struct Summary {
-    double rtp = 0;      // percent
-    double rtpLow = 0;   // 95 % confidence interval, percent
+    double rtp = 0;     // percent
+    double rtpLow = 0;  // 95 % confidence interval, percent
     double rtpHigh = 0;
     double hitFrequency = 0;
     double stdDevReturn = 0;  // of the return per spin, in bet prices

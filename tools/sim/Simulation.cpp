@@ -25,19 +25,21 @@ NumberError parseUnsigned(const std::string& text, uint64_t& value) {
 }
 
 // "--spins 25" style values: an unsigned number from `low` to `high`.
-std::optional<std::string> parseBounded(const std::string& name, const std::string& text, uint64_t low,
-                                        uint64_t high, uint64_t& out) {
+std::optional<std::string> parseBounded(const std::string& name, const std::string& text,
+                                        uint64_t low, uint64_t high, uint64_t& out) {
     uint64_t value = 0;
     const NumberError error = parseUnsigned(text, value);
     const std::string range = " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
     if (error == NumberError::NotANumber) {
         // A minus sign is a number all the same, just below the range.
-        if (!text.empty() && text[0] == '-' && parseUnsigned(text.substr(1), value) != NumberError::NotANumber) {
+        if (!text.empty() && text[0] == '-' &&
+            parseUnsigned(text.substr(1), value) != NumberError::NotANumber) {
             return name + ": too small: " + shown(text) + range;
         }
         return name + ": not a number: " + shown(text);
     }
-    if (error == NumberError::TooBig || value > high) return name + ": too big: " + shown(text) + range;
+    if (error == NumberError::TooBig || value > high)
+        return name + ": too big: " + shown(text) + range;
     if (value < low) return name + ": too small: " + shown(text) + range;
     out = value;
     return std::nullopt;
@@ -46,7 +48,8 @@ std::optional<std::string> parseBounded(const std::string& name, const std::stri
 std::optional<std::string> parseShard(const std::string& text, Shard& shard) {
     const std::size_t slash = text.find('/');
     uint64_t index = 0, count = 0;
-    if (slash == std::string::npos || parseUnsigned(text.substr(0, slash), index) != NumberError::None ||
+    if (slash == std::string::npos ||
+        parseUnsigned(text.substr(0, slash), index) != NumberError::None ||
         parseUnsigned(text.substr(slash + 1), count) != NumberError::None || count == 0) {
         return "--shard: expected K/N with 0 <= K < N, got " + shown(text);
     }
@@ -67,14 +70,16 @@ using WinThresholds = std::array<int64_t, kWinRanges - 1>;
 WinThresholds winThresholds(int64_t price) {
     WinThresholds thresholds{};
     thresholds[0] = 1;  // any win at all
-    for (std::size_t r = 1; r < thresholds.size(); ++r) thresholds[r] = int64_t(kWinBounds[r - 1]) * price;
+    for (std::size_t r = 1; r < thresholds.size(); ++r)
+        thresholds[r] = int64_t(kWinBounds[r - 1]) * price;
     return thresholds;
 }
 
 // Counted without a branch: most spins win little, and which range they fall in is random.
 std::size_t winRange(int64_t win, const WinThresholds& thresholds) {
     std::size_t range = 0;
-    for (int64_t threshold : thresholds) range += win >= threshold;
+    for (int64_t threshold : thresholds)
+        range += win >= threshold;
     return range;
 }
 
@@ -145,10 +150,13 @@ void playBonus(Slot& slot, Totals& totals) {
 std::string shown(const std::string& value) {
     std::string text = "'";
     if (value.size() <= kShownLength) return text.append(value).append("'");
-    return text.append(value, 0, kShownLength).append("...' (" + std::to_string(value.size()) + " characters)");
+    return text.append(value, 0, kShownLength)
+        .append("...' (" + std::to_string(value.size()) + " characters)");
 }
 
-std::string version() { return std::string("selva-sim ") + SELVA_VERSION; }
+std::string version() {
+    return std::string("selva-sim ") + SELVA_VERSION;
+}
 
 std::string usage() {
     return "usage: selva-sim [--spins N] [--seed S] [--threads T] [--lines L] [--bet B]\n"
@@ -169,7 +177,8 @@ std::string usage() {
            "  --help        print this text\n"
            "  --version     print the version\n"
            "The spins are played in blocks, each on a fresh engine with its own random stream, so\n"
-           "the figures depend only on the seed, the spins and the settings: any number of threads\n"
+           "the figures depend only on the seed, the spins and the settings: any number of "
+           "threads\n"
            "or shards gives the same report, except its speed line.\n";
 }
 
@@ -192,8 +201,9 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
             options.version = true;
             continue;
         }
-        const bool takesValue = arg == "--spins" || arg == "--seed" || arg == "--threads" || arg == "--lines" ||
-                                arg == "--bet" || arg == "--shard" || arg == "--block" || arg == "--csv";
+        const bool takesValue = arg == "--spins" || arg == "--seed" || arg == "--threads" ||
+                                arg == "--lines" || arg == "--bet" || arg == "--shard" ||
+                                arg == "--block" || arg == "--csv";
         if (!takesValue) return fail("unknown argument " + shown(arg));
         if (i + 1 >= args.size()) return fail(arg + ": missing value");
         const std::string& text = args[++i];
@@ -201,14 +211,17 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
         uint64_t value = 0;
         if (arg == "--seed") {
             const NumberError seedError = parseUnsigned(text, options.seed);
-            if (seedError == NumberError::TooBig) error = "--seed: too big: " + shown(text) + " (at most 2^64 - 1)";
-            if (seedError == NumberError::NotANumber) error = "--seed: not a number: " + shown(text);
+            if (seedError == NumberError::TooBig)
+                error = "--seed: too big: " + shown(text) + " (at most 2^64 - 1)";
+            if (seedError == NumberError::NotANumber)
+                error = "--seed: not a number: " + shown(text);
         } else if (arg == "--spins") {
             error = parseBounded(arg, text, 1, kMaxSpins, options.spins);
         } else if (arg == "--block") {
             error = parseBounded(arg, text, 1, kMaxBlockSpins, options.blockSpins);
         } else if (arg == "--threads") {
-            if (!(error = parseBounded(arg, text, 1, 1024, value))) options.threads = unsigned(value);
+            if (!(error = parseBounded(arg, text, 1, 1024, value)))
+                options.threads = unsigned(value);
         } else if (arg == "--lines") {
             if (!(error = parseBounded(arg, text, 1, 25, value))) options.lines = int(value);
         } else if (arg == "--bet") {
@@ -226,7 +239,8 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
 
 Totals& Totals::operator+=(const Totals& other) {
     auto addEach = [](auto& into, const auto& from) {
-        for (std::size_t i = 0; i < into.size(); ++i) into[i] += from[i];
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] += from[i];
     };
     stats += other.stats;
     hits += other.hits;
@@ -252,17 +266,23 @@ Totals& Totals::operator+=(const Totals& other) {
     return *this;
 }
 
-int playedLines(const Options& options) { return options.lines.value_or(25); }
-int playedBet(const Options& options) { return options.bet.value_or(options.lines ? 1 : 10); }
+int playedLines(const Options& options) {
+    return options.lines.value_or(25);
+}
+int playedBet(const Options& options) {
+    return options.bet.value_or(options.lines ? 1 : 10);
+}
 
 // The seed and the block's number, mixed through two rounds of SplitMix64's finaliser (a
 // bijection), seed the block's generator: a different stream for every block of every seed.
 // Jumping the generator once per block would do the same but costs a run of 10^5 blocks
 // billions of steps.
-uint64_t blockSeed(uint64_t seed, uint64_t block) { return mix64(seed ^ mix64(block + 0x9e3779b97f4a7c15ULL)); }
+uint64_t blockSeed(uint64_t seed, uint64_t block) {
+    return mix64(seed ^ mix64(block + 0x9e3779b97f4a7c15ULL));
+}
 
-Totals playBlock(const Options& options, uint64_t block, uint64_t spins, const std::atomic<bool>* stop,
-                 std::atomic<uint64_t>* progress) {
+Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
+                 const std::atomic<bool>* stop, std::atomic<uint64_t>* progress) {
     MemorySettingsStore settings;
     FastRandom random(blockSeed(options.seed, block));
     FixedWallClock clock;
@@ -274,8 +294,10 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins, const s
     if (!options.lines && !options.bet) {
         prepareSimulationBet(slot);
     } else {
-        while (options.lines && slot.getLines() != uint32_t(*options.lines)) slot.lineUp();
-        while (options.bet && slot.getBet() != uint32_t(*options.bet)) slot.betUp();
+        while (options.lines && slot.getLines() != uint32_t(*options.lines))
+            slot.lineUp();
+        while (options.bet && slot.getBet() != uint32_t(*options.bet))
+            slot.betUp();
     }
 
     Totals totals;
@@ -295,7 +317,8 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins, const s
         totals.jackpot1 += slot.getJackpot1Prize() > 0;
         totals.jackpot2 += slot.getJackpot2Prize() > 0;
         countRows(slot, totals);
-        while (slot.getState() != SlotState::BET) playBonus(slot, totals);
+        while (slot.getState() != SlotState::BET)
+            playBonus(slot, totals);
 
         // A spin's win is everything paid from its start until the table can spin again.
         const int64_t win = slot.getCreditOut() - outBefore;
@@ -314,7 +337,9 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins, const s
     return totals;
 }
 
-uint64_t blockCount(const Options& options) { return (options.spins + options.blockSpins - 1) / options.blockSpins; }
+uint64_t blockCount(const Options& options) {
+    return (options.spins + options.blockSpins - 1) / options.blockSpins;
+}
 
 namespace {
 
@@ -340,9 +365,11 @@ uint64_t shardSpins(const Options& options) {
     return spins + spinsOfBlock(options, options.shard.index + (blocks - 1) * options.shard.count);
 }
 
-Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress, const std::atomic<bool>* stop) {
+Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress,
+                     const std::atomic<bool>* stop) {
     const uint64_t blocks = shardBlockCount(options);
-    const unsigned threads = unsigned(std::max<uint64_t>(1, std::min<uint64_t>(options.threads, blocks)));
+    const unsigned threads =
+        unsigned(std::max<uint64_t>(1, std::min<uint64_t>(options.threads, blocks)));
     std::atomic<uint64_t> nextBlock{0};
     std::vector<Totals> results(threads);
     auto work = [&](Totals& sum) {
@@ -353,11 +380,14 @@ Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress, co
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work, std::ref(results[t]));
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(work, std::ref(results[t]));
     work(results[0]);
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     Totals sum;
-    for (const Totals& part : results) sum += part;
+    for (const Totals& part : results)
+        sum += part;
     return sum;
 }
 

@@ -68,23 +68,23 @@ inline constexpr int kBonus4Bases = 301;  // 100 .. 400
 // Everything a run counts, as integers, so shards add up exactly in any order.
 struct Totals {
     PlayStats stats;
-    uint64_t hits = 0;          // spins with a line or column prize
+    uint64_t hits = 0;  // spins with a line or column prize
     uint64_t jackpot1 = 0;
     uint64_t jackpot2 = 0;
     uint64_t gridDraws = 0;
-    uint64_t blocks = 0;  // blocks played, or begun when the run was stopped
+    uint64_t blocks = 0;                  // blocks played, or begun when the run was stopped
     unsigned __int128 sumWinSquared = 0;  // per spin: (credits it paid, bonus included)^2
     int64_t largestWin = 0;
     std::array<uint64_t, kWinRanges> winRanges{};
-    std::array<uint64_t, 67> lineRowHits{};     // lines won by each line paytable row
-    std::array<uint64_t, 10> columnRowHits{};   // column lines won, by symbol
-    std::array<uint64_t, 12> bonus1GoodSuns{};  // games by good suns found, 0..11
-    std::array<uint64_t, 5> bonus1Suns{};       // suns picked, by value (kSunValues)
+    std::array<uint64_t, 67> lineRowHits{};                   // lines won by each line paytable row
+    std::array<uint64_t, 10> columnRowHits{};                 // column lines won, by symbol
+    std::array<uint64_t, 12> bonus1GoodSuns{};                // games by good suns found, 0..11
+    std::array<uint64_t, 5> bonus1Suns{};                     // suns picked, by value (kSunValues)
     std::array<std::array<uint64_t, 5>, 5> bonus2Outcomes{};  // [pick position][outcome]
     std::array<std::array<uint64_t, 5>, 5> bonus3Outcomes{};
     std::array<uint64_t, kBonus4Bases> bonus4Bases{};  // [base - 100]
-    std::array<uint64_t, 25> bonus5Multipliers{};     // [multiplier], 1..24
-    std::array<uint64_t, 7> bonus6Faces{};            // [face], 1..6
+    std::array<uint64_t, 25> bonus5Multipliers{};      // [multiplier], 1..24
+    std::array<uint64_t, 7> bonus6Faces{};             // [face], 1..6
     bool playFailed = false;
 
     Totals& operator+=(const Totals& other);
@@ -102,7 +102,8 @@ uint64_t blockSeed(uint64_t seed, uint64_t block);
 
 // Plays one block: `spins` spins on a fresh engine. Stops early when `stop` becomes true.
 Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
-                 const std::atomic<bool>* stop = nullptr, std::atomic<uint64_t>* progress = nullptr);
+                 const std::atomic<bool>* stop = nullptr,
+                 std::atomic<uint64_t>* progress = nullptr);
 
 // The blocks of the run, or of its shard, and the spins they hold.
 uint64_t blockCount(const Options& options);

@@ -75,11 +75,15 @@ int runMerge(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            return printOut(usage());
         } else if (args[i] == "--csv") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return fail("merge: --csv: missing folder", kBadArgument);
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return fail("merge: --csv: missing folder", kBadArgument);
             csvDir = args[++i];
         } else if (args[i].rfind("--", 0) == 0) {
-            return fail("merge: unknown argument " + shown(args[i]) + " (try --help)", kBadArgument);
+            return fail("merge: unknown argument " + shown(args[i]) + " (try --help)",
+                        kBadArgument);
         } else {
             std::ifstream in(args[i]);
             std::ostringstream text;
@@ -100,12 +104,14 @@ int runPlay(const Options& options) {
     const uint64_t total = shardSpins(options);
     const bool showProgress = isatty(STDERR_FILENO) == 1;
     const auto start = std::chrono::steady_clock::now();
-    auto run = std::async(std::launch::async, [&] { return runSimulation(options, &progress, &stopRequested); });
+    auto run = std::async(std::launch::async,
+                          [&] { return runSimulation(options, &progress, &stopRequested); });
     while (run.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
         if (showProgress) drawProgress(progress.load(), total);
     }
     RunResult result{options, run.get(), 0, version()};
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (showProgress) {
         drawProgress(result.totals.stats.hands, total);
         std::fputc('\n', stderr);
