@@ -6,14 +6,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
-#include <fstream>
-
 #include "app/Game.h"
+#include "core/GameManager.h"
+#include "core/Lookup.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
-#include "shell/MainMenu.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
         state.SetIterationTime(wall);
         gameSeconds += session->runtime().time();
         wallSeconds += wall;
-        if (auto* gm = selva::shell::findGameManager(session->runtime())) spins = gm->slot.hands;
+        if (auto* gm = selva::core::findGameManager(session->runtime())) spins = gm->slot.hands;
         session.reset();
     }
     state.counters["spins"] = spins;
