@@ -171,7 +171,7 @@ void BM_LiteralPlay(benchmark::State& state) {
         for (const char* key : keys) saved[key] = int32_t(slot.credit);
     }
 }
-BENCHMARK(BM_LiteralPlay)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LiteralPlay)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RandomRange(benchmark::State& state) {
     FastRandom random(7);

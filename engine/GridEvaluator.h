@@ -20,7 +20,7 @@ struct GridOutcome {
     uint32_t linePrizeMask = 0;
     uint32_t iconPrizeMask = 0;
     // The paytable row each payline won by; set only where linePrizeMask has the line's bit.
-    std::array<uint8_t, 20> paylineRows;
+    std::array<uint8_t, 20> paylineRows{};
 };
 
 struct GridRules {
