@@ -133,8 +133,8 @@ void BM_SimulatorOneThread(benchmark::State& state) {
     sim::Options options;
     uint64_t block = 0;
     for (auto _ : state) benchmark::DoNotOptimize(sim::playBlock(options, block++, kSpins));
-    state.counters["ns/spin"] = benchmark::Counter(double(kSpins) * double(state.iterations()) * 1e-9,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["spins/s"] =
+        benchmark::Counter(double(kSpins) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulatorOneThread)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
