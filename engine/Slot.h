@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/PlayStats.h"
 #include "engine/Services.h"
@@ -47,7 +51,9 @@ public:
     uint32_t getJackpot2() const { return data.jackpot2 / 100; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
-    bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
+    bool isJackpotOn() const {
+        return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet;
+    }
     uint32_t getBetPrice();
     uint32_t getSenaValue() const { return kSenaValue; }
     const SenaNumbers& getSenaNumbers() const { return data.sena; }
@@ -61,9 +67,15 @@ public:
     // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
     void addCredit(uint32_t value);
     void debugCredit(uint32_t value) { data.credit = value; }
-    // Saves the game now. Credit given outside a game step (a store grant, a rewarded video)
-    // must not wait for the next spin: a player who quits right after would lose it.
-    int32_t saveGame() { return save(); }
+    // Saves the game now: 0 when the store kept it, -1 when it did not. Credit given outside a
+    // game step (a store grant, a rewarded video) must not wait for the next spin: a player
+    // who quits right after would lose it. Also the retry after failed saves.
+    int32_t saveGame() {
+        save();
+        return saveFailed() ? -1 : 0;
+    }
+    // Whether the last save failed to reach the store: the game on disk is behind the player.
+    bool saveFailed() const { return !hasSaved; }
 
     // ---- A spin and the controls ----
     int32_t play();
@@ -116,6 +128,8 @@ private:
     void shuffleIcons();
     bool checkPrizes();
     int32_t save();
+    void loadPendingBonus();
+    bool repairLoadedGame();
     uint32_t toEpochTime(const DateTime& dateTime) const;
     uint32_t now() const { return toEpochTime(clock.now()); }
     void randSena();
@@ -150,12 +164,40 @@ private:
     bool showDifficult = true;
     FastRandom* fastRandom;  // the random source, when it is the default one
 
-    // The saved game's keys, prepared once.
-    enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
-                   SENA5, SENA6, SENAMASK, BADLUCK, kSaveKeys };
+    // The saved game's keys, prepared once. From BSTATE on: the bonus won and not yet played,
+    // all 0 while none is pending.
+    enum SaveKey {
+        PFLAGS,
+        PCREDIT,
+        PLASTDAILY,
+        PJACKPOT1,
+        PJACKPOT2,
+        SENA1,
+        SENA2,
+        SENA3,
+        SENA4,
+        SENA5,
+        SENA6,
+        SENAMASK,
+        BADLUCK,
+        BSTATE,
+        BVALUE1,
+        BMULT = BVALUE1 + 12,
+        BBET,
+        BLINES,
+        BSLOTPRIZE,
+        BPRIZE,
+        kSaveKeys
+    };
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;
 };
+
+// Why stored settings holding a saved game's keys cannot be trusted as one: some of its keys
+// but no "PFLAGS", or "PFLAGS" without its save flag. Empty when they can. `read` looks a key
+// up by name.
+std::string savedGameFlagProblem(
+    const std::function<std::optional<int32_t>(std::string_view)>& read);
 
 }  // namespace selva
