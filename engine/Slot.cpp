@@ -250,13 +250,9 @@ uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
 
 // The default source is called directly, so its draws inline; any other goes through the
 // interface. The draws are the same either way.
-int32_t Slot::draw(int32_t a, int32_t b) {
-    return fastRandom ? fastRandom->range(a, b) : random.range(a, b);
-}
+int32_t Slot::draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
 
-void Slot::addCredit(uint32_t value) {
-    data.credit = addSaturated(data.credit, value);
-}
+void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
 
 // ---------------------------------------------------------------- bet and lines
 
@@ -382,23 +378,20 @@ void Slot::newSpin() {
 // batch from the random source (the same draws as one at a time).
 void Slot::shuffleIcons() {
     if (iconFrequenceSum == 0) {
-        for (int32_t weight : iconFrequence)
-            iconFrequenceSum += weight;
+        for (int32_t weight : iconFrequence) iconFrequenceSum += weight;
     }
     static_assert(sizeof(SlotGrid) == 15, "the grid's cells lie in fill order");
     uint8_t* cells = &data.slot[0][0];
     if (fastRandom) {
         // The default source, called directly: the same draws without the virtual call and the
         // buffer between the draws and the cells.
-        fastRandom->drawEach(0, iconFrequenceSum, 15, [cells](std::size_t i, int32_t draw) {
-            cells[i] = symbolForDraw(draw);
-        });
+        fastRandom->drawEach(0, iconFrequenceSum, 15,
+                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDraw(draw); });
         return;
     }
     std::array<int32_t, 15> draws;
     random.fillRange(0, iconFrequenceSum, draws);
-    for (std::size_t i = 0; i < draws.size(); ++i)
-        cells[i] = symbolForDraw(draws[i]);
+    for (std::size_t i = 0; i < draws.size(); ++i) cells[i] = symbolForDraw(draws[i]);
 }
 
 bool Slot::checkPrizes() {
@@ -416,8 +409,7 @@ bool Slot::checkPrizes() {
 // ---------------------------------------------------------------- sena and bad luck
 
 void Slot::randSena() {
-    for (int k = 0; k < 6; ++k)
-        data.sena[k] = uint8_t(draw(12 * k + 1, 12 * k + 11));
+    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(draw(12 * k + 1, 12 * k + 11));
     data.senaMask = 0;
 }
 
@@ -465,8 +457,7 @@ void Slot::playBadLuck() {
         ++data.badLuckCount;
     }
     for (std::size_t i = 0; i < SlotDefs::BADLUCKCOUNT.size(); ++i) {
-        if (data.badLuckCount == SlotDefs::BADLUCKCOUNT[i])
-            badLuckPrize = uint32_t(SlotDefs::BADLUCKPRIZE[i]);
+        if (data.badLuckCount == SlotDefs::BADLUCKCOUNT[i]) badLuckPrize = uint32_t(SlotDefs::BADLUCKPRIZE[i]);
     }
     if (data.badLuckCount >= SlotDefs::BADLUCKCOUNT.back()) data.badLuckCount = 0;
 }
@@ -512,8 +503,7 @@ int32_t Slot::bonus1Pick(uint32_t pos) {
     if (data.bonusValues[pos] != 0) return -3;
 
     int found = 0;
-    for (int32_t value : data.bonusValues)
-        found += value > 0;
+    for (int32_t value : data.bonusValues) found += value > 0;
     if (found == 0) ++countBonus1;
 
     static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
@@ -535,15 +525,11 @@ namespace {
 
 // Five swaps with uniform partners: not a uniform permutation, and its odds are the game's.
 void shuffleFrogs(BonusBoard& board, RandomSource& random) {
-    for (int k = 0; k < 5; ++k)
-        board[k] = k;
-    for (int j = 0; j < 5; ++j)
-        std::swap(board[j], board[random.range(0, 5)]);
+    for (int k = 0; k < 5; ++k) board[k] = k;
+    for (int j = 0; j < 5; ++j) std::swap(board[j], board[random.range(0, 5)]);
 }
 
-bool isSmallFrog(int32_t value) {
-    return value == 0 || value == 1;
-}
+bool isSmallFrog(int32_t value) { return value == 0 || value == 1; }
 
 }  // namespace
 
@@ -647,9 +633,10 @@ PlayStats Slot::stats() const {
 }
 
 void Slot::printStats() {
-    for (const std::string& line : statsReport(stats()))
-        log.info(line);
+    for (const std::string& line : statsReport(stats())) log.info(line);
 }
+
+}  // namespace selva
 
 std::string savedGameFlagProblem(
     const std::function<std::optional<int32_t>(std::string_view)>& read) {

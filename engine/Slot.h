@@ -51,8 +51,7 @@ public:
     uint32_t getJackpot2() const { return data.jackpot2 / 100; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
-    bool isJackpotOn() const {
-        return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet;
+    bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
     }
     uint32_t getBetPrice();
     uint32_t getSenaValue() const { return kSenaValue; }
