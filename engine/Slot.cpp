@@ -636,8 +636,6 @@ void Slot::printStats() {
     for (const std::string& line : statsReport(stats())) log.info(line);
 }
 
-}  // namespace selva
-
 std::string savedGameFlagProblem(
     const std::function<std::optional<int32_t>(std::string_view)>& read) {
     const std::optional<int32_t> flags = read("PFLAGS");

@@ -52,7 +52,6 @@ public:
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
     bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
-    }
     uint32_t getBetPrice();
     uint32_t getSenaValue() const { return kSenaValue; }
     const SenaNumbers& getSenaNumbers() const { return data.sena; }
@@ -165,29 +164,9 @@ private:
 
     // The saved game's keys, prepared once. From BSTATE on: the bonus won and not yet played,
     // all 0 while none is pending.
-    enum SaveKey {
-        PFLAGS,
-        PCREDIT,
-        PLASTDAILY,
-        PJACKPOT1,
-        PJACKPOT2,
-        SENA1,
-        SENA2,
-        SENA3,
-        SENA4,
-        SENA5,
-        SENA6,
-        SENAMASK,
-        BADLUCK,
-        BSTATE,
-        BVALUE1,
-        BMULT = BVALUE1 + 12,
-        BBET,
-        BLINES,
-        BSLOTPRIZE,
-        BPRIZE,
-        kSaveKeys
-    };
+    enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
+                   SENA5, SENA6, SENAMASK, BADLUCK, BSTATE, BVALUE1, BMULT = BVALUE1 + 12, BBET,
+                   BLINES, BSLOTPRIZE, BPRIZE, kSaveKeys };
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;
