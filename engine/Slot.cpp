@@ -240,6 +240,7 @@ int32_t Slot::save() {
     }
     // A save the store could not keep is written whole next time, so nothing stays behind.
     hasSaved = count == 0 || settings.write(std::span(changed.data(), count));
+    lastSaveFailed = !hasSaved;
     savedValues = values;
     return 0;
 }

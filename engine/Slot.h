@@ -73,7 +73,7 @@ public:
         return saveFailed() ? -1 : 0;
     }
     // Whether the last save failed to reach the store: the game on disk is behind the player.
-    bool saveFailed() const { return !hasSaved; }
+    bool saveFailed() const { return lastSaveFailed; }
 
     // ---- A spin and the controls ----
     int32_t play();
@@ -170,6 +170,7 @@ private:
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;
+    bool lastSaveFailed = false;
 };
 
 // Why stored settings holding a saved game's keys cannot be trusted as one: some of its keys

@@ -47,6 +47,32 @@ platform::Sequence GameManager::EndSplash() {
     runtime().loadScreen("MainMenu");
 }
 
+// ---- saving
+
+std::string GameManager::saveFailureReason() const {
+    const std::string reason = runtime().settings().lastWriteError();
+    return reason.empty() ? "the saved game could not be written" : reason;
+}
+
+void GameManager::tick(float) {
+    if (!slot.saveFailed()) {
+        if (failureReported_) runtime().log().info("The game is saved again; play goes on");
+        failureReported_ = false;
+        return;
+    }
+    const double now = runtime().time();
+    if (!failureReported_) {
+        failureReported_ = true;
+        nextSaveTry_ = now + kSaveRetrySeconds;
+        runtime().log().error("Saves are failing (" + saveFailureReason() + "): play stops until a save succeeds");
+        return;
+    }
+    // A slow cadence: a full disk or a read-only file is not mended within a frame.
+    if (now < nextSaveTry_) return;
+    nextSaveTry_ = now + kSaveRetrySeconds;
+    slot.saveGame();
+}
+
 bool GameManager::soundEffectsOn() const { return runtime().settings().getInt("sound", 0) == 0; }
 
 void GameManager::playEffect(const Clip& clip, bool honoursSound) {

@@ -3,6 +3,7 @@
 // the advertising handles. It lives for the whole run; every screen finds it by name.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Slot.h"
@@ -46,6 +47,18 @@ public:
     void ShowInterstial();
     bool isBannerVisible() const { return bannerView && bannerView->isVisible(); }
 
+    // ---- Saving
+    // Saves are failing while the last one did not reach the disk. Then the table takes no
+    // spins, bonus picks are not offered and a message says why; a save is tried again every
+    // kSaveRetrySeconds until one succeeds, and play goes on.
+    bool savesFailing() const { return slot.saveFailed(); }
+    // What the bonus screens ask before they offer a pick.
+    bool picksOffered() const { return !savesFailing(); }
+    // In a few words, why the last save failed.
+    std::string saveFailureReason() const;
+    void tick(float dt) override;
+    static constexpr double kSaveRetrySeconds = 5.0;
+
     bool soundEffectsOn() const;
     const GameConfig& config() const { return config_; }
 
@@ -71,6 +84,8 @@ private:
     void RequestBanner();
     platform::Sequence EndSplash();
     void playEffect(const platform::Clip& clip, bool honoursSound);
+    bool failureReported_ = false;
+    double nextSaveTry_ = 0;
     void playMusic(const platform::Clip& clip);
 
 public:
