@@ -136,7 +136,8 @@ struct GameSession::State {
     std::unique_ptr<ClipMaker> clips;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
-    std::string failure;  // why the run ends with status 1
+    std::string failure;        // why the run ends with status 1
+    bool failureShown = false;  // its line is already on the terminal and in the log
     bool finished = false;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 };
@@ -156,7 +157,7 @@ int GameSession::finish(std::ostream* err) {
         s.failure = "the game could not be saved: " + s.rt->settings().lastWriteError();
     }
     if (s.failure.empty()) return 0;
-    if (err) *err << "selva: " << s.failure << "\n";
+    if (err && !s.failureShown) *err << "selva: " << s.failure << "\n";
     return 1;
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
@@ -287,6 +288,7 @@ bool GameSession::frame() {
         // The backend has logged the reason; the run ends, as the picture asked for is missing.
         if (!s.renderer->saveScreenshot(s.shot.file)) {
             s.failure = "cannot save the screenshot '" + cutShort(s.shot.file) + "'";
+            s.failureShown = true;
             return false;
         }
     }

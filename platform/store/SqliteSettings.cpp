@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,6 +324,13 @@ std::string notRegularFile(const fs::path& database) {
     return {};
 }
 
+// A file-size limit (ulimit -f) makes SQLite fail with a bare "disk I/O error": say so.
+std::string fileSizeLimitNote() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
+    return " (the file-size limit is " + std::to_string(limit.rlim_cur) + " bytes)";
+}
+
 SettingsOpenResult lockHeldFailure(const fs::path& dataDir) {
     return openFailure("another copy of Selva Slots is already running on the data folder '" +
                            dataDir.string() + "'",
@@ -386,6 +394,7 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir, const ContentCh
                 }
             }
         }
+        if (attempt.outcome == Outcome::Failed) attempt.reason += fileSizeLimitNote();
         if (attempt.unwritable) {
             return openFailure("the saved game '" + path.string() + "' cannot be written: " + attempt.reason);
         }
