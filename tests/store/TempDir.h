@@ -5,16 +5,14 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/support/TinyDisk.h"
+
 namespace selva::platform::testing {
+
+using selva::test::TinyDisk;
 
 class TempDir {
 public:
@@ -33,44 +31,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-// A small tmpfs of its own, for a disk that fills up or turns read-only. Mounting needs root
-// (CI runs as root); elsewhere skipReason() says why the test cannot run. Unmounted on exit.
-class TinyDisk {
-public:
-    explicit TinyDisk(const std::string& size = "64k") {
-        if (::geteuid() != 0) {
-            skip_ = "mounting a small tmpfs needs root";
-        } else if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
-            skip_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-        } else {
-            mounted_ = true;
-        }
-    }
-    ~TinyDisk() {
-        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-    }
-    TinyDisk(const TinyDisk&) = delete;
-    TinyDisk& operator=(const TinyDisk&) = delete;
-
-    const std::string& skipReason() const { return skip_; }
-    const std::filesystem::path& path() const { return dir_.path(); }
-    // Writes a filler file until the disk is full.
-    void fill() {
-        std::ofstream filler(path() / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size())) filler.flush();
-    }
-    void freeSpace() { std::filesystem::remove(path() / "filler"); }
-    bool remountReadOnly() {
-        return ::mount("tmpfs", path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    TempDir dir_;
-    bool mounted_ = false;
-    std::string skip_;
 };
 
 // PRAGMA integrity_check through a connection of our own, not the store's.
