@@ -488,8 +488,8 @@ void SqliteSettings::setErrorSink(std::function<void(const std::string&)> sink) 
 }
 
 void SqliteSettings::fail(std::string reason, std::string message) {
-    lastReason_ = std::move(reason);
-    lastError_ = std::move(message);
+    lastReason_ = std::move(reason) + fileSizeLimitNote();
+    lastError_ = std::move(message) + fileSizeLimitNote();
     if (errorSink_) {
         errorSink_(lastError_);
     } else {

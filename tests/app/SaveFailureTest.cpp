@@ -293,8 +293,8 @@ TEST_F(SavedGameTrouble, AFileSizeLimitIsAFailedSaveNotADeath) {
     for (int k = 0; k < 60; ++k) spins += std::to_string(1 + k * 0.3) + " click SpinButton\n";
     const fs::path script = dir / "spins.txt";
     std::ofstream(script) << spins;
-    const auto later = runGame("sh -c 'ulimit -f 80; exec " + game + (dir / "b").string() + " --seconds 20 --script " +
-                               script.string() + "'");
+    const auto later = runGame("sh -c 'ulimit -f 80; exec " + game + (dir / "b").string() +
+                               " --seed 1 --seconds 20 --script " + script.string() + "'");
     EXPECT_EQ(later.status, 1) << later.out;
     EXPECT_NE(later.out.find("Saves are failing"), std::string::npos) << later.out;
     EXPECT_NE(later.out.find("selva: the game could not be saved: "), std::string::npos) << later.out;

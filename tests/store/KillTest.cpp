@@ -345,6 +345,7 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
     constexpr unsigned kSeed = 20241224;
     std::mt19937 random(kSeed);
     std::uniform_int_distribution<int> delayUs(0, 4000);
+    std::uniform_int_distribution<int> stepsBeforeKill(1, 40);
     SCOPED_TRACE("seed " + std::to_string(kSeed));
 
     testing::TempDir tmp;
@@ -362,22 +363,28 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
             playForever(tmp.path(), fds[1], kSeed + uint64_t(kill));
         }
         close(fds[1]);
-        // Wait for a first report, so a slow machine still kills during play.
-        pollfd p{fds[0], POLLIN, 0};
-        poll(&p, 1, 10000);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the player stopped by itself, status " << status;
+        // One kill in four comes a few milliseconds after the first report; the others after a
+        // number of steps, so a slow machine still kills as often in a bonus as a fast one.
         Report report{};
-        while (read(fds[0], &report, sizeof report) == sizeof report) {
+        const auto take = [&] {
             if (report.saving) {
                 reported[report.step] = report;
             } else {
                 lastDone = std::max(lastDone, report.step);
             }
+        };
+        const int stepsFirst = kill % 4 == 0 ? 0 : stepsBeforeKill(random);
+        pollfd p{fds[0], POLLIN, 0};
+        for (int done = 0; poll(&p, 1, 10000) == 1 && read(fds[0], &report, sizeof report) == sizeof report;) {
+            take();
+            if (!report.saving && ++done >= stepsFirst) break;
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(kill % 4 == 0 ? delayUs(random) : delayUs(random) / 80));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the player stopped by itself, status " << status;
+        while (read(fds[0], &report, sizeof report) == sizeof report) take();
         close(fds[0]);
 
         ASSERT_EQ(testing::integrityOf(tmp.path() / SqliteSettings::kDatabaseName), "ok");
