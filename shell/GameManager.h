@@ -56,6 +56,9 @@ public:
     bool picksOffered() const { return !savesFailing(); }
     // In a few words, why the last save failed.
     std::string saveFailureReason() const;
+    // The message the screens show while saves fail: that the game cannot be saved and why,
+    // in English or Portuguese.
+    std::string saveFailureText(bool portuguese) const;
     void tick(float dt) override;
     static constexpr double kSaveRetrySeconds = 5.0;
 
