@@ -52,7 +52,8 @@ public:
     void bind(Binder& b) override;
 };
 
-// Boolean parameters switch the motions declared in the scene file.
+// Boolean parameters switch the motions declared in the scene file. Disabling the animator
+// stops every motion at once: the object is drawn as it is, with its own picture.
 class Animator : public Component {
 public:
     std::vector<Motion> motions;
@@ -67,13 +68,22 @@ public:
         float scale = 1.0f;
         float rotation = 0.0f;
         float opacity = 1.0f;
+        // A frames motion's current picture, drawn instead of the object's own; else null.
+        const Picture* picture = nullptr;
     };
     Pose pose() const;
 
+    // How far a tween has gone towards its end pose, 0..1 (before easing).
+    float progress(std::size_t motion) const;
+    // The index into a frames motion's pictures shown now (0 while it is not playing).
+    std::size_t frame(std::size_t motion) const;
+
 private:
     bool conditionHolds(const Motion& m) const;
+    void grow();
     std::map<std::string, bool, std::less<>> parameters_;
-    std::vector<float> elapsed_;  // seconds each motion has been playing
+    std::vector<float> elapsed_;   // seconds each motion has been playing
+    std::vector<float> progress_;  // tweens: 0 at the start pose, 1 at the end pose
 };
 
 class Camera : public Component {

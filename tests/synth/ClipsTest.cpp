@@ -41,6 +41,9 @@ constexpr ExpectedClip kExpected[] = {
     {"prize3", 1.5, 5.0},
     {"coins", 0.2, 2.0},
     {"reelSpin", 0.2, 2.0},
+    {"wheelTurn", 1.8, 3.0},
+    {"diceRoll", 0.8, 2.0},
+    {"jaguarPaws", 0.3, 2.0},
 };
 
 // Synthesising every clip takes a while in a sanitizer build, so each is made once.
@@ -65,10 +68,10 @@ TEST(SynthesizeClip, UnknownNamesGiveAnEmptyClip) {
     }
 }
 
-TEST(SynthesizeClip, LoopsAreTheMusicsCoinsAndReelSpin) {
+TEST(SynthesizeClip, LoopsAreTheMusicsCoinsReelSpinAndJaguarPaws) {
     for (const ExpectedClip& e : kExpected) {
         const std::string name = e.name;
-        const bool loop = name.starts_with("bonus") || name == "coins" || name == "reelSpin";
+        const bool loop = name.starts_with("bonus") || name == "coins" || name == "reelSpin" || name == "jaguarPaws";
         EXPECT_EQ(isLoopedClip(name), loop) << name;
     }
 }
