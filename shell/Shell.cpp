@@ -5,6 +5,7 @@
 #include "shell/MainMenu.h"
 #include "shell/PrizeListScene.h"
 #include "shell/PrizePictures.h"
+#include "shell/SaveNotice.h"
 #include "shell/ScreenFit.h"
 #include "shell/StoreScreen.h"
 #include "shell/Translate.h"
@@ -20,6 +21,7 @@ void registerShellComponents(platform::Runtime& runtime, const GameConfig& confi
     registry.add<PrizeListScene>("PrizeListScene");
     registry.add<StoreScreen>("StoreScreen");
     registry.add<Translate>("Translate");
+    registry.add<SaveNotice>("SaveNotice");
     registry.add<ScreenRatio>("ScreenRatio");
     registry.add<HeightResize>("HeightResize");
     registry.add<WidthResize>("WidthResize");
