@@ -1,5 +1,6 @@
 #include "engine/Slot.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <span>
@@ -221,8 +222,14 @@ int32_t Slot::save() {
         int32_t(data.sena[4]),      int32_t(data.sena[5]),  int32_t(data.senaMask),
         int32_t(data.badLuckCount),
     };
-    // Outside a bonus the pending keys stay 0, so a spin in BET writes none of them.
-    if (data.state != SlotState::BET) {
+    // Outside a bonus only BSTATE matters, as 0: the other pending keys keep what they last
+    // held, so the save that ends a bonus writes one key more, and once BSTATE is stored as 0 a
+    // spin in BET neither compares nor writes any of them.
+    const bool inBonus = data.state != SlotState::BET;
+    const int used = inBonus || !hasSaved || savedValues[BSTATE] != 0 ? kSaveKeys : BSTATE;
+    std::copy(savedValues.begin() + BSTATE, savedValues.end(), values.begin() + BSTATE);
+    values[BSTATE] = 0;
+    if (inBonus) {
         values[BSTATE] = int32_t(data.state);
         for (int k = 0; k < 12; ++k)
             values[BVALUE1 + k] = data.bonusValues[k];
@@ -234,14 +241,14 @@ int32_t Slot::save() {
     }
     std::array<SettingsStore::Entry, kSaveKeys> changed;
     std::size_t count = 0;
-    for (int k = 0; k < kSaveKeys; ++k) {
+    for (int k = 0; k < used; ++k) {
         if (hasSaved && values[k] == savedValues[k]) continue;
         changed[count++] = {saveKeys[k], values[k]};
     }
     // A save the store could not keep is written whole next time, so nothing stays behind.
     hasSaved = count == 0 || settings.write(std::span(changed.data(), count));
     lastSaveFailed = !hasSaved;
-    savedValues = values;
+    std::copy_n(values.begin(), used, savedValues.begin());
     return 0;
 }
 
