@@ -22,9 +22,9 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
-#include "shell/GameConfig.h"
-#include "shell/GameManager.h"
-#include "shell/MainMenu.h"
+#include "core/GameConfig.h"
+#include "core/GameManager.h"
+#include "core/Lookup.h"
 #include "shell/Shell.h"
 #include "table/Table.h"
 
@@ -152,7 +152,7 @@ int GameSession::finish(std::ostream* err) {
     if (s.finished || !s.rt) return s.failure.empty() ? 0 : 1;
     s.finished = true;
     Object* m = s.rt->find("m");
-    auto* gm = m ? m->get<shell::GameManager>() : nullptr;
+    auto* gm = m ? m->get<core::GameManager>() : nullptr;
     if (gm && gm->slot.saveGame() != 0 && s.failure.empty()) {
         s.failure = "the game could not be saved: " + s.rt->settings().lastWriteError();
     }
@@ -251,19 +251,20 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     }
 
     std::vector<fs::path> configFiles = {assets / "config.json"};
-    if (const fs::path player = shell::playerConfigFile(); !player.empty()) configFiles.push_back(player);
-    const shell::ConfigLoad config = shell::loadGameConfig(configFiles);
+    if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
+    const core::ConfigLoad config = core::loadGameConfig(configFiles);
     if (!config.unreadable.empty()) {
         rt.log().error("cannot read the config " + config.unreadable);
         return 1;
     }
     for (const std::string& problem : config.errors) rt.log().error(problem);
-    shell::registerShellComponents(rt, config.config);
+    core::registerCoreComponents(rt, config.config);
+    shell::registerShellComponents(rt);
     table::registerTableComponents(rt);
 
-    if (rt.openScreen(shell::kSplashScreen)) return 1;  // the runtime has logged why
+    if (rt.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
     if (options.simulator) {
-        if (auto* gm = shell::findGameManager(rt)) gm->slot.simulator = true;
+        if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
         if (options.headless) table::startSimulatorAutoRun(rt);
     }
     s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};

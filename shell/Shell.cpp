@@ -1,27 +1,22 @@
 #include "shell/Shell.h"
 
 #include "shell/AboutScree.h"
-#include "shell/GameManager.h"
 #include "shell/MainMenu.h"
 #include "shell/PrizeListScene.h"
 #include "shell/PrizePictures.h"
-#include "shell/SaveNotice.h"
 #include "shell/ScreenFit.h"
 #include "shell/StoreScreen.h"
 #include "shell/Translate.h"
 
 namespace selva::shell {
 
-void registerShellComponents(platform::Runtime& runtime, const GameConfig& config) {
+void registerShellComponents(platform::Runtime& runtime) {
     auto& registry = runtime.components();
-    registry.add("GameManager", typeid(GameManager),
-                 [&runtime, config] { return std::make_unique<GameManager>(runtime, config); });
     registry.add<MainMenu>("MainMenu");
     registry.add<AboutScree>("AboutScree");
     registry.add<PrizeListScene>("PrizeListScene");
     registry.add<StoreScreen>("StoreScreen");
     registry.add<Translate>("Translate");
-    registry.add<SaveNotice>("SaveNotice");
     registry.add<ScreenRatio>("ScreenRatio");
     registry.add<HeightResize>("HeightResize");
     registry.add<WidthResize>("WidthResize");

@@ -16,7 +16,7 @@
 
 #include "app/Game.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
+#include "core/GameManager.h"
 #include "table/Manager.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TinyDisk.h"
@@ -88,8 +88,8 @@ protected:
         for (int frame = 0; frame < 600 && session.runtime().screenName() != screen; ++frame) session.frame();
         ASSERT_EQ(session.runtime().screenName(), screen);
     }
-    static shell::GameManager& gm(GameSession& session) {
-        return *session.runtime().find("m")->get<shell::GameManager>();
+    static core::GameManager& gm(GameSession& session) {
+        return *session.runtime().find("m")->get<core::GameManager>();
     }
     std::string log() const { return readText(fs::path(options.dataDir) / "selva.log"); }
 
@@ -106,7 +106,7 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     GameSession session;
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     runUntilScreen(session, "MainMenu");
-    shell::GameManager& m = gm(session);
+    core::GameManager& m = gm(session);
     ASSERT_EQ(m.slot.play(), 0);
     EXPECT_FALSE(m.savesFailing());
 
@@ -119,12 +119,12 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     EXPECT_NE(log().find("Saves are failing (refused by the test): play stops until a save succeeds"),
               std::string::npos) << log();
 
-    runFor(session, shell::GameManager::kSaveRetrySeconds + 0.5);  // one retry, refused too
+    runFor(session, core::GameManager::kSaveRetrySeconds + 0.5);  // one retry, refused too
     EXPECT_TRUE(m.savesFailing());
     sql(database, kAllowWrites);
-    runFor(session, shell::GameManager::kSaveRetrySeconds * 0.5);
+    runFor(session, core::GameManager::kSaveRetrySeconds * 0.5);
     EXPECT_TRUE(m.savesFailing()) << "retried at a slow cadence, not every frame";
-    runFor(session, shell::GameManager::kSaveRetrySeconds * 0.6);
+    runFor(session, core::GameManager::kSaveRetrySeconds * 0.6);
     EXPECT_FALSE(m.savesFailing());
     EXPECT_TRUE(m.picksOffered());
     EXPECT_NE(log().find("The game is saved again"), std::string::npos);

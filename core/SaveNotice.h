@@ -6,7 +6,7 @@
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 class GameManager;
 
@@ -21,4 +21,4 @@ private:
     platform::Label* text = nullptr;
 };
 
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -1,12 +1,12 @@
-#include "shell/SaveNotice.h"
+#include "core/SaveNotice.h"
 
-#include "shell/GameManager.h"
-#include "shell/MainMenu.h"
+#include "core/GameManager.h"
+#include "core/Lookup.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 void SaveNotice::start() {
-    gm = findGameManager(runtime());
+    gm = findGameManager(*this);
     panel = object().child("Panel");
     platform::Object* line = panel ? panel->child("Text") : nullptr;
     text = line ? line->get<platform::Label>() : nullptr;
@@ -21,4 +21,4 @@ void SaveNotice::tick(float) {
     panel->setActive(failing);
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -1,6 +1,6 @@
-#include "shell/GameManager.h"
+#include "core/GameManager.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 using platform::Clip;
 
@@ -13,29 +13,32 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       slot(settingsStore_, randomSource_, wallClock_, engineLog_) {}
 
 void GameManager::bind(platform::Binder& b) {
-    b.field("buttonClick", buttonClick);
-    b.field("increaseLines", increaseLines);
-    b.field("increaseBet", increaseBet);
-    b.field("stopSpinningClip", stopSpinningClip);
-    b.field("dailyRewardCollectClip", dailyRewardCollectClip);
-    b.field("clickFrogBonus2", clickFrogBonus2);
-    b.field("badSun", badSun);
-    b.field("goodSun", goodSun);
-    b.field("bonus1BG", bonus1BG);
-    b.field("bonus2BG", bonus2BG);
-    b.field("bonus3BG", bonus3BG);
-    b.field("bonus4BG", bonus4BG);
-    b.field("bonus5BG", bonus5BG);
-    b.field("bonus6BG", bonus6BG);
-    b.field("prizeList", prizeList);
-    b.field("spinPlayer", spinPlayer);
-    b.field("collectCoins", collectCoins);
-    b.field("BonusSounds", BonusSounds);
+    b.required("buttonClick", buttonClick);
+    b.required("increaseLines", increaseLines);
+    b.required("increaseBet", increaseBet);
+    b.required("stopSpinningClip", stopSpinningClip);
+    b.required("dailyRewardCollectClip", dailyRewardCollectClip);
+    b.required("clickFrogBonus2", clickFrogBonus2);
+    b.required("badSun", badSun);
+    b.required("goodSun", goodSun);
+    b.required("bonus1BG", bonus1BG);
+    b.required("bonus2BG", bonus2BG);
+    b.required("bonus3BG", bonus3BG);
+    b.required("bonus4BG", bonus4BG);
+    b.required("bonus5BG", bonus5BG);
+    b.required("bonus6BG", bonus6BG);
+    b.required("prizeList", prizeList);
+    b.required("spinPlayer", spinPlayer);
+    b.required("collectCoins", collectCoins);
+    b.required("BonusSounds", BonusSounds);
 }
 
 void GameManager::start() {
     object().keep();
     aud = object().get<platform::AudioSource>();
+    if (!aud)
+        runtime().log().error(
+            "the application object \"m\" has no AudioSource: sound effects stay silent");
     slot.init();
     startSequence(EndSplash());
     RequestBanner();
@@ -93,7 +96,9 @@ void GameManager::tick(float) {
     slot.saveGame();
 }
 
-bool GameManager::soundEffectsOn() const { return runtime().settings().getInt("sound", 0) == 0; }
+bool GameManager::soundEffectsOn() const {
+    return runtime().settings().getInt("sound", 0) == 0;
+}
 
 void GameManager::playEffect(const Clip& clip, bool honoursSound) {
     if (honoursSound && !soundEffectsOn()) return;
@@ -101,37 +106,62 @@ void GameManager::playEffect(const Clip& clip, bool honoursSound) {
 }
 
 void GameManager::playMusic(const Clip& clip) {
-    if (!BonusSounds) return;
     BonusSounds->clip = clip;
     BonusSounds->play();
 }
 
-void GameManager::PlayButtonClick() { playEffect(buttonClick, true); }
-void GameManager::PlayLineIncreased() { playEffect(increaseLines, true); }
-void GameManager::PlayBetIncreased() { playEffect(increaseBet, true); }
-void GameManager::PlayDailyRewardCollect() { playEffect(dailyRewardCollectClip, true); }
-void GameManager::PlayFrogClick() { playEffect(clickFrogBonus2, true); }
-void GameManager::PlayGoodSun() { playEffect(goodSun, false); }
-void GameManager::PlayBadSun() { playEffect(badSun, false); }
+void GameManager::PlayButtonClick() {
+    playEffect(buttonClick, true);
+}
+void GameManager::PlayLineIncreased() {
+    playEffect(increaseLines, true);
+}
+void GameManager::PlayBetIncreased() {
+    playEffect(increaseBet, true);
+}
+void GameManager::PlayDailyRewardCollect() {
+    playEffect(dailyRewardCollectClip, true);
+}
+void GameManager::PlayFrogClick() {
+    playEffect(clickFrogBonus2, true);
+}
+void GameManager::PlayGoodSun() {
+    playEffect(goodSun, false);
+}
+void GameManager::PlayBadSun() {
+    playEffect(badSun, false);
+}
 
 void GameManager::PlayStartSpinning() {
-    if (soundEffectsOn() && spinPlayer) spinPlayer->play();
+    if (soundEffectsOn()) spinPlayer->play();
 }
 
 void GameManager::PlayStopSpin() {
-    if (spinPlayer) spinPlayer->stop();
+    spinPlayer->stop();
     playEffect(stopSpinningClip, true);
 }
 
-void GameManager::PlayBonus1BG() { playMusic(bonus1BG); }
-void GameManager::PlayBonus2BG() { playMusic(bonus2BG); }
-void GameManager::PlayBonus3BG() { playMusic(bonus3BG); }
-void GameManager::PlayBonus4BG() { playMusic(bonus4BG); }
-void GameManager::PlayBonus5BG() { playMusic(bonus5BG); }
-void GameManager::PlayBonus6BG() { playMusic(bonus6BG); }
+void GameManager::PlayBonus1BG() {
+    playMusic(bonus1BG);
+}
+void GameManager::PlayBonus2BG() {
+    playMusic(bonus2BG);
+}
+void GameManager::PlayBonus3BG() {
+    playMusic(bonus3BG);
+}
+void GameManager::PlayBonus4BG() {
+    playMusic(bonus4BG);
+}
+void GameManager::PlayBonus5BG() {
+    playMusic(bonus5BG);
+}
+void GameManager::PlayBonus6BG() {
+    playMusic(bonus6BG);
+}
 
 void GameManager::StopBonusSound() {
-    if (BonusSounds) BonusSounds->stop();
+    BonusSounds->stop();
 }
 
 // ---- advertising
@@ -150,7 +180,8 @@ void GameManager::HideBanner() {
 }
 
 void GameManager::RequestInterstitial() {
-    if (!interstitial) interstitial = runtime().ads().createInterstitial(config_.interstitialAdUnit);
+    if (!interstitial)
+        interstitial = runtime().ads().createInterstitial(config_.interstitialAdUnit);
     if (interstitial) interstitial->loadAd();
 }
 
@@ -159,4 +190,4 @@ void GameManager::ShowInterstial() {
     RequestInterstitial();
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core

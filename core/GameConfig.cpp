@@ -1,11 +1,11 @@
-#include "shell/GameConfig.h"
+#include "core/GameConfig.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/Files.h"
 
-namespace selva::shell {
+namespace selva::core {
 namespace {
 
 constexpr std::size_t kConfigLimit = 1024 * 1024;  // a few identifiers and addresses
@@ -54,4 +54,4 @@ std::filesystem::path playerConfigFile() {
     return {};
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core
