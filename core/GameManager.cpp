@@ -73,8 +73,8 @@ std::string GameManager::saveFailureText(bool portuguese) const {
     } else if (says({"readonly", "Read-only", "Permission denied"})) {
         why = portuguese ? "o jogo salvo não pode ser alterado" : "the saved game cannot be changed";
     }
-    return portuguese ? "O jogo não pode ser salvo: " + why + ". Ele continua assim que puder ser salvo."
-                      : "The game cannot be saved: " + why + ". Play goes on as soon as it can be saved.";
+    return portuguese ? "O jogo não pode ser salvo: " + why + ".\nEle continua assim que puder ser salvo."
+                      : "The game cannot be saved: " + why + ".\nPlay goes on as soon as it can be saved.";
 }
 
 void GameManager::tick(float) {

@@ -59,9 +59,9 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
         ASSERT_EQ(gm().slot.play(), 0);
         ASSERT_TRUE(gm().savesFailing());
         EXPECT_EQ(gm().saveFailureText(false),
-                  "The game cannot be saved: " + c.english + ". Play goes on as soon as it can be saved.");
+                  "The game cannot be saved: " + c.english + ".\nPlay goes on as soon as it can be saved.");
         EXPECT_EQ(gm().saveFailureText(true),
-                  "O jogo não pode ser salvo: " + c.portuguese + ". Ele continua assim que puder ser salvo.");
+                  "O jogo não pode ser salvo: " + c.portuguese + ".\nEle continua assim que puder ser salvo.");
         store.failWrites("");
         frames(int(GameManager::kSaveRetrySeconds / kFrame) + 2);
         EXPECT_FALSE(gm().savesFailing()) << "the retry saved the game";
