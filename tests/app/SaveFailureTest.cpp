@@ -300,6 +300,32 @@ TEST_F(SavedGameTrouble, AFileSizeLimitIsAFailedSaveNotADeath) {
     EXPECT_NE(later.out.find("selva: the game could not be saved: "), std::string::npos) << later.out;
 }
 
+// A saved game made read-only (by its owner, or for a player who does not own it) cannot be
+// played without risk: the start stops with the file and the reason. Root ignores permission
+// bits, so as root the game runs as nobody.
+TEST_F(SavedGameTrouble, AReadOnlySavedGameFileStopsTheStart) {
+    std::string asPlayer;
+    if (::geteuid() == 0) {
+        if (runGame("setpriv --version").status != 0) GTEST_SKIP() << "setpriv is not installed";
+        asPlayer = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    }
+    const fs::path data = dir / "ro";
+    const std::string game = std::string(SELVA_GAME_PATH) + " --headless --seconds 0.2 --size 200x112 --data-dir " +
+                             data.string();
+    ASSERT_EQ(runGame(game).status, 0);
+    fs::permissions(data / "selva.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(data, fs::perms::all);
+    for (const char* file : {"selva.lock", "selva.log"})
+        fs::permissions(data / file, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    fs::permissions(dir, fs::perms::all);
+
+    const test::CommandResult r = runGame(asPlayer + game);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(isOneLineNamingTheGame(r.out)) << r.out;
+    EXPECT_NE(r.out.find("the saved game '" + (data / "selva.db").string() + "' cannot be written"), std::string::npos)
+        << r.out;
+}
+
 // Special files and bad outputs: one line, the program's name first, and the right status.
 TEST_F(SavedGameTrouble, BadInputAndOutputGiveOneLineAndTheirStatus) {
     const fs::path folder = dir / "folder";
