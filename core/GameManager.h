@@ -89,9 +89,9 @@ private:
     void RequestBanner();
     platform::Sequence EndSplash();
     void playEffect(const platform::Clip& clip, bool honoursSound);
-    bool failureReported_ = false;
-    double nextSaveTry_ = 0;
     void playMusic(const platform::Clip& clip);
+    bool failureReported_ = false;  // the failing saves are in the log
+    double nextSaveTry_ = 0;        // game time of the next retry
 
 public:
     Slot slot;
