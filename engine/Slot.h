@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/FastRandom.h"
 #include "engine/PlayStats.h"
@@ -63,9 +67,12 @@ public:
     // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
     void addCredit(uint32_t value);
     void debugCredit(uint32_t value) { data.credit = value; }
-    // Saves the game now. Credit given outside a game step (a store grant, a rewarded video)
-    // must not wait for the next spin: a player who quits right after would lose it.
+    // Saves the game now, deferred or not: 0 when the store kept it, -1 when it did not. Credit
+    // given outside a game step (a store grant, a rewarded video) must not wait for the next
+    // spin: a player who quits right after would lose it. Also the retry after failed saves.
     int32_t saveGame();
+    // Whether the last save failed to reach the store: the game on disk is behind the player.
+    bool saveFailed() const { return lastSaveFailed; }
     // While deferred, the game steps leave the saved game in memory and only saveGame() writes
     // it. For selva-sim, whose in-memory store nobody reads before the end of a block; the game
     // itself always saves at once.
@@ -124,6 +131,8 @@ private:
     void shuffleIcons();
     bool checkPrizes();
     int32_t save();
+    void loadPendingBonus();
+    bool repairLoadedGame();
     uint32_t toEpochTime(const DateTime& dateTime) const;
     uint32_t now() const { return toEpochTime(clock.now()); }
     void randSena();
@@ -160,13 +169,22 @@ private:
     bool showDifficult = true;
     FastRandom* fastRandom;  // the random source, when it is the default one
 
-    // The saved game's keys, prepared once.
+    // The saved game's keys, prepared once. From BSTATE on: the bonus won and not yet played,
+    // all 0 while none is pending.
     enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
-                   SENA5, SENA6, SENAMASK, BADLUCK, kSaveKeys };
+                   SENA5, SENA6, SENAMASK, BADLUCK, BSTATE, BVALUE1, BMULT = BVALUE1 + 12, BBET,
+                   BLINES, BSLOTPRIZE, BPRIZE, kSaveKeys };
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;
     bool savesDeferred = false;
+    bool lastSaveFailed = false;
 };
+
+// Why stored settings holding a saved game's keys cannot be trusted as one: some of its keys
+// but no "PFLAGS", or "PFLAGS" without its save flag. Empty when they can. `read` looks a key
+// up by name.
+std::string savedGameFlagProblem(
+    const std::function<std::optional<int32_t>(std::string_view)>& read);
 
 }  // namespace selva

@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TinyDisk.h"
+
 namespace selva::platform::testing {
+
+using selva::test::TinyDisk;
 
 class TempDir {
 public:
