@@ -445,7 +445,9 @@ void gManager::OnBetClick() {
         if (bigWin) bigWin->hurry();
         return;
     }
-    const std::optional<SpinOutcome> outcome = m->performOneSpin();
+    // While saves fail no spin is taken: a spin the disk cannot keep is lost at the next start.
+    const std::optional<SpinOutcome> outcome =
+        gm->savesFailing() ? std::nullopt : m->performOneSpin();
     if (!outcome) {
         gm->PlayButtonClick();
         // Say why when it is the credit; the refusal itself is the engine's.
