@@ -116,7 +116,8 @@ void PrizeListScene::fillRule(platform::Object& row, const std::string& picture,
 void PrizeListScene::setText(platform::Object& parent, const char* child, const std::string& text) {
     platform::Object* o = parent.child(child);
     if (!o) {
-        runtime().log().error("prize list: \"" + parent.name() + "\" has no label \"" + child + "\"");
+        runtime().log().error("prize list: \"" + parent.name() + "\" has no label \"" + child +
+                              "\"");
         return;
     }
     setText(o, text);

@@ -173,18 +173,22 @@ std::vector<CardLine> cardLines(int symbol) {
         const RunPrizes prizes = runPrizes(symbol, count);
         const std::string apart = prizes.alsoApart ? "*" : "";
         const auto& runs = prizes.byRun;
-        const bool allSame = std::all_of(runs.begin(), runs.end(), [&](const Outcome& o) { return o == runs.front(); });
+        const bool allSame = std::all_of(runs.begin(), runs.end(),
+                                         [&](const Outcome& o) { return o == runs.front(); });
         if (allSame) {
             if (runs.front().kind == Outcome::Kind::None) continue;
             const std::string n = std::to_string(count);
-            lines.push_back({n + " in a row|" + n + " seguidos", outcomeText(runs.front()) + apart});
+            lines.push_back(
+                {n + " in a row|" + n + " seguidos", outcomeText(runs.front()) + apart});
             continue;
         }
         for (std::size_t first = 0; first < runs.size(); ++first) {
             if (runs[first].kind == Outcome::Kind::None) continue;
-            const std::string n = std::to_string(count), reels = std::to_string(first + 1) + "-" +
-                                                                 std::to_string(first + std::size_t(count));
-            lines.push_back({n + " on reels " + reels + "|" + n + " nos rolos " + reels, outcomeText(runs[first]) + apart});
+            const std::string n = std::to_string(count),
+                              reels = std::to_string(first + 1) + "-" +
+                                      std::to_string(first + std::size_t(count));
+            lines.push_back({n + " on reels " + reels + "|" + n + " nos rolos " + reels,
+                             outcomeText(runs[first]) + apart});
         }
     }
     lines.push_back({"Column|Coluna", outcomeText(columnOutcome(symbol))});

@@ -35,8 +35,8 @@ std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) 
 
 platform::Sequence StoreScreen::DailyReward() {
     while (gm->slot.nextDailyCredit() != 0) {
-        dailyRewardPlate->text = texts_.wait + setToString(gm->slot.nextDailyCredit(), texts_.seconds) +
-                                 texts_.forMore;
+        dailyRewardPlate->text =
+            texts_.wait + setToString(gm->slot.nextDailyCredit(), texts_.seconds) + texts_.forMore;
         co_await platform::wait(1.0f);
     }
     dailyRewardPlate->text = texts_.offer;

@@ -20,13 +20,15 @@ public:
 
     // The texts the store writes itself; the layout's go through Translate.
     struct Texts {
-        const char* offer;    // the daily reward is due
-        const char* wait;     // the countdown: wait + time + forMore
+        const char* offer;  // the daily reward is due
+        const char* wait;   // the countdown: wait + time + forMore
         const char* forMore;
         const char* seconds;  // the unit of a wait under a minute
     };
-    static constexpr Texts kPortuguese{"RESGATAR 2000\nCRÉDITOS AGORA", "AGUARDE ", "\nPARA MAIS CRÉDITOS", "segs"};
-    static constexpr Texts kEnglish{"REDEEM 2000\nCREDITS NOW", "WAIT ", "\nFOR MORE CREDITS", "secs"};
+    static constexpr Texts kPortuguese{"RESGATAR 2000\nCRÉDITOS AGORA", "AGUARDE ",
+                                       "\nPARA MAIS CRÉDITOS", "segs"};
+    static constexpr Texts kEnglish{"REDEEM 2000\nCREDITS NOW", "WAIT ", "\nFOR MORE CREDITS",
+                                    "secs"};
     static constexpr const char* kVideoFinished = "The ad was successfully shown.";
     static constexpr const char* kVideoSkipped = "The ad was skipped before reaching the end.";
     static constexpr const char* kVideoFailed = "The ad failed to be shown.";

@@ -26,8 +26,10 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
     const int tier = bigWinTier(paid, betPrice);
     if (tier == 0) return;
     end();
-    static constexpr const char* kTitles[] = {"", "BIG WIN|GRANDE GANHO", "HUGE WIN|GANHO ENORME", "MEGA WIN|MEGA GANHO"};
-    if (title) title->text = shell::translatedText(kTitles[tier], runtime().device().isPortuguese());
+    static constexpr const char* kTitles[] = {"", "BIG WIN|GRANDE GANHO", "HUGE WIN|GANHO ENORME",
+                                              "MEGA WIN|MEGA GANHO"};
+    if (title)
+        title->text = shell::translatedText(kTitles[tier], runtime().device().isPortuguese());
     if (platform::Object* plate = banner.get()) {
         const float grow = 1.0f + 0.12f * float(tier - 1);
         plate->localScale = {grow, grow};
@@ -42,13 +44,16 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
 
 // Follows the count-up frame by frame, then stays a moment over the flashing lines.
 platform::Sequence BigWin::run(uint32_t paid, const platform::Label* counted) {
-    auto shownAmount = [&] { return counted ? std::min<int64_t>(labelNumber(*counted), paid) : int64_t(paid); };
+    auto shownAmount = [&] {
+        return counted ? std::min<int64_t>(labelNumber(*counted), paid) : int64_t(paid);
+    };
     while (shownAmount() < int64_t(paid)) {
         if (amount) amount->text = std::to_string(shownAmount());
         co_await platform::nextFrame();
     }
     if (amount) amount->text = std::to_string(paid);
-    for (float left = lingerSeconds; left > 0 && !hurried_; left -= 0.1f) co_await platform::wait(0.1f);
+    for (float left = lingerSeconds; left > 0 && !hurried_; left -= 0.1f)
+        co_await platform::wait(0.1f);
     if (hurried_) co_await platform::wait(0.4f);
     running_ = 0;
     object().setActive(false);

@@ -10,7 +10,8 @@ void PendingPlate::bind(platform::Binder& b) {
 void PendingPlate::tick(float) {
     lit_ = !amount->text.empty() && amount->text != "0";
     amount->setEnabled(lit_);
-    if (auto* plate = object().get<platform::Image>()) plate->setOpacity(lit_ ? 1.0f : restingOpacity);
+    if (auto* plate = object().get<platform::Image>())
+        plate->setOpacity(lit_ ? 1.0f : restingOpacity);
 }
 
 }  // namespace selva::table

@@ -7,7 +7,9 @@
 
 namespace selva::table {
 
-std::string blurredSymbolName(int symbol) { return "sym_" + std::to_string(symbol) + "_blur"; }
+std::string blurredSymbolName(int symbol) {
+    return "sym_" + std::to_string(symbol) + "_blur";
+}
 
 std::string blurredSymbolSvg(const std::string& symbolSvg) {
     const std::size_t open = symbolSvg.find("<svg");
@@ -18,12 +20,17 @@ std::string blurredSymbolSvg(const std::string& symbolSvg) {
     const std::string body = symbolSvg.substr(openEnd + 1, close - openEnd - 1);
     // Offsets in the symbols' 100-unit box and how strongly each copy shows; the sharpest in
     // the middle, drawn last.
-    constexpr std::array<std::pair<int, float>, 7> kCopies = {
-        {{-24, 0.14f}, {24, 0.14f}, {-16, 0.22f}, {16, 0.22f}, {-8, 0.32f}, {8, 0.32f}, {0, 0.45f}}};
+    constexpr std::array<std::pair<int, float>, 7> kCopies = {{{-24, 0.14f},
+                                                               {24, 0.14f},
+                                                               {-16, 0.22f},
+                                                               {16, 0.22f},
+                                                               {-8, 0.32f},
+                                                               {8, 0.32f},
+                                                               {0, 0.45f}}};
     std::string svg = head;
     for (const auto& [dy, opacity] : kCopies)
-        svg += "<g opacity=\"" + std::to_string(opacity) + "\" transform=\"translate(0 " + std::to_string(dy) + ")\">" +
-               body + "</g>";
+        svg += "<g opacity=\"" + std::to_string(opacity) + "\" transform=\"translate(0 " +
+               std::to_string(dy) + ")\">" + body + "</g>";
     return svg + "</svg>";
 }
 

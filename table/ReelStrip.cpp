@@ -39,7 +39,8 @@ bool ReelStrip::cellsShown() const {
 
 void ReelStrip::land(bool landed) {
     landed_ = landed;
-    for (platform::Object* o : pictures_) o->setActive(!landed);
+    for (platform::Object* o : pictures_)
+        o->setActive(!landed);
     for (platform::Image* cell : cells)
         if (auto* animator = cell ? cell->object().get<platform::Animator>() : nullptr)
             animator->setBool("landed", landed);
@@ -67,9 +68,11 @@ void ReelStrip::tick(float dt) {
     travelled_ = std::fmod(travelled_ + speed * pitch * dt, loop * 1000.0f);
     // A picture that wrapped round to the top shows the next symbol of the strip.
     for (int k = 0; k < kPictures; ++k) {
-        const float was = std::fmod(before + float(k) * pitch, loop), now = std::fmod(travelled_ + float(k) * pitch, loop);
+        const float was = std::fmod(before + float(k) * pitch, loop),
+                    now = std::fmod(travelled_ + float(k) * pitch, loop);
         if (now < was && !symbols.empty())
-            pictures_[std::size_t(k)]->get<platform::Image>()->picture = symbols[std::size_t(next_++ % int(symbols.size()))];
+            pictures_[std::size_t(k)]->get<platform::Image>()->picture =
+                symbols[std::size_t(next_++ % int(symbols.size()))];
     }
     place();
 }

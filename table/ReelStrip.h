@@ -19,8 +19,8 @@ public:
     std::vector<platform::Picture> symbols;
     // The column's cells, top to bottom; their Animators get "landed" when they are shown.
     std::vector<platform::Image*> cells;
-    float speed = 14.0f;   // cells per second
-    int firstSymbol = 0;   // where in `symbols` this column's strip begins
+    float speed = 14.0f;  // cells per second
+    int firstSymbol = 0;  // where in `symbols` this column's strip begins
 
     void bind(platform::Binder& b) override;
     void start() override;

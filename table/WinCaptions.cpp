@@ -15,7 +15,8 @@ uint32_t tablePrizeOf(const SlotGrid& grid, int lines) {
 }
 }  // namespace
 
-std::vector<LinePay> linePays(const SlotGrid& grid, uint32_t lines, uint32_t bet, uint32_t linePrizeMask) {
+std::vector<LinePay> linePays(const SlotGrid& grid, uint32_t lines, uint32_t bet,
+                              uint32_t linePrizeMask) {
     std::vector<LinePay> pays;
     for (int k = 0; k < int(lines) && k < 25; ++k) {
         if (!((linePrizeMask >> k) & 1u)) continue;

@@ -411,7 +411,8 @@ void gManager::showCaption(const std::string& text) {
 
 platform::Sequence gManager::PlayCaptions() {
     Slot& s = slot();
-    const std::vector<LinePay> pays = linePays(s.getSlotIcons(), s.getLines(), s.getBet(), s.getLinePrizeMask());
+    const std::vector<LinePay> pays =
+        linePays(s.getSlotIcons(), s.getLines(), s.getBet(), s.getLinePrizeMask());
     const bool portuguese = runtime().device().isPortuguese();
     for (std::size_t i = 0; !pays.empty(); i = (i + 1) % pays.size()) {
         showCaption(linePayText(pays[i], portuguese));

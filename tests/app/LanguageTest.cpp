@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "app/Game.h"
+#include "core/Screens.h"
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
-#include "core/Screens.h"
 #include "table/BigWin.h"
 #include "table/NoCreditMessage.h"
 #include "table/gManager.h"
@@ -23,18 +23,22 @@ namespace fs = std::filesystem;
 // Words of the game's English texts that Portuguese never uses; names such as JACKPOT, SENA
 // and Selva Slots belong to both.
 const std::set<std::string> kEnglishWords = {
-    "ABOUT", "ADVERTISEMENT", "ALSO", "AND", "ANYWHERE", "APART", "AWAITS", "BACK", "BALL", "BET", "BIG",
-    "CLICK", "COLUMN", "CREDIT", "CREDITS", "DICE", "EVERY", "FEWER", "FOLLOW", "FOR", "FROGS", "FUN",
-    "GAME", "GAMES", "HOURS", "IN", "JAGUAR", "JUNGLE", "LINE", "LINES", "LOWER", "MORE", "NOW", "ONLY",
-    "OR", "PAID", "PAYS", "PLAY", "PRIZE", "PRIZES", "REDEEM", "REELS", "REWARD", "REWARDED", "ROW",
-    "SKIP", "SPIN", "STORE", "SUNS", "TAP", "THE", "VERSION", "VIDEO", "WAIT", "WATCH", "WHEEL",
-    "WIN", "WITH", "YOU", "YOUR"};
+    "ABOUT",   "ADVERTISEMENT", "ALSO",    "AND",   "ANYWHERE", "APART",  "AWAITS",
+    "BACK",    "BALL",          "BET",     "BIG",   "CLICK",    "COLUMN", "CREDIT",
+    "CREDITS", "DICE",          "EVERY",   "FEWER", "FOLLOW",   "FOR",    "FROGS",
+    "FUN",     "GAME",          "GAMES",   "HOURS", "IN",       "JAGUAR", "JUNGLE",
+    "LINE",    "LINES",         "LOWER",   "MORE",  "NOW",      "ONLY",   "OR",
+    "PAID",    "PAYS",          "PLAY",    "PRIZE", "PRIZES",   "REDEEM", "REELS",
+    "REWARD",  "REWARDED",      "ROW",     "SKIP",  "SPIN",     "STORE",  "SUNS",
+    "TAP",     "THE",           "VERSION", "VIDEO", "WAIT",     "WATCH",  "WHEEL",
+    "WIN",     "WITH",          "YOU",     "YOUR"};
 // Words of the Portuguese texts that English never uses; accented letters count on their own.
 const std::set<std::string> kPortugueseWords = {
-    "AGORA", "AGUARDE", "APOSTA", "ASSISTA", "COLUNA", "COM", "DA", "DADOS", "DE", "DO", "EM", "GANHE",
-    "GANHO", "JOGAR", "JOGO", "JOGOS", "LINHA", "LINHAS", "LOJA", "MAIS", "NOS", "OS", "OU", "PAGA",
-    "PARA", "PULAR", "RESGATAR", "ROLETA", "ROLOS", "SAPOS", "SEGS", "SEGUIDOS", "SIGA", "SOBRE", "TOQUE",
-    "UM", "UMA", "VOLTAR"};
+    "AGORA", "AGUARDE", "APOSTA",   "ASSISTA", "COLUNA", "COM",   "DA",   "DADOS",
+    "DE",    "DO",      "EM",       "GANHE",   "GANHO",  "JOGAR", "JOGO", "JOGOS",
+    "LINHA", "LINHAS",  "LOJA",     "MAIS",    "NOS",    "OS",    "OU",   "PAGA",
+    "PARA",  "PULAR",   "RESGATAR", "ROLETA",  "ROLOS",  "SAPOS", "SEGS", "SEGUIDOS",
+    "SIGA",  "SOBRE",   "TOQUE",    "UM",      "UMA",    "VOLTAR"};
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
@@ -52,8 +56,8 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 bool hasPortugueseLetter(const std::string& text) {
-    for (const char* letter : {"á", "â", "ã", "à", "é", "ê", "í", "ó", "ô", "õ", "ú", "ç", "Á", "Â", "Ã", "É", "Ê",
-                               "Í", "Ó", "Ô", "Õ", "Ú", "Ç"})
+    for (const char* letter : {"á", "â", "ã", "à", "é", "ê", "í", "ó", "ô", "õ", "ú", "ç",
+                               "Á", "Â", "Ã", "É", "Ê", "Í", "Ó", "Ô", "Õ", "Ú", "Ç"})
         if (text.find(letter) != std::string::npos) return true;
     return false;
 }
@@ -64,7 +68,8 @@ protected:
         ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = fs::temp_directory_path() / ("selva-language-" + std::to_string(::getpid()) + GetParam());
+        dir = fs::temp_directory_path() /
+              ("selva-language-" + std::to_string(::getpid()) + GetParam());
         fs::remove_all(dir);
         options.headless = true;
         options.dataDir = (dir / "data").string();
@@ -86,7 +91,8 @@ protected:
         return false;
     }
     void seconds(double s) {
-        for (int i = 0; i < int(s * 60 + 0.5); ++i) session.frame();
+        for (int i = 0; i < int(s * 60 + 0.5); ++i)
+            session.frame();
     }
     void open(const std::string& screen) {
         rt().loadScreen(screen);
@@ -102,19 +108,24 @@ protected:
 
     // Every label drawn now, with the words of the other language named.
     void expectOneLanguage(const std::string& where) {
-        for (platform::Object* root : rt().roots()) check(*root, where + ": " + root->name());
+        for (platform::Object* root : rt().roots())
+            check(*root, where + ": " + root->name());
     }
     void check(const platform::Object& o, const std::string& path) {
         if (!o.activeSelf()) return;
-        if (auto* label = o.get<platform::Label>(); label && label->enabled() && !label->text.empty()) {
+        if (auto* label = o.get<platform::Label>();
+            label && label->enabled() && !label->text.empty()) {
             const std::string& text = label->text;
             EXPECT_EQ(text.find('|'), std::string::npos) << path << " \"" << text << "\"";
             const std::set<std::string>& foreign = portuguese() ? kEnglishWords : kPortugueseWords;
             for (const std::string& w : words(text))
-                EXPECT_FALSE(foreign.count(w)) << path << " \"" << text << "\" has the foreign word " << w;
-            EXPECT_FALSE(!portuguese() && hasPortugueseLetter(text)) << path << " \"" << text << "\"";
+                EXPECT_FALSE(foreign.count(w))
+                    << path << " \"" << text << "\" has the foreign word " << w;
+            EXPECT_FALSE(!portuguese() && hasPortugueseLetter(text))
+                << path << " \"" << text << "\"";
         }
-        for (std::size_t i = 0; i < o.childCount(); ++i) check(*o.child(i), path + "/" + o.child(i)->name());
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            check(*o.child(i), path + "/" + o.child(i)->name());
     }
 
     fs::path dir;

@@ -371,7 +371,8 @@ TEST_F(RuntimeTest, ASettleDipsOnceWhenSwitchedOnAndComesToRest) {
     Animator& animator = cell.add<Animator>();
     animator.motions = {settle};
     auto after = [&](int frames) {
-        for (int i = 0; i < frames; ++i) rt.advance(1.0f / 60);
+        for (int i = 0; i < frames; ++i)
+            rt.advance(1.0f / 60);
         return animator.pose().offset.y;
     };
     EXPECT_FLOAT_EQ(after(10), 0.0f);  // not switched on

@@ -26,7 +26,8 @@ class Fonts {
 public:
     Fonts() { ok_ = TTF_Init() == 0; }
     ~Fonts() {
-        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+        for (auto& [key, font] : fonts_)
+            TTF_CloseFont(font);
         if (ok_) TTF_Quit();
     }
     TTF_Font* get(int pixels, bool bold) {
@@ -50,12 +51,14 @@ inline RectF drawnText(Fonts& fonts, const platform::Label& label, const RectF& 
     std::istringstream in(label.text);
     for (std::string line; std::getline(in, line); ++lines) {
         int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0)
+            widest = std::max(widest, w);
     }
     // The backend centres the whole block, line gaps and the last line's descent included; the
     // check takes the block without that descent, where no capital or digit reaches.
     const float block = float(lines * TTF_FontLineSkip(font)) / scale;
-    const float w = float(widest) / scale, h = block - float(TTF_FontDescent(font) < 0 ? -TTF_FontDescent(font) : 0) / scale;
+    const float w = float(widest) / scale,
+                h = block - float(TTF_FontDescent(font) < 0 ? -TTF_FontDescent(font) : 0) / scale;
     float x = box.x;
     if (label.align == platform::TextAlign::Center) x += (box.w - w) / 2;
     if (label.align == platform::TextAlign::Right) x += box.w - w;
@@ -80,16 +83,20 @@ struct Placed {
 // with a picture, or the whole screen.
 class TextsByCard {
 public:
-    TextsByCard(platform::Runtime& rt, Fonts& fonts, float scale) : rt_(rt), fonts_(fonts), scale_(scale) {}
+    TextsByCard(platform::Runtime& rt, Fonts& fonts, float scale)
+        : rt_(rt), fonts_(fonts), scale_(scale) {}
 
     void collect(const platform::Object& o, const platform::Object* card, const std::string& path) {
         if (!o.activeSelf()) return;
         const std::string here = path.empty() ? o.name() : path + "/" + o.name();
-        if (auto* label = o.get<platform::Label>(); label && label->enabled() && !label->text.empty())
-            byCard_[card].push_back({here + " \"" + label->text + "\"", drawnText(fonts_, *label, rt_.designRect(o), scale_)});
+        if (auto* label = o.get<platform::Label>();
+            label && label->enabled() && !label->text.empty())
+            byCard_[card].push_back({here + " \"" + label->text + "\"",
+                                     drawnText(fonts_, *label, rt_.designRect(o), scale_)});
         auto* image = o.get<platform::Image>();
         const platform::Object* next = image && !image->picture.empty() ? &o : card;
-        for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), next, here);
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            collect(*o.child(i), next, here);
     }
 
     void expectFitting(const std::string& where) const {
@@ -102,7 +109,8 @@ public:
             }
             const std::string cardName = card ? card->name() : "the screen";
             for (std::size_t i = 0; i < texts.size(); ++i) {
-                EXPECT_TRUE(inside(texts[i].text, area)) << where << ": " << texts[i].name << " runs past " << cardName;
+                EXPECT_TRUE(inside(texts[i].text, area))
+                    << where << ": " << texts[i].name << " runs past " << cardName;
                 for (std::size_t j = i + 1; j < texts.size(); ++j)
                     EXPECT_FALSE(overlap(texts[i].text, texts[j].text))
                         << where << ": " << texts[i].name << " overlaps " << texts[j].name;

@@ -39,7 +39,8 @@ protected:
         const platform::Image& image = this->cell(cell);
         for (const auto& command : backend.lastFrame().commands)
             if (auto* p = std::get_if<platform::DrawPicture>(&command);
-                p && p->picture == image.picture.name && std::abs(p->rect.x - rt.designRect(image.object()).x) < 1)
+                p && p->picture == image.picture.name &&
+                std::abs(p->rect.x - rt.designRect(image.object()).x) < 1)
                 return p->rect.y;
         return -1;
     }
@@ -59,14 +60,16 @@ TEST_F(Reels, EachColumnScrollsDownwardUntilItsCellsShowThenTheyLandAndSettle) {
         ASSERT_EQ(after.rects.size(), 4u);
         // Pictures that did not wrap round moved down (y grows on the design).
         int movedDown = 0;
-        for (std::size_t k = 0; k < 4; ++k) movedDown += after.rects[k].y > before.rects[k].y;
+        for (std::size_t k = 0; k < 4; ++k)
+            movedDown += after.rects[k].y > before.rects[k].y;
         EXPECT_GE(movedDown, 3) << "column " << c;
     }
 
     const double stops[5] = {0.4, 0.55, 0.7, 0.85, 1.0};
     for (int c = 0; c < 5; ++c) {
         advanceTo(t0 + stops[c] + 0.05);
-        EXPECT_TRUE(blurredIn(c).rects.empty()) << "column " << c << " still scrolls after its stop";
+        EXPECT_TRUE(blurredIn(c).rects.empty())
+            << "column " << c << " still scrolls after its stop";
         if (c < 4) {
             EXPECT_EQ(blurredIn(c + 1).rects.size(), 4u) << "column " << c + 1 << " stopped early";
         }
@@ -77,7 +80,8 @@ TEST_F(Reels, EachColumnScrollsDownwardUntilItsCellsShowThenTheyLandAndSettle) {
             EXPECT_TRUE(cell(c + 5 * row).object().get<platform::Animator>()->getBool("landed"));
     }
     advanceTo(t0 + 1.5);
-    for (int c = 0; c < 5; ++c) EXPECT_NEAR(drawnCellTop(c), rt.designRect(cell(c).object()).y, 0.01) << c;
+    for (int c = 0; c < 5; ++c)
+        EXPECT_NEAR(drawnCellTop(c), rt.designRect(cell(c).object()).y, 0.01) << c;
     EXPECT_FALSE(rt.find("BackReelSet/BackReel0"));  // the moving reels are off, as before
 
     // The next spin hides the cells and the strips run again.

@@ -37,8 +37,9 @@ TEST_F(TableLook, ACaptionNamesEachPayingLineInTurnWhileTheyFlash) {
         advanceTo(t0 + 1.85 + i);  // half way through each second
         seen.push_back(table().winCaption->text);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"COLUMN 1 PAYS 10", "COLUMN 2 PAYS 20", "COLUMN 3 PAYS 30",
-                                              "COLUMN 4 PAYS 40", "COLUMN 5 PAYS 50", "COLUMN 1 PAYS 10"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"COLUMN 1 PAYS 10", "COLUMN 2 PAYS 20",
+                                              "COLUMN 3 PAYS 30", "COLUMN 4 PAYS 40",
+                                              "COLUMN 5 PAYS 50", "COLUMN 1 PAYS 10"}));
     // The next spin takes it away at once; a losing spin shows none.
     runUntilIdle();
     queueSpin(kLosing, true);
@@ -51,8 +52,10 @@ TEST_F(TableLook, ACaptionNamesEachPayingLineInTurnWhileTheyFlash) {
 
 TEST(BigWinTiers, TwentyFiftyAndAHundredTimesTheBetPrice) {
     const std::tuple<uint32_t, uint32_t, int> cases[] = {
-        {499, 25, 0}, {500, 25, 1}, {1249, 25, 1}, {1250, 25, 2}, {2500, 25, 3}, {20, 1, 1}, {5, 0, 0}};
-    for (const auto& [paid, price, tier] : cases) EXPECT_EQ(bigWinTier(paid, price), tier) << paid << " / " << price;
+        {499, 25, 0},  {500, 25, 1}, {1249, 25, 1}, {1250, 25, 2},
+        {2500, 25, 3}, {20, 1, 1},   {5, 0, 0}};
+    for (const auto& [paid, price, tier] : cases)
+        EXPECT_EQ(bigWinTier(paid, price), tier) << paid << " / " << price;
 }
 
 TEST_F(TableLook, ABigWinCelebratesDuringTheCountUpWithoutDelayingIt) {
@@ -79,7 +82,7 @@ TEST_F(TableLook, ABigWinCelebratesDuringTheCountUpWithoutDelayingIt) {
     const double celebrated = presentation(true);
     EXPECT_NEAR(celebrated, plain, 1e-6);
     EXPECT_EQ(table().bigWin->amount->text, "50");  // risen with the count-up to the whole win
-    EXPECT_TRUE(bigWinObject().activeSelf());      // and staying a moment over the flashing
+    EXPECT_TRUE(bigWinObject().activeSelf());       // and staying a moment over the flashing
     advanceTo(rt.time() + 2.1);
     EXPECT_FALSE(bigWinObject().activeSelf());
 }
@@ -136,13 +139,19 @@ TEST(NoCreditAdvice, SaysWhatStillPlays) {
         const char* advice;
     };
     const Case cases[] = {
-        {60, 25, 4, false, "This spin costs 100 and your credit is 60.\nA bet of 2 on your 25 lines still plays."},
-        {60, 25, 4, true, "Este giro custa 100 e o seu crédito é 60.\nCom aposta 2 as suas 25 linhas ainda jogam."},
-        {1, 5, 1, false, "This spin costs 5 and your credit is 1.\n1 line at a bet of 1 still plays."},
-        {0, 1, 1, false, "This spin costs 1 and your credit is 0.\nThe store has free credits for you."},
-        {0, 1, 1, true, "Este giro custa 1 e o seu crédito é 0.\nA loja tem créditos grátis para você."},
+        {60, 25, 4, false,
+         "This spin costs 100 and your credit is 60.\nA bet of 2 on your 25 lines still plays."},
+        {60, 25, 4, true,
+         "Este giro custa 100 e o seu crédito é 60.\nCom aposta 2 as suas 25 linhas ainda jogam."},
+        {1, 5, 1, false,
+         "This spin costs 5 and your credit is 1.\n1 line at a bet of 1 still plays."},
+        {0, 1, 1, false,
+         "This spin costs 1 and your credit is 0.\nThe store has free credits for you."},
+        {0, 1, 1, true,
+         "Este giro custa 1 e o seu crédito é 0.\nA loja tem créditos grátis para você."},
     };
-    for (const Case& c : cases) EXPECT_EQ(noCreditAdvice(c.credit, c.lines, c.bet, c.portuguese), c.advice);
+    for (const Case& c : cases)
+        EXPECT_EQ(noCreditAdvice(c.credit, c.lines, c.bet, c.portuguese), c.advice);
 }
 
 // PRIZE shows only what still waits to be paid; WIN shows what the spin paid.

@@ -14,17 +14,20 @@ namespace {
 using selva::test::grid;
 
 TEST(WinCaptions, LinePaysAddUpToTheSpinsTablePrize) {
-    const char* grids[] = {"01237 20112 02112", "51210 03391 30002", "33384 30133 22220", "22220 26120 03007",
-                           "44428 04142 44542", "12022 43000 62000", "01234 01234 01234"};
+    const char* grids[] = {"01237 20112 02112", "51210 03391 30002", "33384 30133 22220",
+                           "22220 26120 03007", "44428 04142 44542", "12022 43000 62000",
+                           "01234 01234 01234"};
     for (const char* rows : grids) {
         for (uint32_t bet : {1u, 3u}) {
             const SlotGrid g = grid(rows);
             const GridOutcome outcome = evaluateGrid(g, GridRules{25, uint16_t(bet), true});
             const auto pays = linePays(g, 25, bet, outcome.linePrizeMask);
-            const uint32_t sum = std::accumulate(pays.begin(), pays.end(), 0u,
-                                                 [](uint32_t s, const LinePay& p) { return s + p.credits; });
+            const uint32_t sum =
+                std::accumulate(pays.begin(), pays.end(), 0u,
+                                [](uint32_t s, const LinePay& p) { return s + p.credits; });
             EXPECT_EQ(sum, outcome.tablePrize * bet) << rows << " at bet " << bet;
-            for (const LinePay& p : pays) EXPECT_TRUE((outcome.linePrizeMask >> p.line) & 1u) << rows;
+            for (const LinePay& p : pays)
+                EXPECT_TRUE((outcome.linePrizeMask >> p.line) & 1u) << rows;
         }
     }
 }
