@@ -176,6 +176,17 @@ TEST_F(TableLook, ThePrizePlateLightsOnlyWhileAPrizeWaits) {
     EXPECT_EQ(text(table().paidText), "150");
 }
 
+TEST_F(TableLook, TheLineBetSitsInTheTotalBetPlateClearOfTheReelFrame) {
+    enterTable();
+    const platform::RectF badge = rt.designRect(*rt.find("LineBetBadge"));
+    const platform::RectF plate = rt.designRect(*rt.find("BetAmountTextPlate"));
+    const platform::RectF frame = rt.designRect(*rt.find("ReelFrame"));
+    EXPECT_TRUE(badge.x >= plate.x && badge.y >= plate.y &&
+                badge.x + badge.w <= plate.x + plate.w && badge.y + badge.h <= plate.y + plate.h);
+    EXPECT_TRUE(badge.y >= frame.y + frame.h || badge.x >= frame.x + frame.w ||
+                badge.x + badge.w <= frame.x);
+}
+
 TEST_F(TableLook, JackpotLabelsStartDimAtOneCreditAndTwentyFiveLines) {
     enterTable();
     frames(15);
