@@ -74,6 +74,8 @@ public:
     // Builds a template at its own position; nullptr, with an error logged, on failure.
     Object* instantiate(const Template& tmpl, Object* parent = nullptr);
     std::size_t objectCount() const;
+    // The top-level objects, kept ones included, in tree order.
+    std::vector<Object*> roots() const;
 
     // ---- frame loop
     void advance(float dt);
@@ -89,6 +91,10 @@ public:
     const Input& input() const { return input_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
+    // The button the keyboard works on: drawn with its hover look and the "focus_ring"
+    // picture around it. Nothing moves the focus by itself.
+    void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
+    Object* focused() const { return focused_.get(); }
 
     // ---- view
     float orthographicSize() const;
@@ -106,6 +112,7 @@ private:
     friend class Component;
     friend class SceneBuilder;
     struct Placed;
+    struct Looks;
 
     Object* findLive(std::string_view nameOrPath, std::string* why) const;
     void queueStart(Component& component);
@@ -115,7 +122,8 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    void collectPlaced(std::vector<Placed>& out) const;
+    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
+    Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
     void clickButton(Object& object);
 
@@ -142,6 +150,8 @@ private:
     Input input_;
     ObjectRef pressed_;  // the button the pointer went down on
     ObjectRef selected_;
+    ObjectRef focused_;
+    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
     bool destroyPending_ = false;
     bool quit_ = false;
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Binder.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {
@@ -15,19 +16,17 @@ using nlohmann::json;
 
 std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
                                                std::optional<SceneError>& error) {
-    std::ifstream in(label, std::ios::binary);
-    if (!in) {
-        error = SceneError{label, "", "cannot read the file"};
+    const FileText text = readRegularFile(label);
+    if (!text.text) {
+        error = SceneError{label, "", "cannot read the file: " + text.error};
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     auto file = std::make_shared<SceneFile>();
     file->label = label;
     try {
-        file->doc = json::parse(text.str());
+        file->doc = json::parse(*text.text);
     } catch (const json::exception& ex) {
-        error = SceneError{label, "", std::string("malformed JSON: ") + ex.what()};
+        error = SceneError{label, "", "malformed JSON: " + cutShort(ex.what(), 200)};
         return nullptr;
     }
     if (!file->doc.is_object()) {
@@ -152,7 +151,7 @@ std::optional<Motion> parseMotion(const json& j, std::string& why) {
     using K = Motion::Kind;
     static const std::pair<const char*, K> kKinds[] = {
         {"pulse", K::Pulse}, {"shake", K::Shake}, {"spin", K::Spin},    {"bob", K::Bob},
-        {"fade", K::Fade},   {"tween", K::Tween}, {"frames", K::Frames}};
+        {"fade", K::Fade},   {"tween", K::Tween}, {"frames", K::Frames}, {"settle", K::Settle}};
     static const std::pair<const char*, Motion::Ease> kEases[] = {{"linear", Motion::Ease::Linear},
                                                                   {"in", Motion::Ease::In},
                                                                   {"out", Motion::Ease::Out},
@@ -309,6 +308,10 @@ public:
             b_.handlers.push_back({&v, i, e.value("object", ""), e["call"].get<std::string>(), p,
                                    &target()->object(), scope_});
         }
+    }
+
+    void reject(std::string_view n, const std::string& reason) override {
+        if (!b_.failed()) b_.fail(at(n), reason);
     }
 
 protected:

@@ -1,6 +1,10 @@
 // Scene files that cannot load: each kind of mistake names the file, the JSON path and why.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/SceneLoader.h"
 
 #include "TestSupport.h"
 
@@ -42,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"WrongType", "/objects/1/components/0/fontSize",
                  "expected a number, got a string"},
         BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
+        BadScene{"BadBorder", "/objects/1/components/0/border", "expected [left, top, right, bottom]"},
         BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
         BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
                  "no picture \"nothing\""},
@@ -55,6 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "required field \"pictures\" is empty"},
         BadScene{"Malformed", "", "malformed JSON"},
         BadScene{"NoSuchScreen", "", "cannot read the file"}));
+
+// A scene that is no regular file is refused unread: a FIFO would hang the load, a device
+// would be read without end.
+TEST(SceneFiles, OnlyRegularFilesAreRead) {
+    const std::string fifo = ::testing::TempDir() + "selva-scene-fifo-" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
+        std::optional<SceneError> error;
+        EXPECT_FALSE(readSceneFile(file, error)) << file;
+        ASSERT_TRUE(error) << file;
+        EXPECT_NE(error->reason.find("not a regular file"), std::string::npos) << error->reason;
+    }
+    ::unlink(fifo.c_str());
+}
 
 TEST_F(RuntimeFixture, AnIndexInAPathPicksThatChildWhateverItsName) {
     ASSERT_FALSE(rt.openScreen("IndexedPath"));
