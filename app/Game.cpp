@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
+#include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Files.h"
 #include "platform/Runtime.h"

@@ -49,6 +49,7 @@ void Bonus1Script::showValue(platform::Object& s, int32_t value) {
 }
 
 void Bonus1Script::OnSunClick(int k) {
+    if (!gm->picksOffered()) return;
     Slot& engine = slot();
     if (engine.getState() == SlotState::BONUS1) {
         gm->PlayGoodSun();
@@ -62,7 +63,7 @@ void Bonus1Script::OnSunClick(int k) {
 }
 
 void Bonus1Script::OnAnySunClick() {
-    if (gameover) return;
+    if (gameover || !gm->picksOffered()) return;
     platform::Object* clicked = runtime().currentSelected();
     if (!clicked) return;
     const std::string& name = clicked->name();

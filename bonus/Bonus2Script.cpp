@@ -52,7 +52,7 @@ void Bonus2Script::setAnimatorBool(platform::Object* o, const char* name, bool v
 }
 
 void Bonus2Script::OnClick_X(int i) {
-    if (gameOver) return;
+    if (gameOver || !gm->picksOffered()) return;
     gm->PlayFrogClick();
     const int k = i - 1;
     Slot& engine = slot();

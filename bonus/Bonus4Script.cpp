@@ -36,6 +36,7 @@ void Bonus4Script::showDigit(platform::Object& place, char digit) {
 }
 
 platform::Sequence Bonus4Script::EndBonuss() {
+    co_await untilPicksOffered();
     slot().bonus4Pick();
     const std::string pri = std::to_string(board()[0]);
     int l = int(pri.size()) - 1;

@@ -34,6 +34,7 @@ void Bonus5Script::start() {
 }
 
 platform::Sequence Bonus5Script::EndBonuss() {
+    co_await untilPicksOffered();
     slot().bonus5Pick();
     co_await platform::wait(2.0f);
     platform::Object* w = wheel();

@@ -30,7 +30,7 @@ void Bonus6Script::UpdateText() {
 }
 
 void Bonus6Script::OnDiceClick() {
-    if (gameover || chosed) return;
+    if (gameover || chosed || !gm->picksOffered()) return;
     if (slot().getState() == SlotState::BONUS6) {
         chosed = true;
         slot().bonus6Pick();

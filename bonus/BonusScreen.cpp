@@ -35,6 +35,11 @@ void BonusScreen::UpdateText() {
     BonusText->text = std::to_string(slot().getBonusPrize());
 }
 
+platform::Sequence BonusScreen::untilPicksOffered() {
+    const auto offered = [this] { return gm->picksOffered(); };
+    co_await platform::waitUntil(offered, 0.5f);
+}
+
 void BonusScreen::endGame(bool& gameOverFlag) {
     if (!gameOverFlag) gameOverFrame_ = runtime().frameCount();
     gameOverFlag = true;

@@ -39,6 +39,10 @@ protected:
     // BonusText = the engine's bonus prize.
     void UpdateText();
 
+    // Goes on at once while the game can be saved; otherwise waits until it can, so no pick is
+    // made that the disk would not keep.
+    platform::Sequence untilPicksOffered();
+
     // Marks the game over now: sets the screen's flag and shows the hint.
     void endGame(bool& gameOverFlag);
     // A press in this frame that came after the frame the game ended in.

@@ -57,18 +57,17 @@ TEST_F(SavesFailing, ABonusOffersNoPickUntilTheGameCanBeSaved) {
     queueSpin(kJaguarRun);
     const double t0 = press("SpinButton");
     ASSERT_EQ(slot.getState(), SlotState::BONUS4);
+    breakSaves();
     advanceTo(t0 + 1.2);
     ASSERT_TRUE(manager().currentBonus);
+    frames(60);
+    EXPECT_EQ(slot.getState(), SlotState::BONUS4) << "the jaguar waits: no pick while saves fail";
 
-    breakSaves();
-    press("Bonus4");
-    EXPECT_EQ(slot.getState(), SlotState::BONUS4) << "no pick while saves fail";
-    EXPECT_TRUE(manager().currentBonus);
-
-    mendSaves();
     random.push(100);  // the jaguar's run
-    press("Bonus4");
+    mendSaves();
     EXPECT_EQ(slot.getState(), SlotState::BET);
+    frames(60 * 12);
+    press("Bonus4");
     EXPECT_FALSE(manager().currentBonus);
 }
 

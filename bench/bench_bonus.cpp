@@ -1,0 +1,124 @@
+// Frame time of each bonus screen over the table, in the headless software renderer at
+// 1280 x 720: the table is forced into the bonus, the screen opens, and each iteration
+// advances the game by one 60 Hz frame and draws it while the game is played (suns picked,
+// a frog revealed, the jaguar running, the wheel turning, the die falling). The frame in which
+// the screen opens, when its pictures are first rasterised, and the worst frame while it is
+// played are reported as counters.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "bonus/Bonus.h"
+#include "core/Lookup.h"
+#include "platform/Runtime.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/synth/Synth.h"
+#include "shell/Shell.h"
+#include "table/Manager.h"
+#include "table/Table.h"
+#include "table/gManager.h"
+
+namespace {
+
+using namespace selva;
+using namespace selva::platform;
+
+constexpr float kFrame = 1.0f / 60.0f;
+const SlotState kBonuses[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
+                              SlotState::BONUS5, SlotState::BONUS6};
+
+struct BonusOverTable {
+    Runtime rt{SELVA_ASSETS_DIR};
+    NullAudioBackend audio{rt.clock()};
+    std::unique_ptr<SdlRenderBackend> renderer;
+
+    bool open() {
+        rt.log().setEcho(false);
+        SdlRenderOptions video;
+        video.headless = true;
+        std::string error;
+        renderer = SdlRenderBackend::create(video, error);
+        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
+        rt.setRenderBackend(renderer.get());
+        rt.audio().setBackend(&audio);
+        for (const std::string& name : soundClipNames())
+            rt.audio().addClip(name, PcmClip{});
+        core::registerCoreComponents(rt, core::GameConfig{});
+        shell::registerShellComponents(rt);
+        table::registerTableComponents(rt);
+        bonus::registerBonusComponents(rt);
+        if (rt.openScreen("Splash")) return false;
+        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i)
+            frame();
+        rt.loadScreen("Gameplay");
+        frame();
+        for (int i = 0; i < 60; ++i)
+            frame();  // the table's own pictures rasterised
+        return rt.screenName() == "Gameplay";
+    }
+    // Frame time in milliseconds.
+    double frame() {
+        const auto start = std::chrono::steady_clock::now();
+        rt.advance(kFrame);
+        rt.present();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+    Object* screen() { return rt.find("Manager")->get<table::Manager>()->currentBonus.get(); }
+    // The player's moves while the game is on: a few suns, one frog, one throw.
+    void play(SlotState bonus, int frameNumber) {
+        Object* s = screen();
+        if (!s || frameNumber % 40 != 20) return;
+        Object* target = nullptr;
+        if (bonus == SlotState::BONUS1 && frameNumber < 200)
+            target = s->findPath("Panel/" + std::to_string(1 + frameNumber / 40));
+        if (bonus == SlotState::BONUS2 && frameNumber == 20) target = s->findPath("Panel/3");
+        if (bonus == SlotState::BONUS6 && frameNumber == 20) target = s->findPath("Die");
+        if (!target) return;
+        const RectF r = rt.designRect(*target);
+        rt.handleEvent({InputKind::PointerDown, r.x + r.w / 2, r.y + r.h / 2, {}});
+        rt.handleEvent({InputKind::PointerUp, r.x + r.w / 2, r.y + r.h / 2, {}});
+    }
+};
+
+void BM_BonusScreenFrame(benchmark::State& state) {
+    const SlotState bonus = kBonuses[state.range(0)];
+    state.SetLabel("bonus " + std::to_string(int(bonus)));
+    BonusOverTable t;
+    if (!t.open()) {
+        state.SkipWithError("cannot open the table screen");
+        return;
+    }
+    Slot& slot = core::findGameManager(t.rt)->slot;
+    slot.setDebugState(bonus, false);
+    t.rt.find("Manager")->get<table::gManager>()->OnBetClick();
+    double opening = 0;  // the frame that builds the screen and draws it first
+    for (int i = 0; i < 200 && !t.screen(); ++i)
+        opening = t.frame();
+    if (!t.screen()) {
+        state.SkipWithError("the bonus screen did not open");
+        return;
+    }
+    double worst = 0;
+    int n = 0;
+    for (auto _ : state) {
+        t.play(bonus, n++);
+        const double ms = t.frame();
+        if (ms > worst) worst = ms;
+    }
+    state.counters["openingFrameMs"] = opening;
+    state.counters["worstFrameMs"] = worst;
+}
+BENCHMARK(BM_BonusScreenFrame)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
