@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "bonus/Bonus.h"
 #include "platform/Ads.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "bonus/Bonus.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
 #include "core/Lookup.h"
