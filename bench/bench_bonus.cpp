@@ -111,6 +111,7 @@ void BM_BonusScreenFrame(benchmark::State& state) {
     }
     state.counters["openingFrameMs"] = opening;
     state.counters["worstFrameMs"] = worst;
+    state.counters["rasters"] = double(t.renderer->stats().pictureRasters);
 }
 BENCHMARK(BM_BonusScreenFrame)
     ->DenseRange(0, 4)

@@ -30,6 +30,11 @@ void Bonus2Script::start() {
     const bool second = slot().getState() == SlotState::BONUS3;
     startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
     if (second) BGImageFor3->picture = Bonus3BGSprite;
+    runtime().preparePictures({Bonus3BGSprite}, BGImageFor3->object());
+    if (platform::Image* image = revealImage(1)) {
+        runtime().preparePictures(bonus2Imgages, image->object());
+        runtime().preparePictures(bonus3Images, image->object());
+    }
     startSequence(StartAnimations());
     flag = 1;
 }

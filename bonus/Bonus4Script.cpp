@@ -18,6 +18,7 @@ void Bonus4Script::start() {
         return;
     }
     if (!startFrame(&core::GameManager::PlayBonus4BG)) return;
+    runtime().preparePictures(numbers, *Spriteshows[0].get());
     startSequence(EndBonuss());
 }
 

@@ -36,12 +36,14 @@ void Bonus5Script::start() {
 platform::Sequence Bonus5Script::EndBonuss() {
     co_await untilPicksOffered();
     slot().bonus5Pick();
+    const int32_t m = board()[1];
+    const bool knownFace = m >= 1 && m <= int32_t(kFaces);
+    // The face it rests on is drawn ready while it turns.
+    if (knownFace) runtime().preparePictures({RouletteFaces[std::size_t(m - 1)]}, *wheel());
     co_await platform::wait(2.0f);
     platform::Object* w = wheel();
     w->get<platform::Animator>()->setEnabled(false);
-    const int32_t m = board()[1];
-    if (m >= 1 && m <= int32_t(kFaces))
-        w->get<platform::SpriteRenderer>()->sprite = RouletteFaces[std::size_t(m - 1)];
+    if (knownFace) w->get<platform::SpriteRenderer>()->sprite = RouletteFaces[std::size_t(m - 1)];
     gm->BonusSounds->stop();
     UpdateText();
     endGame(gameover);

@@ -42,7 +42,11 @@ void Bonus6Script::OnDiceClick() {
 platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     if (!p) co_return;
     platform::Object* face = p->childCount() > 1 ? p->child(std::size_t(1)) : nullptr;
+    const int32_t d = board()[0];
+    const bool knownFace = d >= 1 && d <= int32_t(kFaces);
     if (face && chosed) {
+        // The face it lands on is drawn ready while it falls.
+        if (knownFace) runtime().preparePictures({faces[std::size_t(d - 1)]}, *face);
         if (auto* tumble = face->get<platform::Animator>()) tumble->setBool("roll", true);
         if (auto* knock = face->get<platform::AudioSource>()) knock->play();
     }
@@ -53,9 +57,8 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     }
     if (face) {
         if (auto* tumble = face->get<platform::Animator>()) tumble->setEnabled(false);
-        const int32_t d = board()[0];
         auto* sprite = face->get<platform::SpriteRenderer>();
-        if (sprite && d >= 1 && d <= int32_t(kFaces)) sprite->sprite = faces[std::size_t(d - 1)];
+        if (sprite && knownFace) sprite->sprite = faces[std::size_t(d - 1)];
     }
     UpdateText();
     BonusText->text = std::to_string(slot().getBonusPrize() + slot().getSlotPrize());

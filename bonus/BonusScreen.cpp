@@ -25,6 +25,8 @@ bool BonusScreen::findTable() {
 bool BonusScreen::startFrame(Music music) {
     if (!findTable()) return false;
     ContinueHint->setActive(false);
+    // Every picture the screen will show is rasterised now, not in the middle of its motions.
+    runtime().preparePictures(object());
     (gm->*music)();
     // Written only here: the credit at the moment the bonus began.
     CreditPlate->text = std::to_string(slot().getCredit());

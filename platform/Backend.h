@@ -99,6 +99,10 @@ public:
     virtual void setPictureSource(PictureSource source) = 0;
     // Draws one frame; headless backends draw into memory so screenshots still work.
     virtual void present(const Frame& frame) = 0;
+    // Rasterises these pictures at the size they will be drawn, so that their first draw later,
+    // in the middle of an animation, costs no more than any other. A backend without a picture
+    // cache has nothing to do.
+    virtual void preparePictures(const std::vector<DrawPicture>& /*pictures*/) {}
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual std::vector<InputEvent> pollEvents() = 0;

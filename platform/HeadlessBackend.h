@@ -19,6 +19,10 @@ public:
         last_ = frame;
         ++presented_;
     }
+    // Notes the pictures it was asked to prepare; it has no raster cache to fill.
+    void preparePictures(const std::vector<DrawPicture>& pictures) override {
+        prepared_.insert(prepared_.end(), pictures.begin(), pictures.end());
+    }
     // Records the request; only a drawing backend can write the PNG.
     bool saveScreenshot(const std::string& path) override {
         screenshots_.push_back(path);
@@ -39,6 +43,7 @@ public:
     const Frame& lastFrame() const { return last_; }
     int presentedCount() const { return presented_; }
     const std::vector<std::string>& screenshots() const { return screenshots_; }
+    const std::vector<DrawPicture>& prepared() const { return prepared_; }
     const PictureSource& pictureSource() const { return pictures_; }
 
 private:
@@ -48,6 +53,7 @@ private:
     int presented_ = 0;
     std::vector<InputEvent> events_;
     std::vector<std::string> screenshots_;
+    std::vector<DrawPicture> prepared_;
 };
 
 }  // namespace selva::platform

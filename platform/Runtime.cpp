@@ -467,6 +467,37 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
     });
 }
 
+void Runtime::preparePictures(const Object& root) {
+    if (!backend_) return;
+    std::vector<DrawPicture> pictures;
+    auto add = [&](const Picture& p, const RectF& rect) {
+        if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
+    };
+    auto walk = [&](auto& self, const Object& o) -> void {
+        const RectF rect = designRect(o);
+        if (auto* image = o.get<Image>()) add(image->picture, rect);
+        if (auto* sprite = o.get<SpriteRenderer>()) add(sprite->sprite, rect);
+        // A sequence that always plays draws its pictures one by one from the start, spread
+        // over its first turn; one that waits for a parameter would draw them all at once later.
+        if (auto* animator = o.get<Animator>())
+            for (const Motion& m : animator->motions)
+                if (!m.when.empty())
+                    for (const Picture& p : m.pictures) add(p, rect);
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    };
+    walk(walk, root);
+    backend_->preparePictures(pictures);
+}
+
+void Runtime::preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn) {
+    if (!backend_) return;
+    std::vector<DrawPicture> draws;
+    const RectF rect = designRect(drawnOn);
+    for (const Picture& p : pictures)
+        if (!p.empty()) draws.push_back(DrawPicture{p.name, rect, {}, 0.0f});
+    backend_->preparePictures(draws);
+}
+
 Frame Runtime::buildFrame() const {
     Frame frame;
     if (Camera* camera = [this] {

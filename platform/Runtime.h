@@ -104,6 +104,13 @@ public:
     // The rectangle an object covers on the 800 x 450 design, without animation.
     RectF designRect(const Object& object) const;
     Vec2 worldToDesign(Vec2 world) const;
+    // Has the backend rasterise, at the size each is drawn, the pictures the objects under
+    // `root` can show: their images and sprites, and the picture sequences their animators
+    // play when a parameter turns on. A screen calls it as it opens, so no first draw stalls
+    // its animations later.
+    void preparePictures(const Object& root);
+    // The same for pictures code will put on `drawnOn` later (a wheel's faces, a die's).
+    void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn);
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 

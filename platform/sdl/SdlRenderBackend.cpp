@@ -605,6 +605,17 @@ void SdlRenderBackend::setPictureSource(PictureSource source) {
     impl_->pictureCache.clear();
 }
 
+void SdlRenderBackend::preparePictures(const std::vector<DrawPicture>& pictures) {
+    // The sizes of the last frame's view; before any frame there is nothing to size them by.
+    if (!impl_->hasFrame) return;
+    for (const DrawPicture& cmd : pictures) {
+        if (!finiteRect(cmd.rect)) continue;
+        const SDL_Rect dst = pixelRect(impl_->box.toPixels(cmd.rect));
+        if (dst.w < 1 || dst.h < 1) continue;
+        impl_->pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    }
+}
+
 void SdlRenderBackend::present(const Frame& frame) {
     ++impl_->frameNumber;
     impl_->drawFrame(frame);

@@ -156,6 +156,14 @@ TEST_F(Bonus1, GoodSunsShowTheirValuesWhileTheCreditPlateKeepsTheEntryCredit) {
     EXPECT_EQ(slot.getState(), SlotState::BONUS1);
 }
 
+// The pictures a pick brings are rasterised as the screen opens, not in the pick's first frame.
+TEST_F(Bonus1, TheSunsPicturesAreDrawnReadyAsTheScreenOpens) {
+    for (int n : {1, 12}) {
+        EXPECT_TRUE(prepared("bonus_sun_good", sun(n))) << n;
+        EXPECT_TRUE(prepared("bonus_sun_bad", sun(n))) << n;
+    }
+}
+
 // The sun buttons are the screen's own: the table's cells are named "0" to "14" as well.
 TEST_F(Bonus1, SunsAreFoundInsideTheScreenNotAmongTheTableCells) {
     ASSERT_NE(rt.find("ImageParent/3"), nullptr);

@@ -142,6 +142,13 @@ protected:
     std::string labelText(const std::string& path) {
         return child(path).get<platform::Label>()->text;
     }
+    // Whether the backend was asked to rasterise the picture at the object's size.
+    bool prepared(const std::string& picture, const platform::Object& at) {
+        const platform::RectF r = rt.designRect(at);
+        for (const auto& p : backend.prepared())
+            if (p.picture == picture && p.rect.w == r.w && p.rect.h == r.h) return true;
+        return false;
+    }
     bool animated(platform::Object& o, const std::string& parameter) {
         return o.get<platform::Animator>()->getBool(parameter);
     }

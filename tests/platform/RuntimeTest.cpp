@@ -400,5 +400,35 @@ TEST_F(RuntimeTest, ViewFactsComeFromTheCameraAndTheBackend) {
     EXPECT_TRUE(rt.quitRequested());
 }
 
+// What a screen has drawn ready as it opens: its images and sprites, inactive ones too, and
+// the pictures of sequences that wait for a parameter; not those of a sequence always playing.
+TEST_F(RuntimeTest, PreparesThePicturesAnObjectCanShowLater) {
+    Object& root = rt.createObject("Overlay");
+    Object& hidden = rt.createObject("Hidden", &root);
+    hidden.size = {2, 1};
+    hidden.setActive(false);
+    hidden.add<Image>().picture = {"card"};
+    Object& sun = rt.createObject("Sun", &root);
+    sun.size = {1, 1};
+    sun.add<SpriteRenderer>().sprite = {"sun"};
+    Motion later, always;
+    later.kind = always.kind = Motion::Kind::Frames;
+    later.when = "good";
+    later.pictures = {{"sun_good"}, {"sun_glow"}};
+    always.pictures = {{"sun_turn"}};
+    sun.add<Animator>().motions = {later, always};
+    rt.preparePictures(root);
+    rt.preparePictures({{"face_1"}}, hidden);
+    std::vector<std::string> names;
+    for (const DrawPicture& p : backend.prepared()) {
+        names.push_back(p.picture);
+        const RectF r =
+            rt.designRect(p.picture == "sun" || p.picture.rfind("sun_", 0) == 0 ? sun : hidden);
+        EXPECT_FLOAT_EQ(p.rect.w, r.w) << p.picture;
+        EXPECT_FLOAT_EQ(p.rect.h, r.h) << p.picture;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"card", "sun", "sun_good", "sun_glow", "face_1"}));
+}
+
 }  // namespace
 }  // namespace selva::platform::test
