@@ -9,7 +9,7 @@
 namespace selva::platform {
 
 namespace {
-// Unity's look for a button that cannot be pressed: greyed and half transparent.
+// A button that cannot be pressed looks greyed and half transparent.
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 Color multiply(Color a, Color b) {
@@ -339,11 +339,16 @@ bool Runtime::buttonCovers(float x, float y) const {
 
 // ---- view and drawing
 
-float Runtime::orthographicSize() const {
+Camera* Runtime::mainCamera() const {
     Camera* camera = nullptr;
     forEachObject(roots_, [&camera](Object& o) {
         if (!camera && o.activeInHierarchy() && !o.destroying()) camera = o.get<Camera>();
     });
+    return camera;
+}
+
+float Runtime::orthographicSize() const {
+    const Camera* camera = mainCamera();
     return camera && camera->orthographicSize > 0.0f ? camera->orthographicSize : 5.0f;
 }
 
@@ -372,20 +377,14 @@ RectF Runtime::designRect(const Object& object) const {
 
 void Runtime::collectPlaced(std::vector<Placed>& out) const {
     const float ppu = pixelsPerUnit();
-    struct Pose {
-        Vec2 position, scale;
-        float rotation, opacity;
+    // The object's own transform, moved by the animators of it and its parents as drawn.
+    struct Pose : Transform {
+        float opacity;
     };
     std::size_t sequence = 0;
     auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
         if (!o.activeSelf() || o.destroying()) return;
-        const float r = parent.rotation * 3.14159265f / 180.0f;
-        const Vec2 lp{o.localPosition.x * parent.scale.x, o.localPosition.y * parent.scale.y};
-        Pose pose{{parent.position.x + lp.x * std::cos(r) - lp.y * std::sin(r),
-                   parent.position.y + lp.x * std::sin(r) + lp.y * std::cos(r)},
-                  {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
-                  parent.rotation + o.rotation,
-                  parent.opacity};
+        Pose pose{parent.child(o), parent.opacity};
         const Picture* frame = nullptr;
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
@@ -406,7 +405,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
     for (const auto& root : roots_)
-        walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
+        walk(walk, *root, Pose{Transform{}, 1.0f});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -414,14 +413,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
 
 Frame Runtime::buildFrame() const {
     Frame frame;
-    if (Camera* camera = [this] {
-            Camera* found = nullptr;
-            forEachObject(roots_, [&found](Object& o) {
-                if (!found && o.activeInHierarchy() && !o.destroying()) found = o.get<Camera>();
-            });
-            return found;
-        }())
-        frame.clear = camera->background;
+    if (const Camera* camera = mainCamera()) frame.clear = camera->background;
     std::vector<Placed> placed;
     collectPlaced(placed);
     for (const Placed& p : placed) {

@@ -29,6 +29,8 @@
 
 namespace selva::platform {
 
+class Camera;
+
 class Runtime {
 public:
     // Scenes are read from <assets>/scenes, pictures from <assets>/pictures.
@@ -91,6 +93,8 @@ public:
     Object* currentSelected() const { return selected_.get(); }
 
     // ---- view
+    // The first live camera in tree order: the one the screen is seen through; or nullptr.
+    Camera* mainCamera() const;
     float orthographicSize() const;
     int screenWidth() const;
     int screenHeight() const;
