@@ -139,6 +139,7 @@ public:
         required_ = false;
     }
 
+    // Buttons of other objects keep the handler: it runs only while its component lives.
     void handler(std::string_view name, Handler fn);
     template <class C>
     void handler(std::string_view name, void (C::*fn)()) {

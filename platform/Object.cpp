@@ -48,6 +48,10 @@ const std::function<void()>* Component::handler(std::string_view name) const {
 
 void Binder::handler(std::string_view name, Handler fn) {
     if (!target_) return;
+    // A button elsewhere may call it after this component's object is destroyed: then nothing runs.
+    fn = [owner = ComponentRef<Component>(*target_), fn = std::move(fn)] {
+        if (owner) fn();
+    };
     auto& list = target_->handlers_;
     auto it =
         std::find_if(list.begin(), list.end(), [name](const auto& h) { return h.first == name; });

@@ -176,4 +176,23 @@ private:
     std::shared_ptr<Object*> slot_;
 };
 
+// A checked handle to a component, for callbacks that may outlive it: empty from the moment
+// its object is destroyed (even before the end of the frame removes it), never dangling.
+template <class T>
+class ComponentRef {
+public:
+    ComponentRef() = default;
+    explicit ComponentRef(T& component) : object_(component.object().ref()), component_(&component) {}
+    T* get() const {
+        const Object* o = object_.get();
+        return o && !o->destroying() ? component_ : nullptr;
+    }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    ObjectRef object_;
+    T* component_ = nullptr;
+};
+
 }  // namespace selva::platform

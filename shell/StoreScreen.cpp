@@ -76,11 +76,9 @@ void StoreScreen::OnWatchVideo() {
     const std::string& placement = gm->config().rewardedPlacement;
     if (!runtime().ads().isRewardedReady(placement)) return;
     // The video's overlay survives a screen switch, so the store may be gone when it closes.
-    platform::ObjectRef self = object().ref();
     platform::Runtime* rt = &runtime();
-    StoreScreen* store = this;
-    auto onResult = [self, rt, store](platform::ShowResult result) {
-        if (self && !self->destroying()) {
+    auto onResult = [store = platform::ComponentRef<StoreScreen>(*this), rt](platform::ShowResult result) {
+        if (store) {
             store->HandleShowResult(result);
         } else {
             settleVideo(*rt, core::findGameManager(*rt), result);

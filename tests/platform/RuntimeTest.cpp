@@ -230,6 +230,31 @@ TEST_F(RuntimeTest, TemplatesInstantiateWithTheirOwnNamesAndAreDestroyedAtTheEnd
     EXPECT_EQ(rt.find("Bonus"), b);
 }
 
+TEST_F(RuntimeTest, AComponentHandleIsEmptyFromTheMomentItsObjectIsDestroyed) {
+    Object* bonus = rt.instantiate(board->bonus);
+    Probe& inside = *bonus->get<Probe>();
+    const ComponentRef<Probe> handle(inside);
+    EXPECT_EQ(handle.get(), &inside);
+    EXPECT_EQ(handle->tag, "bonus");
+    bonus->destroy();
+    EXPECT_FALSE(handle);  // at once, though the object is only removed at the end of the frame
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_FALSE(ComponentRef<Probe>());
+}
+
+TEST_F(RuntimeTest, AButtonWhoseHandlersComponentIsGoneCallsNothing) {
+    Button& button = *rt.find("Panel/2")->get<Button>();
+    ASSERT_TRUE(button.click());
+    EXPECT_EQ(journalWith("First board").size(), 1u);
+    rt.find("Board")->destroy();
+    button.click();  // the same frame: Board is being destroyed
+    rt.advance(1.0f / 60);
+    button.click();  // Board and its Probe are gone
+    EXPECT_EQ(journalWith("First board").size(), 1u);
+    EXPECT_EQ(journalWith("Second board").size(), 1u);
+}
+
 TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
     Object* bonus = rt.instantiate(board->bonus);
     rt.advance(1.0f / 60);
