@@ -8,6 +8,19 @@ namespace {
 
 using Level = platform::Log::Level;
 
+TEST(MenuScreens, AGameLeavesNoScenesFolderBehind) {
+    namespace fs = std::filesystem;
+    platform::MemorySettings store;
+    fs::path folder;
+    {
+        Game game(store, "en");
+        ASSERT_TRUE(game.toMenu());
+        folder = game.scenes.path();
+        EXPECT_TRUE(fs::exists(folder / "MainMenu.json"));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST(MenuScreens, EveryButtonLeadsToItsScreenWithAClickAndBack) {
     struct Case {
         const char* button;

@@ -4,7 +4,6 @@
 // are tested on their own. A game can be restarted on the same stored settings.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/Elements.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/SilentClips.h"
 #include "core/Lookup.h"
 #include "shell/MainMenu.h"
@@ -33,18 +33,15 @@ public:
     }
 };
 
-// The real scene files in a folder of their own, with or without the stand-in table.
-inline std::filesystem::path scenesFolder(bool withTable) {
+// The real scene files in a folder of their own, with or without the stand-in table; the
+// folder goes with the game that uses it.
+inline void copyScenes(const std::filesystem::path& dir, bool withTable) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("selva-shell-scenes-" + std::to_string(::getpid()) + (withTable ? "-table" : "-alone"));
-    if (fs::exists(dir / "MainMenu.json")) return dir;
-    fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
-        if (entry.path().filename() != "Gameplay.json")
-            fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
-    if (withTable) std::ofstream(dir / "Gameplay.json") << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";
-    return dir;
+        if (entry.path().filename() != "Gameplay.json") fs::copy_file(entry.path(), dir / entry.path().filename());
+    if (withTable)
+        std::ofstream(dir / "Gameplay.json")
+            << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";
 }
 
 // One run of the game on borrowed stored settings.
@@ -58,7 +55,8 @@ public:
         rt.log().setEcho(false);
         rt.log().setCapture(true);
         rt.setSettings(&settings);
-        rt.setScenesFolder(scenesFolder(withTable));
+        copyScenes(scenes.path(), withTable);
+        rt.setScenesFolder(scenes.path());
         rt.setRenderBackend(&backend);
         rt.audio().setBackend(&audio);
         selva::test::addSilentClips(rt.audio());
@@ -127,6 +125,7 @@ public:
         return n;
     }
 
+    selva::test::ScratchDir scenes{"selva-shell-scenes"};  // before rt: the runtime reads it
     platform::Runtime rt;
     platform::HeadlessBackend backend;
     platform::NullAudioBackend audio;
