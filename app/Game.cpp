@@ -253,6 +253,7 @@ int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (const int status = session.start(options, err); status != 0) return status;
     while (session.frame()) {
     }
+    if (options.dumpTree) out << session.runtime().dumpTree();
     return 0;
 }
 

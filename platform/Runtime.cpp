@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Elements.h"
 #include "platform/SceneLoader.h"
@@ -32,8 +33,8 @@ void forEachObject(const std::vector<std::unique_ptr<Object>>& roots, Fn&& fn) {
 struct Runtime::Placed {
     Object* object;
     RectF rect;
-    float rotation;  // degrees clockwise, as the backend wants it
-    float opacity;   // from fading animators
+    float rotation;          // degrees clockwise, as the backend wants it
+    float opacity;           // from fading animators
     const Picture* picture;  // an animator's frame, drawn instead of the object's own; or null
     int layer;
     int order;
@@ -183,6 +184,33 @@ std::size_t Runtime::objectCount() const {
     std::size_t n = 0;
     forEachObject(roots_, [&n](Object&) { ++n; });
     return n;
+}
+
+std::string Runtime::dumpTree() const {
+    auto pair = [](const char* label, Vec2 v) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %s (%.2f, %.2f)", label, double(v.x), double(v.y));
+        return std::string(text);
+    };
+    std::string out;
+    auto walk = [&](auto& self, const Object& o, int depth) -> void {
+        out += std::string(std::size_t(2 * depth), ' ') + o.name();
+        if (!o.activeSelf()) out += " (inactive)";
+        if (o.destroying()) out += " (destroyed)";
+        out += pair("at", o.position());
+        if (o.size.x != 0.0f || o.size.y != 0.0f) out += pair("size", o.size);
+        const char* separator = ": ";
+        for (const auto& c : o.components()) {
+            out += separator + c->typeName() + (c->enabled() ? "" : " (off)");
+            separator = ", ";
+        }
+        out += '\n';
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i), depth + 1);
+    };
+    for (const auto& root : roots_)
+        walk(walk, *root, 0);
+    return out;
 }
 
 // ---- frame loop
@@ -400,9 +428,16 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
         const float cx = kDesignWidth / 2 + pose.position.x * ppu,
                     cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
-        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, frame, o.layer(),
-                       sprite ? sprite->sortingOrder : 0, sequence++});
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
+        out.push_back({&o,
+                       {cx - w / 2, cy - h / 2, w, h},
+                       -pose.rotation,
+                       pose.opacity,
+                       frame,
+                       o.layer(),
+                       sprite ? sprite->sortingOrder : 0,
+                       sequence++});
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i), pose);
     };
     for (const auto& root : roots_)
         walk(walk, *root, Pose{Transform{}, 1.0f});
@@ -424,7 +459,8 @@ Frame Runtime::buildFrame() const {
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled()) {
             const Picture& shown = p.picture ? *p.picture : sprite->sprite;
             if (!shown.empty())
-                frame.commands.push_back(DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
+                frame.commands.push_back(
+                    DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
         }
         if (auto* image = o.get<Image>(); image && image->enabled()) {
             const Color tint = multiply(multiply(image->tint, disabled), fade);

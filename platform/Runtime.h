@@ -76,6 +76,12 @@ public:
     // Builds a template at its own position; nullptr, with an error logged, on failure.
     Object* instantiate(const Template& tmpl, Object* parent = nullptr);
     std::size_t objectCount() const;
+    // The live object tree, one object a line, indented by depth, for bug reports:
+    //   BetObjects (inactive) at (0.00, 0.00)
+    //     SpinButton at (4.22, -3.67) size (2.89, 1.69): Image, Button
+    // Names, active flags (an object being destroyed says so), world positions in units, sizes
+    // when set, and the components by type ("(off)" when disabled).
+    std::string dumpTree() const;
 
     // ---- frame loop
     void advance(float dt);

@@ -37,21 +37,32 @@ ScriptParse parseScript(const std::string& text) {
         words >> atText >> verb;
         double at = 0.0;
         const auto [end, ec] = std::from_chars(atText.data(), atText.data() + atText.size(), at);
-        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) || at < 0)
+        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) ||
+            at < 0)
             return fail("expected a time in seconds, got \"" + atText + "\""), result;
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);
         ScriptAction action{at, ScriptAction::Kind::Tap, rest, lineNo};
         const bool needsArgument = verb == "click" || verb == "key" || verb == "screenshot";
-        if (verb == "click") action.kind = ScriptAction::Kind::Click;
-        else if (verb == "tap") action.kind = ScriptAction::Kind::Tap;
-        else if (verb == "key") action.kind = ScriptAction::Kind::Key;
-        else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
-        else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
-        else return fail("unknown action \"" + verb + "\""), result;
-        if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
-        if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
+        if (verb == "click")
+            action.kind = ScriptAction::Kind::Click;
+        else if (verb == "tap")
+            action.kind = ScriptAction::Kind::Tap;
+        else if (verb == "key")
+            action.kind = ScriptAction::Kind::Key;
+        else if (verb == "screenshot")
+            action.kind = ScriptAction::Kind::Screenshot;
+        else if (verb == "quit")
+            action.kind = ScriptAction::Kind::Quit;
+        else if (verb == "tree")
+            action.kind = ScriptAction::Kind::Tree;
+        else
+            return fail("unknown action \"" + verb + "\""), result;
+        if (needsArgument && rest.empty())
+            return fail("\"" + verb + "\" needs an argument"), result;
+        if (!needsArgument && !rest.empty())
+            return fail("\"" + verb + "\" takes no argument"), result;
         result.actions.push_back(action);
     }
     std::stable_sort(result.actions.begin(), result.actions.end(),
@@ -61,7 +72,8 @@ ScriptParse parseScript(const std::string& text) {
 }
 
 void ScriptRunner::step(Runtime& runtime) {
-    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6) perform(runtime, actions_[next_++]);
+    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6)
+        perform(runtime, actions_[next_++]);
 }
 
 void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
@@ -87,12 +99,23 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             rt.handleEvent({InputKind::PointerUp, x, y, {}});
             break;
         }
-        case ScriptAction::Kind::Key: rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument}); break;
+        case ScriptAction::Kind::Key:
+            rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument});
+            break;
         case ScriptAction::Kind::Screenshot:
             if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
                 rt.log().error(where + "cannot save the screenshot \"" + a.argument + "\"");
             break;
-        case ScriptAction::Kind::Quit: rt.quit(); break;
+        case ScriptAction::Kind::Tree: {
+            std::istringstream tree(rt.dumpTree());
+            rt.log().info("object tree of \"" + rt.screenName() + "\":");
+            for (std::string line; std::getline(tree, line);)
+                rt.log().info("  " + line);
+            break;
+        }
+        case ScriptAction::Kind::Quit:
+            rt.quit();
+            break;
     }
 }
 

@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
+#include "core/Lookup.h"
 #include "platform/Ads.h"
 #include "platform/Elements.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
-#include "tests/support/ScratchDir.h"
-#include "tests/support/SilentClips.h"
-#include "core/Lookup.h"
 #include "shell/MainMenu.h"
 #include "shell/Shell.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/SilentClips.h"
 
 namespace selva::shell::test {
 
@@ -38,7 +38,8 @@ public:
 inline void copyScenes(const std::filesystem::path& dir, bool withTable) {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
-        if (entry.path().filename() != "Gameplay.json") fs::copy_file(entry.path(), dir / entry.path().filename());
+        if (entry.path().filename() != "Gameplay.json")
+            fs::copy_file(entry.path(), dir / entry.path().filename());
     if (withTable)
         std::ofstream(dir / "Gameplay.json")
             << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";
@@ -64,7 +65,9 @@ public:
         localAds = ads.get();
         rt.setAds(std::move(ads));
         rt.device().overrideLanguage(language);
-        rt.device().setClock([this] { return platform::WallTime{kEpoch + int64_t(rt.time()) + clockShift, 0}; });
+        rt.device().setClock([this] {
+            return platform::WallTime{kEpoch + int64_t(rt.time()) + clockShift, 0};
+        });
         GameConfig config;
         config.moreGamesUrl = "https://more.example/games";
         config.followUsUrl = "https://follow.example/us";
@@ -115,13 +118,15 @@ public:
 
     std::vector<std::string> clipsPlayed() {
         std::vector<std::string> names;
-        for (const auto& play : rt.audio().plays()) names.push_back(play.clip);
+        for (const auto& play : rt.audio().plays())
+            names.push_back(play.clip);
         return names;
     }
 
     int logCount(platform::Log::Level level, const std::string& text) {
         int n = 0;
-        for (const auto& line : rt.log().captured()) n += line.level == level && line.text.find(text) != std::string::npos;
+        for (const auto& line : rt.log().captured())
+            n += line.level == level && line.text.find(text) != std::string::npos;
         return n;
     }
 

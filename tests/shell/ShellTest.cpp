@@ -65,7 +65,8 @@ TEST_F(ShellFixture, SoundSettingMutesEffectsButNotMusicOrSuns) {
             rt.audio().clearPlays();
             (m.*c.operation)();
             const bool expectPlay = sound == 0 || !c.honoursSound;
-            EXPECT_EQ(clipsPlayed(), expectPlay ? std::vector<std::string>{c.clip} : std::vector<std::string>{})
+            EXPECT_EQ(clipsPlayed(),
+                      expectPlay ? std::vector<std::string>{c.clip} : std::vector<std::string>{})
                 << c.clip << " with sound " << sound;
         }
     }
@@ -118,7 +119,8 @@ TEST_F(ShellFixture, MenuWebButtonsOpenTheConfiguredAddresses) {
     const platform::RectF follow = rt.designRect(*rt.find("FollowUsButton"));
     backend.click(follow.x + follow.w / 2, follow.y + follow.h / 2);
     frames(1);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://more.example/games", "https://follow.example/us"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://more.example/games",
+                                                "https://follow.example/us"}));
     EXPECT_TRUE(clipsPlayed().empty());  // no sound, and the screen stays
     EXPECT_EQ(rt.screenName(), "MainMenu");
 }
@@ -140,7 +142,9 @@ public:
     private:
         State& state_;
     };
-    std::unique_ptr<platform::BannerView> createBanner(const std::string&) override { return nullptr; }
+    std::unique_ptr<platform::BannerView> createBanner(const std::string&) override {
+        return nullptr;
+    }
     std::unique_ptr<platform::Interstitial> createInterstitial(const std::string&) override {
         return std::make_unique<Ad>(state);
     }
@@ -163,7 +167,8 @@ TEST_F(ShellFixture, InterstitialIsShownOnlyWhenLoadedAndReloadedEveryTime) {
         int shows, loads;
     };
     // Not loaded: nothing shows, and it is asked for again; loaded: it shows, and is reloaded.
-    for (const Step step : {Step{false, 0, 2}, Step{true, 1, 3}, Step{true, 2, 4}, Step{false, 2, 5}}) {
+    for (const Step step :
+         {Step{false, 0, 2}, Step{true, 1, 3}, Step{true, 2, 4}, Step{false, 2, 5}}) {
         ad.loaded = step.loaded;
         gm().ShowInterstial();
         EXPECT_EQ(ad.shows, step.shows) << "loaded " << step.loaded << ", call " << step.loads - 1;
