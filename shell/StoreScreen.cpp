@@ -93,8 +93,7 @@ void StoreScreen::HandleShowResult(platform::ShowResult result) {
 }
 
 void StoreScreen::OnBackButtonClick() {
-    if (gm) gm->PlayButtonClick();
-    runtime().loadScreen("MainMenu");
+    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
 }
 
 void StoreScreen::grant(std::size_t index) {
