@@ -107,6 +107,14 @@ struct GameSession::State {
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    fs::path dataPath;
+
+    bool readScript(std::ostream& err);
+    bool openDataFolder(std::ostream& err);
+    void makeRuntime(const fs::path& assets, std::ostream& err);
+    bool openVideoAndSound();
+    void registerScreens(const fs::path& assets);
+    bool openFirstScreen();
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
@@ -119,6 +127,113 @@ GameSession::~GameSession() {
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
 
+// The stages of GameSession::start, in order; each says why it failed on `err` (or the log).
+bool GameSession::State::readScript(std::ostream& err) {
+    std::vector<ScriptAction> script;
+    if (!options.script.empty()) {
+        const auto text = readFile(options.script);
+        if (!text) {
+            err << "selva: cannot read the script '" << options.script << "'\n";
+            return false;
+        }
+        ScriptParse parsed = parseScript(*text);
+        if (parsed.error) {
+            err << "selva: script '" << options.script << "': " << *parsed.error << "\n";
+            return false;
+        }
+        script = std::move(parsed.actions);
+    }
+    runner = std::make_unique<ScriptRunner>(std::move(script));
+    return true;
+}
+
+bool GameSession::State::openDataFolder(std::ostream& err) {
+    const DataDirResult dataDir =
+        resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
+    if (!dataDir.ok()) {
+        err << "selva: " << dataDir.error << "\n";
+        return false;
+    }
+    store = SqliteSettings::open(dataDir.path);
+    if (!store.ok()) {
+        err << "selva: " << store.error << "\n";
+        return false;
+    }
+    dataPath = dataDir.path;
+    return true;
+}
+
+void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) {
+    rt = std::make_unique<Runtime>(assets);
+    if (!rt->log().openFile(dataPath / "selva.log")) {
+        err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
+    }
+    if (!store.recovered.empty()) rt->log().error(store.recovered);
+    store.settings->setErrorSink([log = &rt->log()](const std::string& line) { log->error(line); });
+    rt->setSettings(store.settings.get());
+    if (options.seed) {
+        rt->random().reseed(*options.seed);
+    } else {
+        std::random_device entropy;
+        rt->random().reseed((uint64_t(entropy()) << 32) ^ entropy());
+    }
+    if (options.lang) rt->device().overrideLanguage(options.lang);
+}
+
+bool GameSession::State::openVideoAndSound() {
+    Runtime& runtime = *rt;
+    SdlRenderOptions video;
+    video.headless = options.headless;
+    video.fullscreen = options.fullscreen;
+    video.width = options.width;
+    video.height = options.height;
+    video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
+    std::string videoError;
+    renderer = SdlRenderBackend::create(video, videoError);
+    if (!renderer) {
+        runtime.log().error("selva: no window: " + videoError);
+        return false;
+    }
+    runtime.setRenderBackend(renderer.get());
+    SdlAudioOptions sound;
+    sound.headless = options.headless;
+    sound.log = video.log;
+    audio = std::make_unique<SdlAudioBackend>(sound);
+    runtime.audio().setBackend(audio.get());
+    clips = std::make_unique<ClipMaker>(runtime.audio());
+    return true;
+}
+
+void GameSession::State::registerScreens(const fs::path& assets) {
+    Runtime& runtime = *rt;
+    if (options.noAds) {
+        runtime.setAds(std::make_unique<NoAds>());
+    } else {
+        runtime.setAds(std::make_unique<LocalAds>(runtime));
+    }
+    std::vector<fs::path> configFiles = {assets / "config.json"};
+    if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
+    const core::ConfigLoad config = core::loadGameConfig(configFiles);
+    for (const std::string& problem : config.errors) runtime.log().error(problem);
+    core::registerCoreComponents(runtime, config.config);
+    shell::registerShellComponents(runtime);
+    table::registerTableComponents(runtime);
+}
+
+bool GameSession::State::openFirstScreen() {
+    Runtime& runtime = *rt;
+    if (const auto error = runtime.openScreen(core::kSplashScreen)) {
+        runtime.log().error(error->message());
+        return false;
+    }
+    if (options.simulator) {
+        if (auto* gm = core::findGameManager(runtime)) gm->slot.simulator = true;
+        if (options.headless) table::startSimulatorAutoRun(runtime);
+    }
+    shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    return true;
+}
+
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;
     s.options = options;
@@ -127,96 +242,12 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
                "run with --headless to play without a window\n";
         return 1;
     }
-
-    std::vector<ScriptAction> script;
-    if (!options.script.empty()) {
-        const auto text = readFile(options.script);
-        if (!text) {
-            err << "selva: cannot read the script '" << options.script << "'\n";
-            return 1;
-        }
-        ScriptParse parsed = parseScript(*text);
-        if (parsed.error) {
-            err << "selva: script '" << options.script << "': " << *parsed.error << "\n";
-            return 1;
-        }
-        script = std::move(parsed.actions);
-    }
-    s.runner = std::make_unique<ScriptRunner>(std::move(script));
-
-    const DataDirResult dataDir =
-        resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
-    if (!dataDir.ok()) {
-        err << "selva: " << dataDir.error << "\n";
-        return 1;
-    }
-    s.store = SqliteSettings::open(dataDir.path);
-    if (!s.store.ok()) {
-        err << "selva: " << s.store.error << "\n";
-        return 1;
-    }
-
+    if (!s.readScript(err) || !s.openDataFolder(err)) return 1;
     const fs::path assets = findAssets();
-    s.rt = std::make_unique<Runtime>(assets);
-    Runtime& rt = *s.rt;
-    if (!rt.log().openFile(dataDir.path / "selva.log")) {
-        err << "selva: cannot write the log file in '" << dataDir.path.string() << "'\n";
-    }
-    if (!s.store.recovered.empty()) rt.log().error(s.store.recovered);
-    s.store.settings->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
-    rt.setSettings(s.store.settings.get());
-    if (options.seed) {
-        rt.random().reseed(*options.seed);
-    } else {
-        std::random_device entropy;
-        rt.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
-    }
-    if (options.lang) rt.device().overrideLanguage(options.lang);
-
-    SdlRenderOptions video;
-    video.headless = options.headless;
-    video.fullscreen = options.fullscreen;
-    video.width = options.width;
-    video.height = options.height;
-    video.log = [&rt](const std::string& line) { rt.log().error(line); };
-    std::string videoError;
-    s.renderer = SdlRenderBackend::create(video, videoError);
-    if (!s.renderer) {
-        rt.log().error("selva: no window: " + videoError);
-        return 1;
-    }
-    rt.setRenderBackend(s.renderer.get());
-    SdlAudioOptions sound;
-    sound.headless = options.headless;
-    sound.log = video.log;
-    s.audio = std::make_unique<SdlAudioBackend>(sound);
-    rt.audio().setBackend(s.audio.get());
-    s.clips = std::make_unique<ClipMaker>(rt.audio());
-
-    if (options.noAds) {
-        rt.setAds(std::make_unique<NoAds>());
-    } else {
-        rt.setAds(std::make_unique<LocalAds>(rt));
-    }
-
-    std::vector<fs::path> configFiles = {assets / "config.json"};
-    if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
-    const core::ConfigLoad config = core::loadGameConfig(configFiles);
-    for (const std::string& problem : config.errors) rt.log().error(problem);
-    core::registerCoreComponents(rt, config.config);
-    shell::registerShellComponents(rt);
-    table::registerTableComponents(rt);
-
-    if (const auto error = rt.openScreen(core::kSplashScreen)) {
-        rt.log().error(error->message());
-        return 1;
-    }
-    if (options.simulator) {
-        if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
-        if (options.headless) table::startSimulatorAutoRun(rt);
-    }
-    s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
-    return 0;
+    s.makeRuntime(assets, err);
+    if (!s.openVideoAndSound()) return 1;
+    s.registerScreens(assets);
+    return s.openFirstScreen() ? 0 : 1;
 }
 
 bool GameSession::frame() {
