@@ -1,8 +1,10 @@
 #include "app/Game.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,9 @@
 #include <random>
 #include <sstream>
 
+#include "engine/Slot.h"
 #include "platform/Ads.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Script.h"
 #include "platform/sdl/SdlBackend.h"
@@ -49,13 +53,12 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr std::size_t kScriptLimit = 1024 * 1024;
+
+// SIGINT and SIGTERM end the run like a quit: the game saves and exits 0. The handler only
+// sets a flag that the frame loop reads.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 // Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
 // the first screen does not wait for the longest music. Until then a clip plays as silence.
@@ -95,9 +98,36 @@ struct Screenshot {
     bool done = false;
 };
 
+// The handlers the process had before the game installed its own, put back at the end.
+struct SignalHandlers {
+    struct sigaction interrupt {}, terminate {}, fileSize {};
+    bool installed = false;
+
+    void install() {
+        stopSignal = 0;
+        struct sigaction stop {};
+        stop.sa_handler = onStopSignal;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGINT, &stop, &interrupt);
+        sigaction(SIGTERM, &stop, &terminate);
+        // Past a file-size limit a write must fail like any other failed save, not kill us.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &fileSize);
+        installed = true;
+    }
+    ~SignalHandlers() {
+        if (!installed) return;
+        sigaction(SIGINT, &interrupt, nullptr);
+        sigaction(SIGTERM, &terminate, nullptr);
+        sigaction(SIGXFSZ, &fileSize, nullptr);
+    }
+};
+
 }  // namespace
 
 struct GameSession::State {
+    SignalHandlers signals;
     AppOptions options;
     SettingsOpenResult store;
     std::unique_ptr<Runtime> rt;
@@ -106,81 +136,99 @@ struct GameSession::State {
     std::unique_ptr<ClipMaker> clips;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
+    std::string failure;        // why the run ends with status 1
+    bool failureShown = false;  // its line is already on the terminal and in the log
+    bool finished = false;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     fs::path dataPath;
 
-    bool readScript(std::ostream& err);
-    bool openDataFolder(std::ostream& err);
+    int readScript(std::ostream& err);
+    int openDataFolder(std::ostream& err);
     void makeRuntime(const fs::path& assets, std::ostream& err);
-    bool openVideoAndSound();
-    void registerScreens(const fs::path& assets);
-    bool openFirstScreen();
+    int openVideoAndSound();
+    int registerScreens(const fs::path& assets);
+    int openFirstScreen();
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
 
+GameSession::~GameSession() { finish(); }
+
 // Whatever the player was given since the last game step is kept when the game ends.
-GameSession::~GameSession() {
-    if (!state_->rt) return;
-    Object* m = state_->rt->find("m");
-    if (auto* gm = m ? m->get<core::GameManager>() : nullptr) gm->slot.saveGame();
+int GameSession::finish(std::ostream* err) {
+    State& s = *state_;
+    if (s.finished || !s.rt) return s.failure.empty() ? 0 : 1;
+    s.finished = true;
+    Object* m = s.rt->find("m");
+    auto* gm = m ? m->get<core::GameManager>() : nullptr;
+    if (gm && gm->slot.saveGame() != 0 && s.failure.empty()) {
+        s.failure = "the game could not be saved: " + s.rt->settings().lastWriteError();
+    }
+    if (s.failure.empty()) return 0;
+    if (err && !s.failureShown) *err << "selva: " << s.failure << "\n";
+    return 1;
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
 
-// The stages of GameSession::start, in order; each says why it failed on `err` (or the log).
-bool GameSession::State::readScript(std::ostream& err) {
+// The stages of GameSession::start, in order. Each returns the run's status so far: 0 to go
+// on, else the exit status, with the reason on `err` or in the log.
+int GameSession::State::readScript(std::ostream& err) {
     std::vector<ScriptAction> script;
     if (!options.script.empty()) {
-        const auto text = readFile(options.script);
-        if (!text) {
-            err << "selva: cannot read the script '" << options.script << "'\n";
-            return false;
+        const FileText text = readRegularFile(options.script, kScriptLimit);
+        if (!text.text) {
+            err << "selva: cannot read the script '" << cutShort(options.script) << "': " << text.error << "\n";
+            return text.notRegular ? 2 : 1;  // a folder or a device is no script: a bad argument
         }
-        ScriptParse parsed = parseScript(*text);
+        ScriptParse parsed = parseScript(*text.text);
         if (parsed.error) {
-            err << "selva: script '" << options.script << "': " << *parsed.error << "\n";
-            return false;
+            err << "selva: script '" << cutShort(options.script) << "': " << *parsed.error << "\n";
+            return 1;
         }
         script = std::move(parsed.actions);
     }
     runner = std::make_unique<ScriptRunner>(std::move(script));
-    return true;
+    return 0;
 }
 
-bool GameSession::State::openDataFolder(std::ostream& err) {
+int GameSession::State::openDataFolder(std::ostream& err) {
     const DataDirResult dataDir =
         resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
         err << "selva: " << dataDir.error << "\n";
-        return false;
+        return 1;
     }
-    store = SqliteSettings::open(dataDir.path);
+    store = SqliteSettings::open(dataDir.path, [](const SqliteSettings::Lookup& read) {
+        return savedGameFlagProblem(read);
+    });
     if (!store.ok()) {
         err << "selva: " << store.error << "\n";
-        return false;
+        return 1;
     }
     dataPath = dataDir.path;
-    return true;
+    return 0;
 }
 
 void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) {
     rt = std::make_unique<Runtime>(assets);
-    if (!rt->log().openFile(dataPath / "selva.log")) {
+    Runtime& runtime = *rt;
+    runtime.log().setErrorEchoPrefix("selva: ");
+    if (!runtime.log().openFile(dataPath / "selva.log")) {
         err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
     }
-    if (!store.recovered.empty()) rt->log().error(store.recovered);
-    store.settings->setErrorSink([log = &rt->log()](const std::string& line) { log->error(line); });
-    rt->setSettings(store.settings.get());
+    if (!store.recovered.empty()) runtime.log().error(store.recovered);
+    store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+    runtime.setSettings(store.settings.get());
     if (options.seed) {
-        rt->random().reseed(*options.seed);
+        runtime.random().reseed(*options.seed);
     } else {
         std::random_device entropy;
-        rt->random().reseed((uint64_t(entropy()) << 32) ^ entropy());
+        runtime.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
     }
-    if (options.lang) rt->device().overrideLanguage(options.lang);
+    if (options.lang) runtime.device().overrideLanguage(options.lang);
 }
 
-bool GameSession::State::openVideoAndSound() {
+int GameSession::State::openVideoAndSound() {
     Runtime& runtime = *rt;
     SdlRenderOptions video;
     video.headless = options.headless;
@@ -191,8 +239,8 @@ bool GameSession::State::openVideoAndSound() {
     std::string videoError;
     renderer = SdlRenderBackend::create(video, videoError);
     if (!renderer) {
-        runtime.log().error("selva: no window: " + videoError);
-        return false;
+        runtime.log().error("no window: " + videoError);
+        return 1;
     }
     runtime.setRenderBackend(renderer.get());
     SdlAudioOptions sound;
@@ -201,10 +249,10 @@ bool GameSession::State::openVideoAndSound() {
     audio = std::make_unique<SdlAudioBackend>(sound);
     runtime.audio().setBackend(audio.get());
     clips = std::make_unique<ClipMaker>(runtime.audio());
-    return true;
+    return 0;
 }
 
-void GameSession::State::registerScreens(const fs::path& assets) {
+int GameSession::State::registerScreens(const fs::path& assets) {
     Runtime& runtime = *rt;
     if (options.noAds) {
         runtime.setAds(std::make_unique<NoAds>());
@@ -214,24 +262,26 @@ void GameSession::State::registerScreens(const fs::path& assets) {
     std::vector<fs::path> configFiles = {assets / "config.json"};
     if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
     const core::ConfigLoad config = core::loadGameConfig(configFiles);
+    if (!config.unreadable.empty()) {
+        runtime.log().error("cannot read the config " + config.unreadable);
+        return 1;
+    }
     for (const std::string& problem : config.errors) runtime.log().error(problem);
     core::registerCoreComponents(runtime, config.config);
     shell::registerShellComponents(runtime);
     table::registerTableComponents(runtime);
+    return 0;
 }
 
-bool GameSession::State::openFirstScreen() {
+int GameSession::State::openFirstScreen() {
     Runtime& runtime = *rt;
-    if (const auto error = runtime.openScreen(core::kSplashScreen)) {
-        runtime.log().error(error->message());
-        return false;
-    }
+    if (runtime.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
     if (options.simulator) {
         if (auto* gm = core::findGameManager(runtime)) gm->slot.simulator = true;
         if (options.headless) table::startSimulatorAutoRun(runtime);
     }
     shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
-    return true;
+    return 0;
 }
 
 int GameSession::start(const AppOptions& options, std::ostream& err) {
@@ -242,12 +292,18 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
                "run with --headless to play without a window\n";
         return 1;
     }
-    if (!s.readScript(err) || !s.openDataFolder(err)) return 1;
+    if (const int status = s.readScript(err)) return status;
     const fs::path assets = findAssets();
+    if (std::error_code ec; !fs::is_directory(assets / "scenes", ec)) {
+        err << "selva: no game assets in '" << assets.string() << "' (set SELVA_ASSETS to the assets folder)\n";
+        return 1;
+    }
+    s.signals.install();
+    if (const int status = s.openDataFolder(err)) return status;
     s.makeRuntime(assets, err);
-    if (!s.openVideoAndSound()) return 1;
-    s.registerScreens(assets);
-    return s.openFirstScreen() ? 0 : 1;
+    if (const int status = s.openVideoAndSound()) return status;
+    if (const int status = s.registerScreens(assets)) return status;
+    return s.openFirstScreen();
 }
 
 bool GameSession::frame() {
@@ -260,32 +316,45 @@ bool GameSession::frame() {
         s.last = now;
     }
     rt.advance(dt);
-    rt.present();
+    const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
+    // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
+    if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
     s.runner->step(rt);
     s.clips->poll();
-    if (!s.shot.done && rt.time() >= s.shot.at) {
+    if (shotDue) {
         s.shot.done = true;
-        if (!s.renderer->saveScreenshot(s.shot.file)) rt.log().error("cannot save the screenshot " + s.shot.file);
+        // The backend has logged the reason; the run ends, as the picture asked for is missing.
+        if (!s.renderer->saveScreenshot(s.shot.file)) {
+            s.failure = "cannot save the screenshot '" + cutShort(s.shot.file) + "'";
+            s.failureShown = true;
+            return false;
+        }
+    }
+    if (stopSignal != 0) {
+        rt.log().info(stopSignal == SIGINT ? "Interrupted: saving and quitting" : "Terminated: saving and quitting");
+        return false;
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     return !rt.quitRequested();
 }
 
+// Text asked for on standard output; a failed write (a closed or full output) is an error.
+int printOut(std::ostream& out, std::ostream& err, const std::string& text) {
+    out << text << std::flush;
+    if (out) return 0;
+    err << "selva: cannot write to standard output\n";
+    return 1;
+}
+
 int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.help) {
-        out << usageText();
-        return 0;
-    }
-    if (options.version) {
-        out << "Selva Slots " << gameVersion() << "\n";
-        return 0;
-    }
+    if (options.help) return printOut(out, err, usageText());
+    if (options.version) return printOut(out, err, std::string("Selva Slots ") + gameVersion() + "\n");
     GameSession session;
     if (const int status = session.start(options, err); status != 0) return status;
     while (session.frame()) {
     }
     if (options.dumpTree) out << session.runtime().dumpTree();
-    return 0;
+    return session.finish(&err);
 }
 
 }  // namespace selva::app

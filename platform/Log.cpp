@@ -10,7 +10,8 @@ Log::~Log() { closeFile(); }
 
 bool Log::openFile(const std::filesystem::path& path) {
     closeFile();
-    file_ = std::fopen(path.c_str(), "a");
+    // "e": close-on-exec, so a browser the game starts does not inherit the log.
+    file_ = std::fopen(path.c_str(), "ae");
     return file_ != nullptr;
 }
 
@@ -22,6 +23,7 @@ void Log::closeFile() {
 void Log::write(Level level, std::string_view text) {
     if (echo_) {
         std::FILE* out = level == Level::Error ? stderr : stdout;
+        if (level == Level::Error) std::fputs(errorPrefix_.c_str(), out);
         std::fwrite(text.data(), 1, text.size(), out);
         std::fputc('\n', out);
         if (level == Level::Error) std::fflush(out);

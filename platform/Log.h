@@ -29,6 +29,8 @@ public:
     void write(Level level, std::string_view text);
 
     void setEcho(bool on) { echo_ = on; }  // to stdout / stderr
+    // Put before every error line on the terminal, such as the program's name: "selva: ".
+    void setErrorEchoPrefix(std::string prefix) { errorPrefix_ = std::move(prefix); }
     // Appends to the file; false when it cannot be opened.
     bool openFile(const std::filesystem::path& path);
     void closeFile();
@@ -40,6 +42,7 @@ public:
 
 private:
     bool echo_ = true;
+    std::string errorPrefix_;
     bool capture_ = false;
     std::FILE* file_ = nullptr;
     std::vector<Line> captured_;

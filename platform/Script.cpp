@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Elements.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {
@@ -37,32 +38,22 @@ ScriptParse parseScript(const std::string& text) {
         words >> atText >> verb;
         double at = 0.0;
         const auto [end, ec] = std::from_chars(atText.data(), atText.data() + atText.size(), at);
-        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) ||
-            at < 0)
-            return fail("expected a time in seconds, got \"" + atText + "\""), result;
+        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) || at < 0)
+            return fail("expected a time in seconds, got \"" + cutShort(atText) + "\""), result;
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);
         ScriptAction action{at, ScriptAction::Kind::Tap, rest, lineNo};
         const bool needsArgument = verb == "click" || verb == "key" || verb == "screenshot";
-        if (verb == "click")
-            action.kind = ScriptAction::Kind::Click;
-        else if (verb == "tap")
-            action.kind = ScriptAction::Kind::Tap;
-        else if (verb == "key")
-            action.kind = ScriptAction::Kind::Key;
-        else if (verb == "screenshot")
-            action.kind = ScriptAction::Kind::Screenshot;
-        else if (verb == "quit")
-            action.kind = ScriptAction::Kind::Quit;
-        else if (verb == "tree")
-            action.kind = ScriptAction::Kind::Tree;
-        else
-            return fail("unknown action \"" + verb + "\""), result;
-        if (needsArgument && rest.empty())
-            return fail("\"" + verb + "\" needs an argument"), result;
-        if (!needsArgument && !rest.empty())
-            return fail("\"" + verb + "\" takes no argument"), result;
+        if (verb == "click") action.kind = ScriptAction::Kind::Click;
+        else if (verb == "tap") action.kind = ScriptAction::Kind::Tap;
+        else if (verb == "key") action.kind = ScriptAction::Kind::Key;
+        else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
+        else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
+        else if (verb == "tree") action.kind = ScriptAction::Kind::Tree;
+        else return fail("unknown action \"" + cutShort(verb) + "\""), result;
+        if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
+        if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
         result.actions.push_back(action);
     }
     std::stable_sort(result.actions.begin(), result.actions.end(),
@@ -76,12 +67,19 @@ void ScriptRunner::step(Runtime& runtime) {
         perform(runtime, actions_[next_++]);
 }
 
+bool ScriptRunner::screenshotDue(const Runtime& runtime) const {
+    for (std::size_t i = next_; i < actions_.size() && actions_[i].at <= runtime.time() + 1e-6; ++i) {
+        if (actions_[i].kind == ScriptAction::Kind::Screenshot) return true;
+    }
+    return false;
+}
+
 void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
     const std::string where = "script line " + std::to_string(a.line) + ": ";
     switch (a.kind) {
         case ScriptAction::Kind::Click: {
             Object* o = rt.find(a.argument);
-            if (!o) return rt.log().error(where + "no live object \"" + a.argument + "\"");
+            if (!o) return rt.log().error(where + "no live object \"" + cutShort(a.argument) + "\"");
             const RectF r = rt.designRect(*o);
             const float x = r.x + r.w / 2, y = r.y + r.h / 2;
             rt.handleEvent({InputKind::PointerDown, x, y, {}});
@@ -104,7 +102,7 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             break;
         case ScriptAction::Kind::Screenshot:
             if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
-                rt.log().error(where + "cannot save the screenshot \"" + a.argument + "\"");
+                rt.log().error(where + "cannot save the screenshot \"" + cutShort(a.argument) + "\"");
             break;
         case ScriptAction::Kind::Tree: {
             std::istringstream tree(rt.dumpTree());

@@ -39,6 +39,8 @@ public:
     // Runs the actions that are due; call once a frame, after present(). Problems are logged.
     void step(Runtime& runtime);
     bool finished() const { return next_ >= actions_.size(); }
+    // True when an action due now takes a screenshot, which needs this frame drawn.
+    bool screenshotDue(const Runtime& runtime) const;
 
 private:
     void perform(Runtime& runtime, const ScriptAction& action);
