@@ -39,7 +39,23 @@ struct Runtime::Placed {
     int layer;
     int order;
     std::size_t sequence;
+    Color look{};        // a button's hover or pressed tint
+    bool focus = false;  // draw the focus ring around it
+    std::optional<RectF> clip;  // the rectangle of the nearest masking ancestor
 };
+
+// Which buttons are drawn hovered, pressed or focused this frame.
+struct Runtime::Looks {
+    const Object* hovered = nullptr;
+    const Object* pressed = nullptr;
+    const Object* focused = nullptr;
+};
+
+namespace {
+constexpr const char* kFocusPicture = "focus_ring";
+constexpr float kFocusOutset = 5.0f;  // design pixels around the focused button
+constexpr Borders kFocusBorders{14, 14, 14, 14};
+}  // namespace
 
 Runtime::Runtime(std::filesystem::path assetsDir) : ads_(std::make_unique<NoAds>()) {
     registerBuiltInComponents(registry_);
@@ -213,6 +229,13 @@ std::string Runtime::dumpTree() const {
     return out;
 }
 
+std::vector<Object*> Runtime::roots() const {
+    std::vector<Object*> out;
+    for (const auto& root : roots_)
+        if (!root->destroying()) out.push_back(root.get());
+    return out;
+}
+
 // ---- frame loop
 
 void Runtime::queueStart(Component& component) {
@@ -300,6 +323,9 @@ void Runtime::removeDestroyed() {
 // ---- input
 
 void Runtime::processEvent(const InputEvent& event) {
+    if (event.kind == InputKind::PointerDown || event.kind == InputKind::PointerUp ||
+        event.kind == InputKind::PointerMove)
+        pointerSeen_ = true;
     switch (event.kind) {
         case InputKind::PointerDown:
             input_.pressedThisFrame_ = true;
@@ -403,16 +429,30 @@ RectF Runtime::designRect(const Object& object) const {
     return {c.x - w / 2, c.y - h / 2, w, h};
 }
 
-void Runtime::collectPlaced(std::vector<Placed>& out) const {
+Runtime::Looks Runtime::currentLooks() const {
+    Looks looks;
+    looks.focused = focused_.get();
+    if (!pointerSeen_) return looks;
+    const Vec2 at = input_.pointerPosition();
+    Object* under = hitButton(at.x, at.y);
+    if (input_.pointerHeld() && under && under == pressed_.get())
+        looks.pressed = under;
+    else if (!input_.pointerHeld())
+        looks.hovered = under;
+    return looks;
+}
+
+void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const {
     const float ppu = pixelsPerUnit();
     // The object's own transform, moved by the animators of it and its parents as drawn.
     struct Pose : Transform {
         float opacity;
+        std::optional<RectF> clip;
     };
     std::size_t sequence = 0;
     auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
         if (!o.activeSelf() || o.destroying()) return;
-        Pose pose{parent.child(o), parent.opacity};
+        Pose pose{parent.child(o), parent.opacity, parent.clip};
         const Picture* frame = nullptr;
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
@@ -423,24 +463,31 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
             pose.opacity *= a.opacity;
             frame = a.picture;
         }
+        Color look{};
+        bool focus = false;
+        if (const Button* button = looks ? o.get<Button>() : nullptr; button && button->interactable) {
+            focus = &o == looks->focused;
+            float grow = 1.0f;
+            if (&o == looks->pressed) {
+                look = button->pressedTint, grow = button->pressedScale;
+            } else if (&o == looks->hovered || focus) {
+                look = button->hoverTint, grow = button->hoverScale;
+            }
+            pose.scale = {pose.scale.x * grow, pose.scale.y * grow};
+        }
         const float w = std::abs(o.size.x * pose.scale.x) * ppu,
                     h = std::abs(o.size.y * pose.scale.y) * ppu;
         const float cx = kDesignWidth / 2 + pose.position.x * ppu,
                     cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
-        out.push_back({&o,
-                       {cx - w / 2, cy - h / 2, w, h},
-                       -pose.rotation,
-                       pose.opacity,
-                       frame,
-                       o.layer(),
-                       sprite ? sprite->sortingOrder : 0,
-                       sequence++});
-        for (std::size_t i = 0; i < o.childCount(); ++i)
-            self(self, *o.child(i), pose);
+        const RectF rect{cx - w / 2, cy - h / 2, w, h};
+        out.push_back({&o, rect, -pose.rotation, pose.opacity, frame, o.layer(),
+                       sprite ? sprite->sortingOrder : 0, sequence++, look, focus, pose.clip});
+        if (const Mask* mask = o.get<Mask>(); mask && mask->enabled()) pose.clip = rect;
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
     for (const auto& root : roots_)
-        walk(walk, *root, Pose{Transform{}, 1.0f});
+        walk(walk, *root, Pose{Transform{}, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -450,11 +497,18 @@ Frame Runtime::buildFrame() const {
     Frame frame;
     if (const Camera* camera = mainCamera()) frame.clear = camera->background;
     std::vector<Placed> placed;
-    collectPlaced(placed);
+    const Looks looks = currentLooks();
+    collectPlaced(placed, &looks);
+    const bool hasFocusRing = pictures_.has(kFocusPicture);
+    std::optional<RectF> clip;
     for (const Placed& p : placed) {
         Object& o = *p.object;
+        if (p.clip != clip) {
+            clip = p.clip;
+            frame.commands.push_back(DrawClip{clip.value_or(RectF{}), clip.has_value()});
+        }
         const Button* button = o.get<Button>();
-        const Color disabled = button && !button->interactable ? kDisabledTint : Color{};
+        const Color disabled = button && !button->interactable ? kDisabledTint : p.look;
         Color fade{1, 1, 1, p.opacity};
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled()) {
             const Picture& shown = p.picture ? *p.picture : sprite->sprite;
@@ -468,13 +522,23 @@ Frame Runtime::buildFrame() const {
             if (shown.empty())
                 frame.commands.push_back(DrawRect{p.rect, tint});
             else
-                frame.commands.push_back(DrawPicture{shown.name, p.rect, tint, p.rotation});
+                frame.commands.push_back(
+                    DrawPicture{shown.name, p.rect, tint, p.rotation, image->borders()});
         }
         if (auto* label = o.get<Label>(); label && label->enabled() && !label->text.empty()) {
             const float scale =
                 p.rect.h > 0 && o.size.y > 0 ? p.rect.h / (o.size.y * pixelsPerUnit()) : 1.0f;
             frame.commands.push_back(DrawText{label->text, label->fontSize * scale, label->bold,
                                               multiply(label->color, fade), p.rect, label->align});
+        }
+        if (p.focus && hasFocusRing) {
+            const RectF& r = p.rect;
+            frame.commands.push_back(DrawPicture{kFocusPicture,
+                                                 {r.x - kFocusOutset, r.y - kFocusOutset, r.w + 2 * kFocusOutset,
+                                                  r.h + 2 * kFocusOutset},
+                                                 Color{},
+                                                 0.0f,
+                                                 kFocusBorders});
         }
     }
     return frame;
