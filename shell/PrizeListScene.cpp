@@ -1,5 +1,6 @@
 #include "shell/PrizeListScene.h"
 
+#include "core/Screens.h"
 #include "engine/Slot.h"
 #include "engine/SlotDefs.h"
 #include "platform/Runtime.h"
@@ -134,7 +135,7 @@ void PrizeListScene::setText(platform::Object* o, const std::string& text) {
 
 // A press anywhere goes back to the table, on the frame it began only.
 void PrizeListScene::tick(float) {
-    if (runtime().input().pointerPressed()) runtime().loadScreen("Gameplay");
+    if (runtime().input().pointerPressed()) runtime().loadScreen(core::kTableScreen);
 }
 
 }  // namespace selva::shell
