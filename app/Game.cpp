@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/Assets.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -32,16 +34,6 @@ namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 constexpr float kLongestFrame = 0.1f;  // a stalled window must not jump the game's clock
-
-// The assets folder: $SELVA_ASSETS, else "assets" beside the executable (the build links it
-// there), else "assets" in the working folder.
-fs::path findAssets() {
-    if (const char* env = std::getenv("SELVA_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "assets" / "scenes", ec)) return exe.parent_path() / "assets";
-    return fs::current_path(ec) / "assets";
-}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -144,6 +136,13 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     }
     s.runner = std::make_unique<ScriptRunner>(std::move(script));
 
+    const AssetSearch assetSearch = findOwnAssets();
+    if (!assetSearch.found) {
+        err << "selva: " << missingAssetsMessage(assetSearch) << "\n";
+        return 1;
+    }
+    const fs::path assets = *assetSearch.found;
+
     const DataDirResult dataDir =
         resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
@@ -156,7 +155,6 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         return 1;
     }
 
-    const fs::path assets = findAssets();
     s.rt = std::make_unique<Runtime>(assets);
     Runtime& rt = *s.rt;
     if (!rt.log().openFile(dataDir.path / "selva.log")) {
