@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -80,6 +81,16 @@ private:
     AudioSystem& audio_;
     std::vector<Pending> pending_;
 };
+
+// The first line of each run in selva.log: which game wrote what follows, and when.
+std::string runHeader() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+    return std::string("==== Selva Slots ") + gameVersion() + ", started " + stamp;
+}
 
 struct Screenshot {
     std::string file;
@@ -157,7 +168,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
 
     s.rt = std::make_unique<Runtime>(assets);
     Runtime& rt = *s.rt;
-    if (!rt.log().openFile(dataDir.path / "selva.log")) {
+    if (!rt.log().openFile(dataDir.path / "selva.log", runHeader())) {
         err << "selva: cannot write the log file in '" << dataDir.path.string() << "'\n";
     }
     if (!s.store.recovered.empty()) rt.log().error(s.store.recovered);

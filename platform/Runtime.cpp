@@ -198,6 +198,7 @@ void Runtime::tickAll(float dt) {
 }
 
 void Runtime::endOfFrame() {
+    for (const Device::UrlReport& r : device_.takeUrlReports()) log_.write(r.error ? Log::Level::Error : Log::Level::Info, r.line);
     if (destroyPending_) removeDestroyed();
     if (pendingScreen_) {
         const std::string name = *pendingScreen_;
