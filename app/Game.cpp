@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/Assets.h"
+#include "app/FramePacer.h"
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -34,7 +36,6 @@ using namespace selva::platform;
 namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;
-constexpr float kLongestFrame = 0.1f;  // a stalled window must not jump the game's clock
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -109,7 +110,7 @@ struct GameSession::State {
     std::unique_ptr<ClipMaker> clips;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::unique_ptr<FramePacer> pacer;  // window mode only
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
@@ -224,18 +225,14 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         if (options.headless) table::startSimulatorAutoRun(rt);
     }
     s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    if (!options.headless) s.pacer = std::make_unique<FramePacer>(s.renderer->refreshRate());
     return 0;
 }
 
 bool GameSession::frame() {
     State& s = *state_;
     Runtime& rt = *s.rt;
-    float dt = kHeadlessStep;
-    if (!s.options.headless) {
-        const auto now = std::chrono::steady_clock::now();
-        dt = std::min(kLongestFrame, std::chrono::duration<float>(now - s.last).count());
-        s.last = now;
-    }
+    const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     rt.advance(dt);
     rt.present();
     s.runner->step(rt);
@@ -245,7 +242,21 @@ bool GameSession::frame() {
         if (!s.renderer->saveScreenshot(s.shot.file)) rt.log().error("cannot save the screenshot " + s.shot.file);
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
-    return !rt.quitRequested();
+    if (rt.quitRequested()) return false;
+    if (s.pacer) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    return true;
+}
+
+// Virtual seconds until the run has something to do on its own: a timed step, a script
+// action, the screenshot or the end of the run.
+double GameSession::secondsUntilDue() const {
+    const State& s = *state_;
+    const Runtime& rt = *s.rt;
+    if (rt.suspended()) return std::numeric_limits<double>::infinity();
+    double due = std::min(rt.secondsUntilDue(), s.runner->nextAt() - rt.time());
+    if (!s.shot.done) due = std::min(due, s.shot.at - rt.time());
+    if (s.options.seconds) due = std::min(due, *s.options.seconds - rt.time());
+    return std::max(0.0, due);
 }
 
 int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {

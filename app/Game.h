@@ -28,6 +28,7 @@ public:
     platform::Runtime& runtime();
 
 private:
+    double secondsUntilDue() const;
     struct State;
     std::unique_ptr<State> state_;
 };

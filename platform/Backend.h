@@ -35,6 +35,7 @@ struct DrawPicture {
     RectF rect;
     Color tint;               // multiplies the picture; tint.a is the opacity
     float rotationDegrees = 0.0f;  // clockwise, around the centre of rect
+    bool operator==(const DrawPicture&) const = default;
 };
 
 struct DrawText {
@@ -44,11 +45,13 @@ struct DrawText {
     Color color;
     RectF rect;  // the text is laid out inside this box, vertically centred
     TextAlign align = TextAlign::Center;
+    bool operator==(const DrawText&) const = default;
 };
 
 struct DrawRect {
     RectF rect;
     Color color;
+    bool operator==(const DrawRect&) const = default;
 };
 
 using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect>;
@@ -56,9 +59,11 @@ using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect>;
 struct Frame {
     Color clear{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<DrawCommand> commands;  // drawn in order, back to front
+    bool operator==(const Frame&) const = default;
 };
 
-enum class InputKind { PointerDown, PointerUp, PointerMove, KeyDown, Quit };
+// Suspend: the window lost the focus or was minimised; Resume: it is back in front.
+enum class InputKind { PointerDown, PointerUp, PointerMove, KeyDown, Quit, Suspend, Resume };
 
 struct InputEvent {
     InputKind kind = InputKind::PointerMove;
@@ -78,6 +83,11 @@ public:
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual std::vector<InputEvent> pollEvents() = 0;
+    // Returns once input may be waiting or after `seconds`, whichever comes first. Backends
+    // without a window return at once: headless runs never wait.
+    virtual void waitForEvents(double /*seconds*/) {}
+    // The display's refresh rate in frames a second; 0 when unknown.
+    virtual int refreshRate() const { return 0; }
     // The drawable size in pixels (the window, or the headless surface).
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
@@ -100,10 +110,15 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void addClip(const std::string& name, const PcmClip& clip) = 0;
-    // Starts a clip from its beginning, over whatever plays; 0 when it cannot play.
-    virtual VoiceId play(const std::string& name, bool loop) = 0;
+    // Starts a clip from its beginning, over whatever plays, at `gain` (0 silent, 1 as made);
+    // 0 when it cannot play.
+    virtual VoiceId play(const std::string& name, bool loop, float gain = 1.0f) = 0;
+    // Changes the gain of a voice that is playing.
+    virtual void setGain(VoiceId /*voice*/, float /*gain*/) {}
     virtual void stop(VoiceId voice) = 0;
     virtual bool isPlaying(VoiceId voice) const = 0;
+    // Holds every voice where it is (a minimised game), or lets them go on.
+    virtual void pauseAll(bool /*paused*/) {}
 };
 
 }  // namespace selva::platform

@@ -60,10 +60,30 @@ bool Animator::getBool(const std::string& name) const {
 
 bool Animator::conditionHolds(const Motion& m) const { return m.when.empty() || getBool(m.when); }
 
+bool Animator::decorative(const Motion& m) { return m.when.empty() && !(m.kind == Motion::Kind::Fade && m.duration > 0.0f); }
+
 void Animator::tick(float dt) {
     elapsed_.resize(motions.size(), 0.0f);
-    for (std::size_t i = 0; i < motions.size(); ++i)
-        if (conditionHolds(motions[i])) elapsed_[i] += dt;
+    resting_.resize(motions.size(), false);
+    const bool leftAlone = runtime().secondsSinceInput() >= kRestAfterSeconds;
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+        const Motion& m = motions[i];
+        if (!conditionHolds(m)) continue;
+        if (!leftAlone || !decorative(m)) {
+            resting_[i] = false;
+            elapsed_[i] += dt;
+            continue;
+        }
+        if (resting_[i]) continue;
+        // Finish the cycle under way, then hold its first pose.
+        const float period = m.period > 0.0f ? m.period : 1.0f;
+        const float cycleEnd = std::ceil(elapsed_[i] / period) * period;
+        elapsed_[i] += dt;
+        if (elapsed_[i] >= cycleEnd) {
+            elapsed_[i] = cycleEnd;
+            resting_[i] = true;
+        }
+    }
 }
 
 Animator::Pose Animator::pose() const {

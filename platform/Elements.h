@@ -52,9 +52,13 @@ public:
     void bind(Binder& b) override;
 };
 
-// Boolean parameters switch the motions declared in the scene file.
+// Boolean parameters switch the motions declared in the scene file. A decorative loop (one
+// with no parameter) comes to rest at the end of its cycle once the player has left the game
+// alone for kRestAfterSeconds, so an idle screen stops moving and costs no drawing; it goes on
+// with the next input.
 class Animator : public Component {
 public:
+    static constexpr double kRestAfterSeconds = 10.0;
     std::vector<Motion> motions;
     void setBool(const std::string& name, bool value);
     bool getBool(const std::string& name) const;
@@ -72,8 +76,10 @@ public:
 
 private:
     bool conditionHolds(const Motion& m) const;
+    static bool decorative(const Motion& m);
     std::map<std::string, bool, std::less<>> parameters_;
     std::vector<float> elapsed_;  // seconds each motion has been playing
+    std::vector<bool> resting_;   // decorative loops held at the end of a cycle
 };
 
 class Camera : public Component {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Elements.h"
 #include "platform/SceneLoader.h"
@@ -169,6 +170,14 @@ void Runtime::startPending() {
 void Runtime::handleEvent(const InputEvent& event) { queuedEvents_.push_back(event); }
 
 void Runtime::advance(float dt) {
+    std::vector<InputEvent> events = std::move(queuedEvents_);
+    queuedEvents_.clear();
+    if (backend_)
+        for (auto& e : backend_->pollEvents()) events.push_back(std::move(e));
+    if (suspended_) {
+        if (stayedAway(events)) return;
+        dt = 0.0f;  // the time away does not count: a minimised game does not fast-forward
+    }
     clock_.time += double(dt);
     ++clock_.frame;
     scheduler_.setNow(clock_.frame, clock_.time);
@@ -176,11 +185,10 @@ void Runtime::advance(float dt) {
     input_.keys_.clear();
 
     startPending();
-    std::vector<InputEvent> events = std::move(queuedEvents_);
-    queuedEvents_.clear();
-    if (backend_)
-        for (auto& e : backend_->pollEvents()) events.push_back(std::move(e));
-    for (const auto& e : events) processEvent(e);
+    for (const auto& e : events) {
+        if (suspended_ && e.kind != InputKind::Quit && e.kind != InputKind::Resume) continue;
+        processEvent(e);
+    }
 
     tickAll(dt);
     scheduler_.resumeDue(clock_.frame, clock_.time);
@@ -225,7 +233,38 @@ void Runtime::removeDestroyed() {
 
 // ---- input
 
+// Handles the events of a frame that began suspended, up to the Resume, and drops the input
+// among them (the player was not looking). True when the game is still away.
+bool Runtime::stayedAway(std::vector<InputEvent>& events) {
+    std::size_t used = 0;
+    while (used < events.size() && suspended_) {
+        const InputKind kind = events[used++].kind;
+        if (kind == InputKind::Quit) quit_ = true;
+        if (kind == InputKind::Resume) setSuspended(false);
+    }
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(used));
+    return suspended_;
+}
+
+void Runtime::setSuspended(bool on) {
+    if (suspended_ == on) return;
+    suspended_ = on;
+    audio_.setPaused(on);
+    log_.info(on ? "The window went away: the game waits" : "The window is back: the game goes on");
+}
+
+double Runtime::secondsUntilDue() const {
+    // Components waiting in pendingStarts_ sit on inactive objects: only a change wakes them.
+    if (!queuedEvents_.empty() || pendingScreen_ || destroyPending_) return 0.0;
+    const std::optional<double> wake = scheduler_.nextWakeTime();
+    if (!wake) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, *wake - clock_.time);
+}
+
 void Runtime::processEvent(const InputEvent& event) {
+    const InputKind kind = event.kind;
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::PointerMove || kind == InputKind::KeyDown)
+        lastInputTime_ = clock_.time;
     switch (event.kind) {
         case InputKind::PointerDown:
             input_.pressedThisFrame_ = true;
@@ -254,6 +293,8 @@ void Runtime::processEvent(const InputEvent& event) {
             break;
         }
         case InputKind::Quit: quit_ = true; break;
+        case InputKind::Suspend: setSuspended(true); break;
+        case InputKind::Resume: setSuspended(false); break;
     }
 }
 
@@ -385,7 +426,10 @@ Frame Runtime::buildFrame() const {
 }
 
 void Runtime::present() {
-    if (backend_) backend_->present(buildFrame());
+    Frame frame = buildFrame();
+    frameChanged_ = !(frame == lastFrame_);
+    if (backend_) backend_->present(frame);
+    lastFrame_ = std::move(frame);
 }
 
 }  // namespace selva::platform

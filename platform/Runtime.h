@@ -77,6 +77,14 @@ public:
     void handleEvent(const InputEvent& event);  // queued for the next frame
     Frame buildFrame() const;
     void present();
+    // Whether the last present() drew anything different from the frame before it.
+    bool frameChanged() const { return frameChanged_; }
+    // Virtual seconds until the game has something to do without input: 0 when the next
+    // frame has work, infinity when only input can change anything.
+    double secondsUntilDue() const;
+    // While the window is away (a Suspend event until a Resume) nothing moves: the clock, ticks
+    // and sequences hold, sound is paused, and input other than quitting is dropped.
+    bool suspended() const { return suspended_; }
     double time() const { return clock_.time; }
     uint64_t frameCount() const { return clock_.frame; }
     const VirtualClock& clock() const { return clock_; }
@@ -84,6 +92,8 @@ public:
     void quit() { quit_ = true; }
 
     const Input& input() const { return input_; }
+    // Game seconds since the player last pointed, clicked or pressed a key.
+    double secondsSinceInput() const { return clock_.time - lastInputTime_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
 
@@ -107,6 +117,8 @@ private:
     void queueStart(Component& component);
     void startPending();
     void processEvent(const InputEvent& event);
+    void setSuspended(bool on);
+    bool stayedAway(std::vector<InputEvent>& events);
     void tickAll(float dt);
     void endOfFrame();
     void removeDestroyed();
@@ -140,6 +152,10 @@ private:
     ObjectRef selected_;
     bool destroyPending_ = false;
     bool quit_ = false;
+    bool suspended_ = false;
+    double lastInputTime_ = 0.0;
+    bool frameChanged_ = true;
+    Frame lastFrame_;
 };
 
 }  // namespace selva::platform

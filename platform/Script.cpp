@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "platform/Elements.h"
@@ -58,6 +59,10 @@ ScriptParse parseScript(const std::string& text) {
                      [](const ScriptAction& a, const ScriptAction& b) { return a.at < b.at; });
     if (result.error) result.actions.clear();
     return result;
+}
+
+double ScriptRunner::nextAt() const {
+    return finished() ? std::numeric_limits<double>::infinity() : actions_[next_].at;
 }
 
 void ScriptRunner::step(Runtime& runtime) {

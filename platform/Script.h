@@ -38,6 +38,8 @@ public:
     // Runs the actions that are due; call once a frame, after present(). Problems are logged.
     void step(Runtime& runtime);
     bool finished() const { return next_ >= actions_.size(); }
+    // The game time of the next action; infinity when none is left.
+    double nextAt() const;
 
 private:
     void perform(Runtime& runtime, const ScriptAction& action);

@@ -41,6 +41,7 @@ struct SdlRenderOptions {
 // Counters for tests and tuning; "renders" are cache misses, "hits" are reuses.
 struct SdlRenderStats {
     std::uint64_t frames = 0;
+    std::uint64_t unchangedFrames = 0;  // window frames not drawn: the picture was the same
     std::uint64_t pictureRasters = 0;
     std::uint64_t pictureHits = 0;
     std::uint64_t textRenders = 0;
@@ -64,6 +65,8 @@ public:
     bool saveScreenshot(const std::string& path) override;
     // Window events (converted to design pixels) followed by injected ones, in order.
     std::vector<InputEvent> pollEvents() override;
+    void waitForEvents(double seconds) override;
+    int refreshRate() const override;
     int screenWidth() const override;
     int screenHeight() const override;
 
@@ -102,9 +105,11 @@ public:
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     void addClip(const std::string& name, const PcmClip& clip) override;
-    VoiceId play(const std::string& name, bool loop) override;
+    VoiceId play(const std::string& name, bool loop, float gain = 1.0f) override;
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
+    void setGain(VoiceId voice, float gain) override;
+    void pauseAll(bool paused) override;
 
     void stopAll();
     // Device when a real device opened, Dummy after falling back, Silent without any mixer.

@@ -149,6 +149,8 @@ struct SdlRenderBackend::Impl {
     const std::string* svgFor(const std::string& name);
     TTF_Font* fontFor(int pixels, bool bold);
     std::optional<InputEvent> translate(const SDL_Event& event);
+    std::optional<InputEvent> windowEvent(const SDL_WindowEvent& event);
+    std::vector<std::int64_t> pixelSignature(const Frame& frame) const;
     void routeKey(const std::string& key);
     void reportOnce(const std::string& key, const std::string& line);
     void setFullscreen(bool on);
@@ -175,6 +177,9 @@ struct SdlRenderBackend::Impl {
     std::vector<InputEvent> injected;
     Frame lastFrame;
     bool hasFrame = false;
+    bool dirty = true;  // the window needs drawing even if the frame is the same
+    std::vector<std::int64_t> drawnSignature;  // of the frame on the window now
+    bool focused = true, minimised = false;
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
 };
@@ -460,6 +465,7 @@ bool SdlRenderBackend::Impl::fullscreen() const {
 
 void SdlRenderBackend::Impl::setFullscreen(bool on) {
     if (!window) return;
+    dirty = true;
     if (SDL_SetWindowFullscreen(window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         report(options.log, std::string("fullscreen: ") + SDL_GetError());
 }
@@ -478,6 +484,8 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
     switch (event.type) {
         case SDL_QUIT:
             return InputEvent{InputKind::Quit, 0.0f, 0.0f, {}};
+        case SDL_WINDOWEVENT:
+            return windowEvent(event.window);
         case SDL_KEYDOWN: {
             if (event.key.repeat) return std::nullopt;  // holding Space must not spin again
             const SDL_Keycode sym = event.key.keysym.sym;
@@ -503,6 +511,56 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
     }
 }
 
+// What a frame puts on the window's pixels: rectangles rounded as they are drawn, colours in
+// bytes. A slow motion moves a picture by a pixel now and then; the frames between are not
+// worth drawing again.
+std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& frame) const {
+    const SDL_Point size = drawableSize();
+    const Letterbox fitted = Letterbox::fit(size.x, size.y);
+    std::vector<std::int64_t> out{size.x, size.y, packColor(frame.clear)};
+    auto rect = [&](const RectF& r) {
+        const SDL_Rect p = pixelRect(fitted.toPixels(r));
+        out.insert(out.end(), {p.x, p.y, p.w, p.h});
+    };
+    for (const DrawCommand& command : frame.commands) {
+        out.push_back(std::int64_t(command.index()));
+        if (const auto* p = std::get_if<DrawPicture>(&command)) {
+            out.push_back(std::int64_t(std::hash<std::string>{}(p->picture)));
+            rect(p->rect);
+            out.push_back(packColor(p->tint));
+            out.push_back(std::lround(p->rotationDegrees * 4.0f));
+        } else if (const auto* t = std::get_if<DrawText>(&command)) {
+            out.push_back(std::int64_t(std::hash<std::string>{}(t->text)));
+            rect(t->rect);
+            out.insert(out.end(), {packColor(t->color), std::lround(t->size * fitted.scale), t->bold, std::int64_t(t->align)});
+        } else if (const auto* r = std::get_if<DrawRect>(&command)) {
+            rect(r->rect);
+            out.push_back(packColor(r->color));
+        }
+    }
+    return out;
+}
+
+// Focus and minimising become Suspend and Resume; anything that spoils the picture asks for
+// the next frame to be drawn even if it is the same.
+std::optional<InputEvent> SdlRenderBackend::Impl::windowEvent(const SDL_WindowEvent& event) {
+    const bool wasActive = focused && !minimised;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+        default: break;
+    }
+    dirty = true;
+    const bool active = focused && !minimised;
+    if (active == wasActive) return std::nullopt;
+    return InputEvent{active ? InputKind::Resume : InputKind::Suspend, 0.0f, 0.0f, {}};
+}
+
 // ---- public face ----
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create(const SdlRenderOptions& options,
@@ -522,6 +580,16 @@ void SdlRenderBackend::setPictureSource(PictureSource source) {
 }
 
 void SdlRenderBackend::present(const Frame& frame) {
+    // A window that would look the same is left as it is: an idle menu costs no drawing.
+    if (impl_->window) {
+        std::vector<std::int64_t> signature = impl_->pixelSignature(frame);
+        if (impl_->hasFrame && !impl_->dirty && signature == impl_->drawnSignature) {
+            ++impl_->stats.unchangedFrames;
+            return;
+        }
+        impl_->drawnSignature = std::move(signature);
+    }
+    impl_->dirty = false;
     ++impl_->frameNumber;
     impl_->drawFrame(frame);
     SDL_RenderPresent(impl_->renderer.get());
@@ -560,6 +628,17 @@ std::vector<InputEvent> SdlRenderBackend::pollEvents() {
                   std::make_move_iterator(impl_->injected.end()));
     impl_->injected.clear();
     return events;
+}
+
+void SdlRenderBackend::waitForEvents(double seconds) {
+    if (!impl_->window || !impl_->injected.empty() || !(seconds > 0.0)) return;
+    SDL_WaitEventTimeout(nullptr, int(std::clamp(seconds * 1000.0, 1.0, 1000.0)));
+}
+
+int SdlRenderBackend::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (!impl_->window || SDL_GetWindowDisplayMode(impl_->window.get(), &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 void SdlRenderBackend::inject(InputEvent event) {
