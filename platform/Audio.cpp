@@ -93,6 +93,25 @@ void AudioSource::playOneShot(const Clip& oneShot) {
 
 bool AudioSource::isPlaying() const { return runtime().audio().isPlaying(voice_); }
 
+void ThemeMusic::bind(Binder& b) {
+    b.field("giveWayTo", giveWayTo);
+    b.field("screens", screens);
+}
+
+bool ThemeMusic::wanted() const {
+    if (giveWayTo && giveWayTo->isPlaying()) return false;
+    const std::string& screen = runtime().screenName();
+    return screens.empty() || std::find(screens.begin(), screens.end(), screen) != screens.end();
+}
+
+void ThemeMusic::tick(float) {
+    AudioSource* source = object().get<AudioSource>();
+    if (!source) return;
+    const bool want = wanted();
+    if (want && !source->isPlaying()) source->play();
+    if (!want && source->isPlaying()) source->stop();
+}
+
 VoiceId NullAudioBackend::play(const std::string& name, bool loop, float gain) {
     auto it = lengths_.find(name);
     if (it == lengths_.end()) return 0;

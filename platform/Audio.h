@@ -96,6 +96,21 @@ private:
     VoiceId voice_ = 0;
 };
 
+// A background music that plays, looped, on the listed screens while the source it gives way
+// to is silent: the menu's theme yields to each bonus's music and comes back after it. Plays
+// through the AudioSource on its own object.
+class ThemeMusic : public Component {
+public:
+    AudioSource* giveWayTo = nullptr;
+    std::vector<std::string> screens;  // empty: every screen
+
+    void bind(Binder& b) override;
+    void tick(float dt) override;
+
+private:
+    bool wanted() const;
+};
+
 // Plays nothing; a voice counts as playing for its clip's length on the virtual clock.
 class NullAudioBackend final : public AudioBackend {
 public:

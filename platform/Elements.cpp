@@ -127,6 +127,7 @@ void registerBuiltInComponents(ComponentRegistry& registry) {
     registry.add<Animator>("Animator");
     registry.add<Camera>("Camera");
     registry.add<AudioSource>("AudioSource");
+    registry.add<ThemeMusic>("ThemeMusic");
 }
 
 }  // namespace selva::platform

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/synth/Effects.h"
+#include "platform/synth/JungleTheme.h"
 #include "platform/synth/Musics.h"
 
 namespace selva::platform {
@@ -44,6 +45,7 @@ constexpr std::array kRecipes{
     ClipRecipe{"prize3", Kind::Jingle, 0.85, false, nullptr, 3.6},
     ClipRecipe{"coins", Kind::Effect, 0.6, true, effects::coins},
     ClipRecipe{"reelSpin", Kind::Effect, 0.55, true, effects::reelSpin},
+    ClipRecipe{"jungleTheme", Kind::Effect, 0.4, true, jungleTheme},
 };
 
 const ClipRecipe* findRecipe(std::string_view name) {

@@ -111,11 +111,7 @@ public:
 
     GameManager& gm() { return *rt.find("m")->get<GameManager>(); }
 
-    std::vector<std::string> clipsPlayed() {
-        std::vector<std::string> names;
-        for (const auto& play : rt.audio().plays()) names.push_back(play.clip);
-        return names;
-    }
+    std::vector<std::string> clipsPlayed() { return selva::test::clipsPlayed(rt.audio()); }
 
     int logCount(platform::Log::Level level, const std::string& text) {
         int n = 0;

@@ -41,6 +41,7 @@ constexpr ExpectedClip kExpected[] = {
     {"prize3", 1.5, 5.0},
     {"coins", 0.2, 2.0},
     {"reelSpin", 0.2, 2.0},
+    {"jungleTheme", 20.0, 60.0},
 };
 
 // Synthesising every clip takes a while in a sanitizer build, so each is made once.
@@ -65,10 +66,10 @@ TEST(SynthesizeClip, UnknownNamesGiveAnEmptyClip) {
     }
 }
 
-TEST(SynthesizeClip, LoopsAreTheMusicsCoinsAndReelSpin) {
+TEST(SynthesizeClip, LoopsAreTheMusicsTheThemeCoinsAndReelSpin) {
     for (const ExpectedClip& e : kExpected) {
         const std::string name = e.name;
-        const bool loop = name.starts_with("bonus") || name == "coins" || name == "reelSpin";
+        const bool loop = name.starts_with("bonus") || name == "jungleTheme" || name == "coins" || name == "reelSpin";
         EXPECT_EQ(isLoopedClip(name), loop) << name;
     }
 }
