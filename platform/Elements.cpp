@@ -123,6 +123,7 @@ void registerBuiltInComponents(ComponentRegistry& registry) {
     registry.add<Label>("Label");
     registry.add<Image>("Image");
     registry.add<Button>("Button");
+    registry.add<Modal>("Modal");
     registry.add<SpriteRenderer>("SpriteRenderer");
     registry.add<Animator>("Animator");
     registry.add<Camera>("Camera");

@@ -42,6 +42,10 @@ public:
     bool click();
 };
 
+// Marks an overlay that covers the screen (an advertisement, a bonus game): while one is up,
+// keys press only the buttons inside the topmost such overlay, never the screen under it.
+class Modal : public Component {};
+
 class SpriteRenderer : public Component {
 public:
     Picture sprite;

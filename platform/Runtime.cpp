@@ -285,9 +285,11 @@ void Runtime::processEvent(const InputEvent& event) {
         case InputKind::PointerMove: input_.position_ = {event.x, event.y}; break;
         case InputKind::KeyDown: {
             input_.keys_.insert(event.key);
+            const Object* modal = topmostModal();
             std::vector<Object*> bound;
             forEachObject(roots_, [&](Object& o) {
-                if (auto* b = o.get<Button>(); b && !b->key.empty() && b->key == event.key) bound.push_back(&o);
+                auto* b = o.get<Button>();
+                if (b && !b->key.empty() && b->key == event.key && (!modal || o.isWithin(*modal))) bound.push_back(&o);
             });
             for (Object* o : bound) clickButton(*o);
             break;
@@ -296,6 +298,14 @@ void Runtime::processEvent(const InputEvent& event) {
         case InputKind::Suspend: setSuspended(true); break;
         case InputKind::Resume: setSuspended(false); break;
     }
+}
+
+const Object* Runtime::topmostModal() const {
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+        if (auto* modal = it->object->get<Modal>(); modal && modal->isActiveAndEnabled()) return it->object;
+    return nullptr;
 }
 
 void Runtime::clickButton(Object& object) {

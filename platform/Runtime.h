@@ -125,6 +125,7 @@ private:
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
     void collectPlaced(std::vector<Placed>& out) const;
     Object* hitButton(float x, float y) const;
+    const Object* topmostModal() const;
     void clickButton(Object& object);
 
     Log log_;

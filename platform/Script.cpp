@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Elements.h"
+#include "platform/Keys.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {
@@ -52,6 +53,11 @@ ScriptParse parseScript(const std::string& text) {
         else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
         else return fail("unknown action \"" + verb + "\""), result;
         if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
+        if (action.kind == ScriptAction::Kind::Key) {
+            const std::optional<std::string> key = keyName(rest);
+            if (!key) return fail("unknown key \"" + rest + "\""), result;
+            action.argument = *key;
+        }
         if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
         result.actions.push_back(action);
     }

@@ -2,7 +2,7 @@
 // Timed input for automation and bug reports, one action a line, AT in seconds of game time:
 //   0.5 click MainMenu/Play     press and release at the centre of that live object
 //   1   tap                     a press and release where no button is
-//   2   key Space
+//   2   key Space               any spelling: "space", "SPACE"; an unknown key is an error
 //   3   screenshot menu.png
 //   4   quit
 // '#' starts a comment; blank lines are fine.
