@@ -56,12 +56,27 @@ using Handler = std::function<void()>;
 
 // A motion an Animator plays while its condition holds.
 struct Motion {
-    enum class Kind { Pulse, Shake, Spin, Bob, Fade };
+    // Tween: goes once to its end pose while the condition holds, stays there, and goes back
+    // when it clears. Frames: shows a list of pictures at a rate instead of the object's own.
+    enum class Kind { Pulse, Shake, Spin, Bob, Fade, Tween, Frames };
+    enum class Ease { Linear, In, Out, InOut };
     Kind kind = Kind::Pulse;
-    std::string when;        // boolean parameter; empty: whenever the animator is enabled
-    float amount = 0.1f;     // pulse: scale change; shake, bob: units; fade: lowest opacity
-    float period = 0.5f;     // seconds per cycle (spin: per turn)
-    float duration = 0.0f;   // fade: seconds from opaque to `amount`; 0 for an endless cycle
+    std::string when;       // boolean parameter; empty: whenever the animator is enabled
+    float amount = 0.1f;    // pulse: scale change; shake, bob: units; fade: lowest opacity
+    float period = 0.5f;    // seconds per cycle (spin: per turn)
+    float duration = 0.0f;  // fade: seconds from opaque to `amount`; 0 for an endless cycle.
+                            // tween: seconds to the end pose
+    // Tween: the end pose, relative to the object's own, and the way back.
+    Vec2 offset;            // units
+    float scale = 1.0f;     // factor
+    float rotation = 0.0f;  // degrees, counter-clockwise
+    float opacity = 1.0f;   // factor
+    float back = -1.0f;     // seconds back to the start; below 0: the same as `duration`
+    Ease ease = Ease::Out;
+    // Frames: the pictures in order, how many a second, and whether they repeat.
+    std::vector<Picture> pictures;
+    float fps = 12.0f;
+    bool loop = true;
 };
 
 class Binder {

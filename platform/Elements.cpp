@@ -1,5 +1,6 @@
 #include "platform/Elements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,8 +49,9 @@ void Animator::setBool(const std::string& name, bool value) {
     auto& slot = parameters_[name];
     if (slot == value) return;
     slot = value;
-    // A motion switched on starts from its beginning.
-    for (std::size_t i = 0; i < motions.size() && i < elapsed_.size(); ++i)
+    // A motion switched on starts from its beginning; a tween goes on from where it is.
+    grow();
+    for (std::size_t i = 0; i < motions.size(); ++i)
         if (motions[i].when == name) elapsed_[i] = 0.0f;
 }
 
@@ -58,33 +60,85 @@ bool Animator::getBool(const std::string& name) const {
     return it != parameters_.end() && it->second;
 }
 
-bool Animator::conditionHolds(const Motion& m) const { return m.when.empty() || getBool(m.when); }
+bool Animator::conditionHolds(const Motion& m) const {
+    return m.when.empty() || getBool(m.when);
+}
 
-bool Animator::decorative(const Motion& m) { return m.when.empty() && !(m.kind == Motion::Kind::Fade && m.duration > 0.0f); }
+void Animator::grow() {
+    elapsed_.resize(motions.size(), 0.0f);
+    progress_.resize(motions.size(), 0.0f);
+    resting_.resize(motions.size(), false);
+}
+
+// Endless cycles nobody switched on; tweens, frame runs and one-way fades play out as they are.
+bool Animator::decorative(const Motion& m) {
+    using K = Motion::Kind;
+    const bool cycle = m.kind == K::Pulse || m.kind == K::Shake || m.kind == K::Spin || m.kind == K::Bob ||
+                       (m.kind == K::Fade && m.duration <= 0.0f);
+    return cycle && m.when.empty();
+}
 
 void Animator::tick(float dt) {
-    elapsed_.resize(motions.size(), 0.0f);
-    resting_.resize(motions.size(), false);
+    grow();
     const bool leftAlone = runtime().secondsSinceInput() >= kRestAfterSeconds;
     for (std::size_t i = 0; i < motions.size(); ++i) {
         const Motion& m = motions[i];
-        if (!conditionHolds(m)) continue;
-        if (!leftAlone || !decorative(m)) {
-            resting_[i] = false;
-            elapsed_[i] += dt;
-            continue;
-        }
-        if (resting_[i]) continue;
-        // Finish the cycle under way, then hold its first pose.
-        const float period = m.period > 0.0f ? m.period : 1.0f;
-        const float cycleEnd = std::ceil(elapsed_[i] / period) * period;
-        elapsed_[i] += dt;
-        if (elapsed_[i] >= cycleEnd) {
-            elapsed_[i] = cycleEnd;
-            resting_[i] = true;
-        }
+        const bool holds = conditionHolds(m);
+        if (holds) advanceLoop(i, dt, leftAlone && decorative(m));
+        if (m.kind != Motion::Kind::Tween) continue;
+        const float seconds = holds ? m.duration : (m.back < 0.0f ? m.duration : m.back);
+        const float step = seconds > 0.0f ? dt / seconds : 1.0f;
+        progress_[i] = std::clamp(progress_[i] + (holds ? step : -step), 0.0f, 1.0f);
     }
 }
+
+// A decorative loop that should rest finishes the cycle under way, then holds its first pose.
+void Animator::advanceLoop(std::size_t i, float dt, bool rest) {
+    if (!rest) {
+        resting_[i] = false;
+        elapsed_[i] += dt;
+        return;
+    }
+    if (resting_[i]) return;
+    const float period = motions[i].period > 0.0f ? motions[i].period : 1.0f;
+    const float cycleEnd = std::ceil(elapsed_[i] / period) * period;
+    elapsed_[i] += dt;
+    if (elapsed_[i] >= cycleEnd) {
+        elapsed_[i] = cycleEnd;
+        resting_[i] = true;
+    }
+}
+
+float Animator::progress(std::size_t motion) const {
+    return motion < progress_.size() ? progress_[motion] : 0.0f;
+}
+
+std::size_t Animator::frame(std::size_t motion) const {
+    if (motion >= motions.size() || motion >= elapsed_.size()) return 0;
+    const Motion& m = motions[motion];
+    if (m.kind != Motion::Kind::Frames || m.pictures.empty() || !conditionHolds(m)) return 0;
+    // A hair over the exact count, so a frame due at this very moment is not lost to rounding.
+    const auto n = static_cast<std::size_t>(std::max(0.0f, elapsed_[motion] * m.fps + 1e-3f));
+    return m.loop ? n % m.pictures.size() : std::min(n, m.pictures.size() - 1);
+}
+
+namespace {
+
+float eased(Motion::Ease ease, float k) {
+    switch (ease) {
+        case Motion::Ease::Linear:
+            return k;
+        case Motion::Ease::In:
+            return k * k;
+        case Motion::Ease::Out:
+            return 1.0f - (1.0f - k) * (1.0f - k);
+        case Motion::Ease::InOut:
+            return k < 0.5f ? 2.0f * k * k : 1.0f - 2.0f * (1.0f - k) * (1.0f - k);
+    }
+    return k;
+}
+
+}  // namespace
 
 Animator::Pose Animator::pose() const {
     Pose pose;
@@ -92,22 +146,47 @@ Animator::Pose Animator::pose() const {
     constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
     for (std::size_t i = 0; i < motions.size() && i < elapsed_.size(); ++i) {
         const Motion& m = motions[i];
+        if (m.kind == Motion::Kind::Tween) {
+            // A tween shows while it is on its way back too, so it is not tied to its condition.
+            const float e = eased(m.ease, progress_[i]);
+            pose.offset.x += m.offset.x * e;
+            pose.offset.y += m.offset.y * e;
+            pose.scale *= 1.0f + (m.scale - 1.0f) * e;
+            pose.rotation += m.rotation * e;
+            pose.opacity *= 1.0f + (m.opacity - 1.0f) * e;
+            continue;
+        }
         if (!conditionHolds(m)) continue;
         const float t = elapsed_[i];
         const float period = m.period > 0.0f ? m.period : 1.0f;
         const float wave = std::sin(kTau * t / period);
         switch (m.kind) {
-            case Motion::Kind::Pulse: pose.scale *= 1.0f + m.amount * 0.5f * (1.0f - std::cos(kTau * t / period)); break;
-            case Motion::Kind::Shake: pose.offset.x += m.amount * wave; break;
-            case Motion::Kind::Bob: pose.offset.y += m.amount * wave; break;
-            case Motion::Kind::Spin: pose.rotation -= 360.0f * t / period; break;
+            case Motion::Kind::Pulse:
+                pose.scale *= 1.0f + m.amount * 0.5f * (1.0f - std::cos(kTau * t / period));
+                break;
+            case Motion::Kind::Shake:
+                pose.offset.x += m.amount * wave;
+                break;
+            case Motion::Kind::Bob:
+                pose.offset.y += m.amount * wave;
+                break;
+            case Motion::Kind::Spin:
+                pose.rotation -= 360.0f * t / period;
+                break;
             case Motion::Kind::Fade:
                 if (m.duration > 0.0f) {
                     const float k = std::min(t / m.duration, 1.0f);
                     pose.opacity *= 1.0f + (m.amount - 1.0f) * k;
                 } else {
-                    pose.opacity *= 1.0f + (m.amount - 1.0f) * 0.5f * (1.0f - std::cos(kTau * t / period));
+                    pose.opacity *=
+                        1.0f + (m.amount - 1.0f) * 0.5f * (1.0f - std::cos(kTau * t / period));
                 }
+                break;
+            case Motion::Kind::Frames:
+                // The last frames motion that plays wins.
+                if (!m.pictures.empty()) pose.picture = &m.pictures[frame(i)];
+                break;
+            case Motion::Kind::Tween:
                 break;
         }
     }

@@ -56,10 +56,11 @@ public:
     void bind(Binder& b) override;
 };
 
-// Boolean parameters switch the motions declared in the scene file. A decorative loop (one
-// with no parameter) comes to rest at the end of its cycle once the player has left the game
-// alone for kRestAfterSeconds, so an idle screen stops moving and costs no drawing; it goes on
-// with the next input.
+// Boolean parameters switch the motions declared in the scene file. Disabling the animator
+// stops every motion at once: the object is drawn as it is, with its own picture. A decorative
+// loop (a cycle with no parameter) comes to rest at the end of its cycle once the player has
+// left the game alone for kRestAfterSeconds, so an idle screen stops moving and costs no
+// drawing; it goes on with the next input.
 class Animator : public Component {
 public:
     static constexpr double kRestAfterSeconds = 10.0;
@@ -75,15 +76,25 @@ public:
         float scale = 1.0f;
         float rotation = 0.0f;
         float opacity = 1.0f;
+        // A frames motion's current picture, drawn instead of the object's own; else null.
+        const Picture* picture = nullptr;
     };
     Pose pose() const;
+
+    // How far a tween has gone towards its end pose, 0..1 (before easing).
+    float progress(std::size_t motion) const;
+    // The index into a frames motion's pictures shown now (0 while it is not playing).
+    std::size_t frame(std::size_t motion) const;
 
 private:
     bool conditionHolds(const Motion& m) const;
     static bool decorative(const Motion& m);
+    void grow();
+    void advanceLoop(std::size_t motion, float dt, bool rest);
     std::map<std::string, bool, std::less<>> parameters_;
-    std::vector<float> elapsed_;  // seconds each motion has been playing
-    std::vector<bool> resting_;   // decorative loops held at the end of a cycle
+    std::vector<float> elapsed_;   // seconds each motion has been playing
+    std::vector<float> progress_;  // tweens: 0 at the start pose, 1 at the end pose
+    std::vector<bool> resting_;    // decorative loops held at the end of a cycle
 };
 
 class Camera : public Component {

@@ -31,6 +31,7 @@ struct Runtime::Placed {
     RectF rect;
     float rotation;  // degrees clockwise, as the backend wants it
     float opacity;   // from fading animators
+    const Picture* picture;  // an animator's frame, drawn instead of the object's own; or null
     int layer;
     int order;
     std::size_t sequence;
@@ -379,6 +380,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
                   {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
                   parent.rotation + o.rotation,
                   parent.opacity};
+        const Picture* frame = nullptr;
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
             pose.position.x += a.offset.x;
@@ -386,11 +388,12 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
             pose.scale = {pose.scale.x * a.scale, pose.scale.y * a.scale};
             pose.rotation += a.rotation;
             pose.opacity *= a.opacity;
+            frame = a.picture;
         }
         const float w = std::abs(o.size.x * pose.scale.x) * ppu, h = std::abs(o.size.y * pose.scale.y) * ppu;
         const float cx = kDesignWidth / 2 + pose.position.x * ppu, cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
-        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, o.layer(),
+        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, frame, o.layer(),
                        sprite ? sprite->sortingOrder : 0, sequence++});
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
@@ -417,14 +420,18 @@ Frame Runtime::buildFrame() const {
         const Button* button = o.get<Button>();
         const Color disabled = button && !button->interactable ? kDisabledTint : Color{};
         Color fade{1, 1, 1, p.opacity};
-        if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled() && !sprite->sprite.empty())
-            frame.commands.push_back(DrawPicture{sprite->sprite.name, p.rect, multiply(sprite->color, fade), p.rotation});
+        if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled()) {
+            const Picture& shown = p.picture ? *p.picture : sprite->sprite;
+            if (!shown.empty())
+                frame.commands.push_back(DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
+        }
         if (auto* image = o.get<Image>(); image && image->enabled()) {
             const Color tint = multiply(multiply(image->tint, disabled), fade);
-            if (image->picture.empty())
+            const Picture& shown = p.picture ? *p.picture : image->picture;
+            if (shown.empty())
                 frame.commands.push_back(DrawRect{p.rect, tint});
             else
-                frame.commands.push_back(DrawPicture{image->picture.name, p.rect, tint, p.rotation});
+                frame.commands.push_back(DrawPicture{shown.name, p.rect, tint, p.rotation});
         }
         if (auto* label = o.get<Label>(); label && label->enabled() && !label->text.empty()) {
             const float scale = p.rect.h > 0 && o.size.y > 0 ? p.rect.h / (o.size.y * pixelsPerUnit()) : 1.0f;

@@ -132,11 +132,14 @@ std::optional<Color> parseColor(const json& j) {
 }
 
 std::optional<Motion> parseMotion(const json& j, std::string& why) {
-    static const std::pair<const char*, Motion::Kind> kKinds[] = {{"pulse", Motion::Kind::Pulse},
-                                                                  {"shake", Motion::Kind::Shake},
-                                                                  {"spin", Motion::Kind::Spin},
-                                                                  {"bob", Motion::Kind::Bob},
-                                                                  {"fade", Motion::Kind::Fade}};
+    using K = Motion::Kind;
+    static const std::pair<const char*, K> kKinds[] = {
+        {"pulse", K::Pulse}, {"shake", K::Shake}, {"spin", K::Spin},    {"bob", K::Bob},
+        {"fade", K::Fade},   {"tween", K::Tween}, {"frames", K::Frames}};
+    static const std::pair<const char*, Motion::Ease> kEases[] = {{"linear", Motion::Ease::Linear},
+                                                                  {"in", Motion::Ease::In},
+                                                                  {"out", Motion::Ease::Out},
+                                                                  {"inOut", Motion::Ease::InOut}};
     if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) {
         why = "expected a motion object with a \"kind\"";
         return std::nullopt;
@@ -149,16 +152,54 @@ std::optional<Motion> parseMotion(const json& j, std::string& why) {
         why = "unknown motion kind " + j["kind"].dump();
         return std::nullopt;
     }
+    const bool tween = m.kind == K::Tween, frames = m.kind == K::Frames, cycle = !tween && !frames;
     for (const auto& [key, value] : j.items()) {
+        const bool number = value.is_number();
         if (key == "kind") continue;
         if (key == "when" && value.is_string()) {
             m.when = value.get<std::string>();
-        } else if ((key == "amount" || key == "period" || key == "duration") && value.is_number()) {
-            (key == "amount" ? m.amount : key == "period" ? m.period : m.duration) = value.get<float>();
+        } else if (cycle && (key == "amount" || key == "period") && number) {
+            (key == "amount" ? m.amount : m.period) = value.get<float>();
+        } else if ((cycle || tween) && key == "duration" && number && value.get<float>() >= 0.0f) {
+            m.duration = value.get<float>();
+        } else if (tween && key == "offset" && value.is_array() && value.size() == 2 &&
+                   value[0].is_number() && value[1].is_number()) {
+            m.offset = {value[0].get<float>(), value[1].get<float>()};
+        } else if (tween && (key == "scale" || key == "rotation" || key == "opacity") && number) {
+            (key == "scale"      ? m.scale
+             : key == "rotation" ? m.rotation
+                                 : m.opacity) = value.get<float>();
+        } else if (tween && key == "back" && number && value.get<float>() >= 0.0f) {
+            m.back = value.get<float>();
+        } else if (tween && key == "ease" && value.is_string()) {
+            bool found = false;
+            for (const auto& [name, ease] : kEases)
+                if (value == name) m.ease = ease, found = true;
+            if (!found) {
+                why = "unknown ease " + value.dump() + " (linear, in, out, inOut)";
+                return std::nullopt;
+            }
+        } else if (frames && key == "fps" && number && value.get<float>() > 0.0f) {
+            m.fps = value.get<float>();
+        } else if (frames && key == "loop" && value.is_boolean()) {
+            m.loop = value.get<bool>();
+        } else if (frames && key == "pictures" && value.is_array() && !value.empty()) {
+            for (const auto& name : value) {
+                if (!name.is_string()) {
+                    why = "expected picture names in \"pictures\"";
+                    return std::nullopt;
+                }
+                m.pictures.push_back({name.get<std::string>()});
+            }
         } else {
-            why = "unknown or mistyped motion key \"" + key + "\"";
+            why = "unknown or mistyped motion key \"" + key + "\" for a " + j["kind"].dump() +
+                  " motion";
             return std::nullopt;
         }
+    }
+    if (frames && m.pictures.empty()) {
+        why = "a frames motion needs a non-empty \"pictures\" list";
+        return std::nullopt;
     }
     return m;
 }
@@ -331,6 +372,11 @@ private:
         std::string why;
         auto m = parseMotion(j, why);
         if (!m) return b_.fail(p, why), false;
+        for (std::size_t i = 0; i < m->pictures.size(); ++i)
+            if (!rt_.pictures().has(m->pictures[i].name))
+                return b_.fail(p + "/pictures/" + std::to_string(i),
+                               "no picture \"" + m->pictures[i].name + "\""),
+                       false;
         v = *m;
         return true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/synth/BonusEffects.h"
 #include "platform/synth/Effects.h"
 #include "platform/synth/JungleTheme.h"
 #include "platform/synth/Musics.h"
@@ -45,6 +46,10 @@ constexpr std::array kRecipes{
     ClipRecipe{"prize3", Kind::Jingle, 0.85, false, nullptr, 3.6},
     ClipRecipe{"coins", Kind::Effect, 0.6, true, effects::coins},
     ClipRecipe{"reelSpin", Kind::Effect, 0.55, true, effects::reelSpin},
+    // The bonus screens' motions, played by their own audio sources.
+    ClipRecipe{"wheelTurn", Kind::Effect, 0.7, false, effects::wheelTurn},
+    ClipRecipe{"diceRoll", Kind::Effect, 0.7, false, effects::diceRoll},
+    ClipRecipe{"jaguarPaws", Kind::Effect, 0.6, true, effects::jaguarPaws},
     ClipRecipe{"jungleTheme", Kind::Effect, 0.4, true, jungleTheme},
 };
 

@@ -17,7 +17,7 @@ std::vector<std::string> soundClipNames();
 PcmClip synthesizeClip(std::string_view name);
 
 // True for the clips made to repeat without a seam: the six bonus musics, "jungleTheme",
-// "coins" and "reelSpin". The others are one-shots that start and end in silence.
+// "coins", "reelSpin" and "jaguarPaws". The others are one-shots that start and end in silence.
 bool isLoopedClip(std::string_view name);
 
 }  // namespace selva::platform

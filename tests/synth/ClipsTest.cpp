@@ -41,6 +41,9 @@ constexpr ExpectedClip kExpected[] = {
     {"prize3", 1.5, 5.0},
     {"coins", 0.2, 2.0},
     {"reelSpin", 0.2, 2.0},
+    {"wheelTurn", 1.8, 3.0},
+    {"diceRoll", 0.8, 2.0},
+    {"jaguarPaws", 0.3, 2.0},
     {"jungleTheme", 20.0, 60.0},
 };
 
@@ -66,10 +69,11 @@ TEST(SynthesizeClip, UnknownNamesGiveAnEmptyClip) {
     }
 }
 
-TEST(SynthesizeClip, LoopsAreTheMusicsTheThemeCoinsAndReelSpin) {
+TEST(SynthesizeClip, LoopsAreTheMusicsTheThemeCoinsReelSpinAndJaguarPaws) {
     for (const ExpectedClip& e : kExpected) {
         const std::string name = e.name;
-        const bool loop = name.starts_with("bonus") || name == "jungleTheme" || name == "coins" || name == "reelSpin";
+        const bool loop = name.starts_with("bonus") || name == "jungleTheme" || name == "coins" || name == "reelSpin" ||
+                          name == "jaguarPaws";
         EXPECT_EQ(isLoopedClip(name), loop) << name;
     }
 }
