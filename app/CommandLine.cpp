@@ -104,6 +104,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!size) return fail("--size: not a size like 1280x720 (100 to 8192 pixels a side): '" + value + "'");
             o.width = size->first;
             o.height = size->second;
+            o.sizeGiven = true;
         } else if (arg == "--lang") {
             if (value != "en" && value != "pt") return fail("--lang: must be en or pt (got '" + value + "')");
             o.lang = value;

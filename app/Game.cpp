@@ -21,6 +21,7 @@
 #include "platform/Script.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
+#include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
 #include "shell/GameConfig.h"
@@ -105,6 +106,7 @@ struct GameSession::State {
     AppOptions options;
     SettingsOpenResult store;
     std::unique_ptr<Runtime> rt;
+    std::unique_ptr<SqlitePreferences> preferences;
     std::unique_ptr<SdlRenderBackend> renderer;
     std::unique_ptr<SdlAudioBackend> audio;
     std::unique_ptr<ClipMaker> clips;
@@ -118,10 +120,21 @@ GameSession::GameSession() : state_(std::make_unique<State>()) {}
 // Whatever the player was given since the last game step is kept when the game ends.
 GameSession::~GameSession() {
     if (!state_->rt) return;
+    rememberWindow();
     Object* m = state_->rt->find("m");
     if (auto* gm = m ? m->get<shell::GameManager>() : nullptr) gm->slot.saveGame();
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
+
+// The window's place and fullscreen are kept for the next run; a headless run keeps what was.
+void GameSession::rememberWindow() {
+    State& s = *state_;
+    if (!s.renderer || s.renderer->headless()) return;
+    Preferences preferences = s.rt->preferences();
+    preferences.fullscreen = s.renderer->fullscreen();
+    if (const auto place = s.renderer->windowPlace()) preferences.window = place;
+    if (preferences != s.rt->preferences()) s.rt->changePreferences(preferences);
+}
 
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;
@@ -175,6 +188,14 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     if (!s.store.recovered.empty()) rt.log().error(s.store.recovered);
     s.store.settings->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
     rt.setSettings(s.store.settings.get());
+    std::string preferencesError;
+    s.preferences = SqlitePreferences::open(s.store.settings->databasePath(), preferencesError);
+    if (s.preferences) {
+        s.preferences->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
+        rt.setPreferenceStore(s.preferences.get());
+    } else {
+        rt.log().error(preferencesError + "; the settings are not kept this time");
+    }
     if (options.seed) {
         rt.random().reseed(*options.seed);
     } else {
@@ -185,9 +206,16 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
 
     SdlRenderOptions video;
     video.headless = options.headless;
-    video.fullscreen = options.fullscreen;
+    // The window opens where and as it was last time, unless the command line says otherwise.
+    const Preferences& chosen = rt.preferences();
+    video.fullscreen = options.fullscreen || chosen.fullscreen;
     video.width = options.width;
     video.height = options.height;
+    if (!options.sizeGiven && chosen.window) {
+        video.width = chosen.window->width;
+        video.height = chosen.window->height;
+        video.place = chosen.window;
+    }
     video.log = [&rt](const std::string& line) { rt.log().error(line); };
     std::string videoError;
     s.renderer = SdlRenderBackend::create(video, videoError);

@@ -29,6 +29,7 @@ public:
 
 private:
     double secondsUntilDue() const;
+    void rememberWindow();
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -71,6 +71,13 @@ struct InputEvent {
     std::string key;           // for KeyDown: "Space", "Return", "Escape", "F11", ...
 };
 
+// Where a window sat on the desktop: the display it was on and its rectangle in points.
+struct WindowPlace {
+    int display = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+
 // Returns the SVG text of a picture, or nothing when no such picture exists.
 using PictureSource = std::function<std::optional<std::string>(const std::string& name)>;
 
@@ -88,6 +95,11 @@ public:
     virtual void waitForEvents(double /*seconds*/) {}
     // The display's refresh rate in frames a second; 0 when unknown.
     virtual int refreshRate() const { return 0; }
+    // Window mode only; a backend without a window ignores them.
+    virtual bool fullscreen() const { return false; }
+    virtual void setFullscreen(bool /*on*/) {}
+    // The window's place while it is not fullscreen; nothing without a window.
+    virtual std::optional<WindowPlace> windowPlace() const { return std::nullopt; }
     // The drawable size in pixels (the window, or the headless surface).
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;

@@ -28,7 +28,10 @@ public:
     static std::string languageFromEnvironment(const EnvLookup& lookup);
     std::string language() const;
     bool isPortuguese() const { return language() == "pt"; }
+    // --lang: wins over everything for this run.
     void overrideLanguage(std::optional<std::string> language) { language_ = std::move(language); }
+    // The player's choice in the settings: wins over the system's language.
+    void setPreferredLanguage(std::optional<std::string> language) { preferred_ = std::move(language); }
 
     // Hands a web address to the opener; by default xdg-open, started without a shell. False
     // when it could not even be started. What was tried, and why it failed, is reported
@@ -55,6 +58,7 @@ private:
 
     std::shared_ptr<UrlMailbox> mailbox_;
     std::optional<std::string> language_;
+    std::optional<std::string> preferred_;
     UrlOpener opener_;
     ClockSource clock_;
 };

@@ -57,6 +57,23 @@ Runtime::~Runtime() {
 void Runtime::setAds(std::unique_ptr<AdProvider> ads) { ads_ = ads ? std::move(ads) : std::make_unique<NoAds>(); }
 void Runtime::setSettings(Settings* settings) { settings_ = settings ? settings : &defaultSettings_; }
 
+void Runtime::setPreferenceStore(PreferenceStore* store) {
+    preferenceStore_ = store ? store : &defaultPreferenceStore_;
+    preferences_ = preferencesFrom(preferenceStore_->load());
+    applyPreferences();
+}
+
+bool Runtime::changePreferences(const Preferences& preferences) {
+    preferences_ = preferences;
+    applyPreferences();
+    return preferenceStore_->save(valuesOf(preferences_));
+}
+
+void Runtime::applyPreferences() {
+    audio_.setLevels(mixerLevels(preferences_));
+    device_.setPreferredLanguage(chosenLanguage(preferences_));
+}
+
 void Runtime::setRenderBackend(RenderBackend* backend) {
     backend_ = backend;
     if (backend_) backend_->setPictureSource(pictures_.source());

@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Pictures.h"
+#include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/SceneError.h"
 #include "platform/Sequence.h"
@@ -50,6 +51,12 @@ public:
     // Borrowed; MemorySettings until the app sets its store.
     Settings& settings() { return *settings_; }
     void setSettings(Settings* settings);
+    // The player's preferences, read from the store when it is set (borrowed; a memory store
+    // until then) and applied to the mixer and the language at once.
+    const Preferences& preferences() const { return preferences_; }
+    void setPreferenceStore(PreferenceStore* store);
+    // Applies the new preferences and stores them; false when the store refused them.
+    bool changePreferences(const Preferences& preferences);
     void setScenesFolder(std::filesystem::path folder) { scenesDir_ = std::move(folder); }
     // Borrowed: polled for input each frame and given each built frame by present().
     void setRenderBackend(RenderBackend* backend);
@@ -118,6 +125,7 @@ private:
     void startPending();
     void processEvent(const InputEvent& event);
     void setSuspended(bool on);
+    void applyPreferences();
     bool stayedAway(std::vector<InputEvent>& events);
     void tickAll(float dt);
     void endOfFrame();
@@ -138,6 +146,9 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<AdProvider> ads_;
     MemorySettings defaultSettings_;
+    MemoryPreferenceStore defaultPreferenceStore_;
+    PreferenceStore* preferenceStore_ = &defaultPreferenceStore_;
+    Preferences preferences_;
     Settings* settings_ = &defaultSettings_;
     RenderBackend* backend_ = nullptr;
     std::filesystem::path scenesDir_;

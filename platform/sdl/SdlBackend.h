@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Backend.h"
@@ -32,6 +33,9 @@ struct SdlRenderOptions {
     bool fullscreen = false;  // start in desktop fullscreen (window mode only)
     int width = 1280;         // window size in points, or the headless surface in pixels
     int height = 720;
+    // Where the window was last time: used when that display still exists and the window
+    // fits on it, else the window opens centred at width x height.
+    std::optional<WindowPlace> place;
     bool vsync = true;  // window mode only
     std::size_t pictureCacheBytes = 256u << 20;
     std::size_t textCacheBytes = 32u << 20;
@@ -75,8 +79,9 @@ public:
     void inject(InputEvent event);
 
     bool headless() const;
-    bool fullscreen() const;
-    void setFullscreen(bool on);
+    bool fullscreen() const override;
+    void setFullscreen(bool on) override;
+    std::optional<WindowPlace> windowPlace() const override;
     SdlRenderStats stats() const;
 
     struct Impl;

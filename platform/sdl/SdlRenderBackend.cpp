@@ -119,6 +119,18 @@ void applyColor(SDL_Texture* texture, const Color& c) {
     SDL_SetTextureAlphaMod(texture, toByte(c.a));
 }
 
+// A remembered place is used only on a display that is still there, and only if the window's
+// title bar lands on it: a monitor unplugged since must not hide the game off-screen.
+bool placeFits(const WindowPlace& place) {
+    if (place.display < 0 || place.display >= SDL_GetNumVideoDisplays()) return false;
+    if (place.width < 320 || place.height < 180) return false;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(place.display, &bounds) != 0) return false;
+    const SDL_Point corner{place.x, place.y};
+    const SDL_Point farCorner{place.x + std::min(place.width, bounds.w) - 1, place.y};
+    return SDL_PointInRect(&corner, &bounds) && SDL_PointInRect(&farCorner, &bounds);
+}
+
 std::optional<InputEvent> pointerEvent(InputKind kind, PointF design) {
     InputEvent e;
     e.kind = kind;
@@ -237,8 +249,11 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     videoStarted = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window.reset(SDL_CreateWindow("Selva Slots", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags));
+    SDL_Rect rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width, options.height};
+    if (options.place && placeFits(*options.place)) {
+        rect = {options.place->x, options.place->y, options.place->width, options.place->height};
+    }
+    window.reset(SDL_CreateWindow("Selva Slots", rect.x, rect.y, rect.w, rect.h, flags));
     if (!window) {
         error = std::string("window: ") + SDL_GetError();
         return false;
@@ -649,6 +664,16 @@ void SdlRenderBackend::inject(InputEvent event) {
 int SdlRenderBackend::screenWidth() const { return impl_->drawableSize().x; }
 int SdlRenderBackend::screenHeight() const { return impl_->drawableSize().y; }
 bool SdlRenderBackend::headless() const { return !impl_->window; }
+
+std::optional<WindowPlace> SdlRenderBackend::windowPlace() const {
+    SDL_Window* w = impl_->window.get();
+    if (!w || impl_->fullscreen()) return std::nullopt;
+    WindowPlace place;
+    place.display = std::max(0, SDL_GetWindowDisplayIndex(w));
+    SDL_GetWindowPosition(w, &place.x, &place.y);
+    SDL_GetWindowSize(w, &place.width, &place.height);
+    return place;
+}
 bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
 void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
 
