@@ -285,6 +285,7 @@ void Runtime::processEvent(const InputEvent& event) {
         lastInputTime_ = clock_.time;
     switch (event.kind) {
         case InputKind::PointerDown:
+            focusShown_ = false;  // the player went back to the pointer
             input_.pressedThisFrame_ = true;
             input_.held_ = true;
             input_.position_ = {event.x, event.y};
@@ -310,12 +311,68 @@ void Runtime::processEvent(const InputEvent& event) {
                 if (b && !b->key.empty() && b->key == event.key && (!modal || o.isWithin(*modal))) bound.push_back(&o);
             });
             for (Object* o : bound) clickButton(*o);
+            // A key no button is bound to may move the focus or press the focused button.
+            if (bound.empty()) focusKey(event.key, modal);
             break;
         }
         case InputKind::Quit: quit_ = true; break;
         case InputKind::Suspend: setSuspended(true); break;
         case InputKind::Resume: setSuspended(false); break;
     }
+}
+
+// ---- keyboard focus
+
+// The buttons a player can reach with the keyboard, in reading order: top to bottom in rows,
+// left to right. Under a modal overlay only its own buttons count.
+std::vector<Object*> Runtime::focusable(const Object* modal) const {
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    struct Spot {
+        Object* object;
+        RectF rect;
+    };
+    std::vector<Spot> spots;
+    for (const Placed& p : placed) {
+        const Button* b = p.object->get<Button>();
+        if (!b || !b->interactable || !b->isActiveAndEnabled() || p.object->get<Modal>()) continue;
+        if (modal && !p.object->isWithin(*modal)) continue;
+        if (p.rect.w <= 0 || p.rect.h <= 0) continue;
+        spots.push_back({p.object, p.rect});
+    }
+    constexpr float kRow = 24.0f;  // design pixels: centres closer than this share a row
+    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
+        const float ay = std::floor((a.rect.y + a.rect.h / 2) / kRow), by = std::floor((b.rect.y + b.rect.h / 2) / kRow);
+        return ay != by ? ay < by : a.rect.x < b.rect.x;
+    });
+    std::vector<Object*> out;
+    for (const Spot& s : spots) out.push_back(s.object);
+    return out;
+}
+
+void Runtime::focusKey(const std::string& key, const Object* modal) {
+    const int step = key == "Tab" || key == "Right" || key == "Down" ? 1 : key == "Left" || key == "Up" ? -1 : 0;
+    const bool press = key == "Return" || key == "Space" || key == "Keypad Enter";
+    if (step == 0 && !press) return;
+    const std::vector<Object*> reachable = focusable(modal);
+    Object* current = focused_.get();
+    const auto it = std::find(reachable.begin(), reachable.end(), current);
+    if (press) {
+        if (it != reachable.end() && focusShown_) clickButton(*current);
+        return;
+    }
+    if (reachable.empty()) return;
+    const auto n = std::ptrdiff_t(reachable.size());
+    std::ptrdiff_t index = it == reachable.end() ? (step > 0 ? 0 : n - 1) : (it - reachable.begin() + step + n) % n;
+    // The first press only shows where the focus is.
+    if (it != reachable.end() && !focusShown_) index = it - reachable.begin();
+    focused_ = reachable[std::size_t(index)]->ref();
+    focusShown_ = true;
+}
+
+Object* Runtime::focusedButton() const {
+    Object* o = focused_.get();
+    return o && focusShown_ && o->activeInHierarchy() && !o->destroying() ? o : nullptr;
 }
 
 const Object* Runtime::topmostModal() const {
@@ -459,8 +516,29 @@ Frame Runtime::buildFrame() const {
     return frame;
 }
 
+// A gold frame around the focused button, over everything else.
+void Runtime::drawFocus(Frame& frame) const {
+    Object* o = focusedButton();
+    if (!o) return;
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    const auto it = std::find_if(placed.begin(), placed.end(), [o](const Placed& p) { return p.object == o; });
+    if (it == placed.end()) return;
+    // A bright frame inside a dark one, so it shows on gold borders and dark leaves alike.
+    auto frameAround = [&frame](const RectF& inner, float t, Color color) {
+        const RectF r{inner.x - t, inner.y - t, inner.w + 2 * t, inner.h + 2 * t};
+        for (const RectF& edge : {RectF{r.x, r.y, r.w, t}, RectF{r.x, r.y + r.h - t, r.w, t}, RectF{r.x, r.y + t, t, r.h - 2 * t},
+                                  RectF{r.x + r.w - t, r.y + t, t, r.h - 2 * t}})
+            frame.commands.push_back(DrawRect{edge, color});
+    };
+    const RectF bright{it->rect.x - 2, it->rect.y - 2, it->rect.w + 4, it->rect.h + 4};
+    frameAround(bright, 3.0f, {1.0f, 0.97f, 0.75f, 1.0f});
+    frameAround({bright.x - 3, bright.y - 3, bright.w + 6, bright.h + 6}, 2.0f, {0.12f, 0.06f, 0.0f, 0.85f});
+}
+
 void Runtime::present() {
     Frame frame = buildFrame();
+    drawFocus(frame);
     frameChanged_ = !(frame == lastFrame_);
     if (backend_) backend_->present(frame);
     lastFrame_ = std::move(frame);

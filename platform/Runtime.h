@@ -103,6 +103,10 @@ public:
     double secondsSinceInput() const { return clock_.time - lastInputTime_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
+    // The button the keyboard focus is on, while it is shown: arrow keys and Tab move it in
+    // reading order, Return and Space press it (unless a button is bound to that key), and
+    // present() frames it in gold. A pointer press hides it again.
+    Object* focusedButton() const;
 
     // ---- view
     float orthographicSize() const;
@@ -134,6 +138,9 @@ private:
     void collectPlaced(std::vector<Placed>& out) const;
     Object* hitButton(float x, float y) const;
     const Object* topmostModal() const;
+    std::vector<Object*> focusable(const Object* modal) const;
+    void focusKey(const std::string& key, const Object* modal);
+    void drawFocus(Frame& frame) const;
     void clickButton(Object& object);
 
     Log log_;
@@ -162,6 +169,8 @@ private:
     Input input_;
     ObjectRef pressed_;   // the button the pointer went down on
     ObjectRef selected_;
+    ObjectRef focused_;
+    bool focusShown_ = false;
     bool destroyPending_ = false;
     bool quit_ = false;
     bool suspended_ = false;
