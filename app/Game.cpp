@@ -24,9 +24,9 @@
 #include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
-#include "shell/GameConfig.h"
-#include "shell/GameManager.h"
-#include "shell/MainMenu.h"
+#include "core/GameConfig.h"
+#include "core/GameManager.h"
+#include "core/Lookup.h"
 #include "shell/Shell.h"
 #include "table/Table.h"
 
@@ -122,7 +122,7 @@ GameSession::~GameSession() {
     if (!state_->rt) return;
     rememberWindow();
     Object* m = state_->rt->find("m");
-    if (auto* gm = m ? m->get<shell::GameManager>() : nullptr) gm->slot.saveGame();
+    if (auto* gm = m ? m->get<core::GameManager>() : nullptr) gm->slot.saveGame();
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
 
@@ -238,18 +238,19 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     }
 
     std::vector<fs::path> configFiles = {assets / "config.json"};
-    if (const fs::path player = shell::playerConfigFile(); !player.empty()) configFiles.push_back(player);
-    const shell::ConfigLoad config = shell::loadGameConfig(configFiles);
+    if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
+    const core::ConfigLoad config = core::loadGameConfig(configFiles);
     for (const std::string& problem : config.errors) rt.log().error(problem);
-    shell::registerShellComponents(rt, config.config);
+    core::registerCoreComponents(rt, config.config);
+    shell::registerShellComponents(rt);
     table::registerTableComponents(rt);
 
-    if (const auto error = rt.openScreen(shell::kSplashScreen)) {
+    if (const auto error = rt.openScreen(core::kSplashScreen)) {
         rt.log().error(error->message());
         return 1;
     }
     if (options.simulator) {
-        if (auto* gm = shell::findGameManager(rt)) gm->slot.simulator = true;
+        if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
         if (options.headless) table::startSimulatorAutoRun(rt);
     }
     s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};

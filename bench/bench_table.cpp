@@ -12,7 +12,7 @@
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/synth/Synth.h"
-#include "shell/GameConfig.h"
+#include "core/Lookup.h"
 #include "shell/Shell.h"
 #include "table/Table.h"
 #include "table/gManager.h"
@@ -39,7 +39,8 @@ struct Table {
         rt.setRenderBackend(renderer.get());
         rt.audio().setBackend(&audio);
         for (const std::string& name : soundClipNames()) rt.audio().addClip(name, PcmClip{});
-        shell::registerShellComponents(rt, shell::GameConfig{});
+        core::registerCoreComponents(rt, core::GameConfig{});
+        shell::registerShellComponents(rt);
         table::registerTableComponents(rt);
         if (rt.openScreen("Splash")) return false;
         for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();

@@ -4,11 +4,13 @@
 //   void bind(Binder& b) override {
 //       b.field("CreditPlate", CreditPlate);          // a Label* on some object
 //       b.field("buttonClick", buttonClick);          // a Clip
+//       b.required("SpinButton", SpinButton);         // the screen cannot work without it
 //       b.handler("OnPlayButtonClick", &MainMenu::OnPlayButtonClick);
 //   }
 //
 // The scene loader resolves every name when the screen loads and stops with the file, the
-// JSON path and the reason for anything missing or mistyped.
+// JSON path and the reason for anything missing or mistyped, or for a required field left
+// unset (or, for a list, empty). A component that declares a field required may rely on it.
 
 #include <concepts>
 #include <functional>
@@ -37,19 +39,23 @@ struct Clip {
 
 struct SceneFile;
 
-// A subtree declared in a scene file; Runtime::instantiate() builds a live copy.
+// A subtree declared in a scene file, under "templates" or as the "template" of a template
+// file of its own; Runtime::instantiate() builds a live copy.
 class Template {
 public:
     Template() = default;
-    Template(std::shared_ptr<const SceneFile> file, std::string name)
-        : file_(std::move(file)), name_(std::move(name)) {}
+    // `pointer`: where its object is in the file, "/templates/Bonus1" or "/template".
+    Template(std::shared_ptr<const SceneFile> file, std::string name, std::string pointer)
+        : file_(std::move(file)), name_(std::move(name)), pointer_(std::move(pointer)) {}
     bool valid() const { return file_ != nullptr; }
     const std::string& name() const { return name_; }
+    const std::string& pointer() const { return pointer_; }
     const std::shared_ptr<const SceneFile>& file() const { return file_; }
 
 private:
     std::shared_ptr<const SceneFile> file_;
     std::string name_;
+    std::string pointer_;
 };
 
 using Handler = std::function<void()>;
@@ -101,12 +107,13 @@ public:
     virtual void field(std::string_view name, std::vector<Clip>& values) = 0;
     virtual void field(std::string_view name, std::vector<ObjectRef>& values) = 0;
     virtual void field(std::string_view name, std::vector<Motion>& values) = 0;
-    // A list of handlers of other components: [{"object": "Manager", "call": "gManager.OnBetClick"}].
+    // A list of handlers of other components: [{"object": "Manager", "call":
+    // "gManager.OnBetClick"}].
     virtual void field(std::string_view name, std::vector<Handler>& handlers) = 0;
 
     // A component on the object a path names.
     template <class T>
-        requires std::derived_from<T, Component>
+    requires std::derived_from<T, Component>
     void field(std::string_view name, T*& value) {
         componentField(name, typeid(T), [&value](Object& o) {
             value = o.get<T>();
@@ -114,13 +121,22 @@ public:
         });
     }
     template <class T>
-        requires std::derived_from<T, Component>
+    requires std::derived_from<T, Component>
     void field(std::string_view name, std::vector<T*>& values) {
-        componentListField(name, typeid(T), [&values](std::size_t n) { values.assign(n, nullptr); },
-                           [&values](std::size_t i, Object& o) {
-                               values[i] = o.get<T>();
-                               return values[i] != nullptr;
-                           });
+        componentListField(
+            name, typeid(T), [&values](std::size_t n) { values.assign(n, nullptr); },
+            [&values](std::size_t i, Object& o) {
+                values[i] = o.get<T>();
+                return values[i] != nullptr;
+            });
+    }
+
+    // field(), and the scene file must set it.
+    template <class T>
+    void required(std::string_view name, T& value) {
+        required_ = true;
+        field(name, value);
+        required_ = false;
     }
 
     void handler(std::string_view name, Handler fn);
@@ -134,6 +150,8 @@ public:
     void setTarget(Component* target) { target_ = target; }
 
 protected:
+    // Whether the field being declared now is required.
+    bool isRequired() const { return required_; }
     virtual void componentField(std::string_view name, const std::type_info& type,
                                 std::function<bool(Object&)> assign) = 0;
     virtual void componentListField(std::string_view name, const std::type_info& type,
@@ -142,6 +160,7 @@ protected:
 
 private:
     Component* target_ = nullptr;
+    bool required_ = false;
 };
 
 // Keeps every field at its default and only collects handlers: used for components made by code.
@@ -168,8 +187,10 @@ public:
     void field(std::string_view, std::vector<Handler>&) override {}
 
 protected:
-    void componentField(std::string_view, const std::type_info&, std::function<bool(Object&)>) override {}
-    void componentListField(std::string_view, const std::type_info&, std::function<void(std::size_t)>,
+    void componentField(std::string_view, const std::type_info&,
+                        std::function<bool(Object&)>) override {}
+    void componentListField(std::string_view, const std::type_info&,
+                            std::function<void(std::size_t)>,
                             std::function<bool(std::size_t, Object&)>) override {}
 };
 

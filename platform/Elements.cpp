@@ -1,5 +1,6 @@
 #include "platform/Elements.h"
 
+#include <charconv>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,6 +9,13 @@
 #include "platform/Runtime.h"
 
 namespace selva::platform {
+
+int32_t labelNumber(const Label& label) {
+    int32_t value = 0;
+    const std::string& t = label.text;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return error == std::errc() && end == t.data() + t.size() ? value : 0;
+}
 
 void Label::bind(Binder& b) {
     b.field("text", text);
@@ -43,7 +51,9 @@ void SpriteRenderer::bind(Binder& b) {
     b.field("sortingOrder", sortingOrder);
 }
 
-void Animator::bind(Binder& b) { b.field("motions", motions); }
+void Animator::bind(Binder& b) {
+    b.field("motions", motions);
+}
 
 void Animator::setBool(const std::string& name, bool value) {
     auto& slot = parameters_[name];

@@ -14,13 +14,17 @@ namespace selva::platform {
 
 class Label : public Component {
 public:
-    std::string text;  // '\n' breaks lines
+    std::string text;        // '\n' breaks lines
     float fontSize = 16.0f;  // design pixels
     Color color;
     TextAlign align = TextAlign::Center;
     bool bold = false;
     void bind(Binder& b) override;
 };
+
+// A label's text read as a signed 32-bit decimal number; 0 when it is not one. Counters that
+// count into a label read it back with this.
+int32_t labelNumber(const Label& label);
 
 // A picture, or a plain rectangle of the tint colour when it has none.
 class Image : public Component {

@@ -16,7 +16,9 @@ Component::~Component() {
     if (object_) object_->runtime().scheduler().stopOwnedBy(this);
 }
 
-Runtime& Component::runtime() const { return object_->runtime(); }
+Runtime& Component::runtime() const {
+    return object_->runtime();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && object_ && !object_->destroying() && object_->activeInHierarchy();
@@ -28,9 +30,15 @@ SequenceId Component::startSequence(Sequence sequence) {
     return runtime().scheduler().start(this, std::move(sequence));
 }
 
-void Component::stopSequence(SequenceId id) { runtime().scheduler().stop(id); }
-void Component::stopSequences() { runtime().scheduler().stopOwnedBy(this); }
-bool Component::isSequenceRunning(SequenceId id) const { return runtime().scheduler().running(id); }
+void Component::stopSequence(SequenceId id) {
+    runtime().scheduler().stop(id);
+}
+void Component::stopSequences() {
+    runtime().scheduler().stopOwnedBy(this);
+}
+bool Component::isSequenceRunning(SequenceId id) const {
+    return runtime().scheduler().running(id);
+}
 
 const std::function<void()>* Component::handler(std::string_view name) const {
     for (const auto& [n, fn] : handlers_)
@@ -41,7 +49,8 @@ const std::function<void()>* Component::handler(std::string_view name) const {
 void Binder::handler(std::string_view name, Handler fn) {
     if (!target_) return;
     auto& list = target_->handlers_;
-    auto it = std::find_if(list.begin(), list.end(), [name](const auto& h) { return h.first == name; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [name](const auto& h) { return h.first == name; });
     if (it != list.end())
         it->second = std::move(fn);
     else
@@ -70,8 +79,10 @@ void Object::destroy() {
     // Sequences end now, so none of them runs again, even later in this frame.
     auto mark = [](auto& self, Object& o) -> void {
         o.destroying_ = true;
-        for (auto& c : o.components_) c->stopSequences();
-        for (auto& child : o.children_) self(self, *child);
+        for (auto& c : o.components_)
+            c->stopSequences();
+        for (auto& child : o.children_)
+            self(self, *child);
     };
     mark(mark, *this);
     runtime_->destroyPending_ = true;
@@ -87,17 +98,40 @@ Object* Object::child(std::string_view name) const {
     return nullptr;
 }
 
-Object* Object::findPath(std::string_view path) const {
+namespace {
+// "[3]" is 3; anything else (a name, "[x]", "[]") is no index.
+std::optional<std::size_t> indexSegment(std::string_view segment) {
+    if (segment.size() < 3 || segment.front() != '[' || segment.back() != ']') return std::nullopt;
+    std::size_t index = 0;
+    const char* first = segment.data() + 1;
+    const char* last = segment.data() + segment.size() - 1;
+    const auto [end, ec] = std::from_chars(first, last, index);
+    if (ec != std::errc{} || end != last) return std::nullopt;
+    return index;
+}
+std::string missingChild(const Object& parent, std::string_view segment, bool byIndex) {
+    std::string text = "\"";
+    text.append(parent.name()).append("\" has no child ");
+    if (byIndex)
+        return text.append(segment)
+            .append(" (it has ")
+            .append(std::to_string(parent.childCount()))
+            .append(")");
+    return text.append("\"").append(segment).append("\"");
+}
+}  // namespace
+
+Object* Object::findPath(std::string_view path, std::string* why) const {
     const Object* current = this;
-    while (current && !path.empty()) {
+    while (!path.empty()) {
         const auto slash = path.find('/');
         const std::string_view segment = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        Object* next = current->child(segment);
+        const std::optional<std::size_t> index = indexSegment(segment);
+        const Object* next = index ? current->child(*index) : current->child(segment);
         if (!next) {
-            std::size_t index = 0;
-            const auto [end, ec] = std::from_chars(segment.data(), segment.data() + segment.size(), index);
-            if (ec == std::errc{} && end == segment.data() + segment.size()) next = current->child(index);
+            if (why) *why = missingChild(*current, segment, index.has_value());
+            return nullptr;
         }
         current = next;
     }
@@ -142,7 +176,8 @@ Vec2 Object::worldScale() const {
 
 float Object::worldRotation() const {
     float r = rotation;
-    for (const Object* o = parent_; o; o = o->parent_) r += o->rotation;
+    for (const Object* o = parent_; o; o = o->parent_)
+        r += o->rotation;
     return r;
 }
 
@@ -194,7 +229,8 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) cons
 }
 
 bool ComponentRegistry::has(std::string_view name) const {
-    return std::any_of(entries_.begin(), entries_.end(), [name](const Entry& e) { return e.name == name; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [name](const Entry& e) { return e.name == name; });
 }
 
 std::string ComponentRegistry::nameOf(const std::type_info& type) const {

@@ -117,8 +117,10 @@ public:
     std::size_t childCount() const { return children_.size(); }
     Object* child(std::size_t index) const;
     Object* child(std::string_view name) const;
-    // "Panel/3": each segment a child name, or an index when no child has that name.
-    Object* findPath(std::string_view path) const;
+    // "Panel/Title/[2]": each segment a child's name, or "[n]" for the n-th child (from 0).
+    // A segment that matches nothing ends the search with nullptr; `why` (when given) then
+    // says which segment failed and under which object.
+    Object* findPath(std::string_view path, std::string* why = nullptr) const;
 
     // Transform, in world units, y up. Local values are relative to the parent.
     Vec2 localPosition;

@@ -13,15 +13,19 @@ namespace {
 // Unity's look for a button that cannot be pressed: greyed and half transparent.
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
-Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 template <class Fn>
 void forEachObject(const std::vector<std::unique_ptr<Object>>& roots, Fn&& fn) {
     auto walk = [&fn](auto& self, Object& o) -> void {
         fn(o);
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i));
     };
-    for (const auto& root : roots) walk(walk, *root);
+    for (const auto& root : roots)
+        walk(walk, *root);
 }
 }  // namespace
 
@@ -48,14 +52,19 @@ Runtime::Runtime(std::filesystem::path assetsDir) : ads_(std::make_unique<NoAds>
 
 Runtime::~Runtime() {
     audio_.setBackend(nullptr);
-    for (auto& root : roots_) root->destroy();
+    for (auto& root : roots_)
+        root->destroy();
     scheduler_.reap();
     pendingStarts_.clear();
     roots_.clear();
 }
 
-void Runtime::setAds(std::unique_ptr<AdProvider> ads) { ads_ = ads ? std::move(ads) : std::make_unique<NoAds>(); }
-void Runtime::setSettings(Settings* settings) { settings_ = settings ? settings : &defaultSettings_; }
+void Runtime::setAds(std::unique_ptr<AdProvider> ads) {
+    ads_ = ads ? std::move(ads) : std::make_unique<NoAds>();
+}
+void Runtime::setSettings(Settings* settings) {
+    settings_ = settings ? settings : &defaultSettings_;
+}
 
 void Runtime::setPreferenceStore(PreferenceStore* store) {
     preferenceStore_ = store ? store : &defaultPreferenceStore_;
@@ -92,8 +101,10 @@ bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& e
     for (auto& root : roots_)
         if (!root->kept()) root->destroy();
     removeDestroyed();
-    for (auto& root : built.roots) roots_.push_back(std::move(root));
-    for (Component* c : built.components) queueStart(*c);
+    for (auto& root : built.roots)
+        roots_.push_back(std::move(root));
+    for (Component* c : built.components)
+        queueStart(*c);
     screen_ = name;
     return true;
 }
@@ -110,11 +121,26 @@ std::optional<SceneError> Runtime::openScreen(const std::string& name) {
     return std::nullopt;
 }
 
-void Runtime::loadScreen(const std::string& name) { pendingScreen_ = name; }
+void Runtime::loadScreen(const std::string& name) {
+    pendingScreen_ = name;
+}
 
 // ---- objects
 
 Object* Runtime::find(std::string_view nameOrPath) const {
+    return findLive(nameOrPath, nullptr);
+}
+
+Object* Runtime::findOrReport(std::string_view nameOrPath, const Component& asking) {
+    std::string why;
+    Object* found = findLive(nameOrPath, &why);
+    if (!found)
+        log_.error(asking.typeName() + " on \"" + asking.object().name() + "\" looked for \"" +
+                   std::string(nameOrPath) + "\": " + why);
+    return found;
+}
+
+Object* Runtime::findLive(std::string_view nameOrPath, std::string* why) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view first = nameOrPath.substr(0, slash);
     Object* found = nullptr;
@@ -124,12 +150,22 @@ Object* Runtime::find(std::string_view nameOrPath) const {
             found = &o;
             return;
         }
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i));
     };
-    for (const auto& root : roots_) walk(walk, *root);
-    if (!found || slash == std::string_view::npos) return found;
-    Object* target = found->findPath(nameOrPath.substr(slash + 1));
-    return target && target->activeInHierarchy() && !target->destroying() ? target : nullptr;
+    for (const auto& root : roots_)
+        walk(walk, *root);
+    if (!found) {
+        if (why) *why = "no live object \"" + std::string(first) + "\"";
+        return nullptr;
+    }
+    if (slash == std::string_view::npos) return found;
+    Object* target = found->findPath(nameOrPath.substr(slash + 1), why);
+    if (target && (!target->activeInHierarchy() || target->destroying())) {
+        if (why) *why = "\"" + target->name() + "\" is not active";
+        return nullptr;
+    }
+    return target;
 }
 
 Object& Runtime::createObject(std::string name, Object* parent) {
@@ -144,9 +180,10 @@ Object* Runtime::instantiate(const Template& tmpl, Object* parent) {
         log_.error("Cannot instantiate an empty template");
         return nullptr;
     }
-    BuildResult built = buildTemplate(*this, tmpl.file(), tmpl.name(), parent);
+    BuildResult built = buildTemplate(*this, tmpl, parent);
     if (built.error) {
-        log_.error("Cannot instantiate template \"" + tmpl.name() + "\": " + built.error->message());
+        log_.error("Cannot instantiate template \"" + tmpl.name() +
+                   "\": " + built.error->message());
         return nullptr;
     }
     auto root = std::move(built.roots.front());
@@ -155,7 +192,8 @@ Object* Runtime::instantiate(const Template& tmpl, Object* parent) {
         parent->addChild(std::move(root));
     else
         roots_.push_back(std::move(root));
-    for (Component* c : built.components) queueStart(*c);
+    for (Component* c : built.components)
+        queueStart(*c);
     return instance;
 }
 
@@ -167,7 +205,9 @@ std::size_t Runtime::objectCount() const {
 
 // ---- frame loop
 
-void Runtime::queueStart(Component& component) { pendingStarts_.push_back(&component); }
+void Runtime::queueStart(Component& component) {
+    pendingStarts_.push_back(&component);
+}
 
 void Runtime::startPending() {
     // Components start in the order they were made; one on an inactive object waits.
@@ -185,7 +225,9 @@ void Runtime::startPending() {
     pendingStarts_ = std::move(waiting);
 }
 
-void Runtime::handleEvent(const InputEvent& event) { queuedEvents_.push_back(event); }
+void Runtime::handleEvent(const InputEvent& event) {
+    queuedEvents_.push_back(event);
+}
 
 void Runtime::advance(float dt) {
     std::vector<InputEvent> events = std::move(queuedEvents_);
@@ -217,7 +259,8 @@ void Runtime::tickAll(float dt) {
     // Snapshot first: ticks may add objects, which tick from the next frame.
     std::vector<Component*> ticking;
     forEachObject(roots_, [&ticking](Object& o) {
-        for (auto& c : o.components()) ticking.push_back(c.get());
+        for (auto& c : o.components())
+            ticking.push_back(c.get());
     });
     for (Component* c : ticking)
         if (c->started_ && c->isActiveAndEnabled()) c->tick(dt);
@@ -244,7 +287,8 @@ void Runtime::removeDestroyed() {
     std::erase_if(pendingStarts_, [](Component* c) { return c->object().destroying(); });
     auto prune = [](auto& self, std::vector<std::unique_ptr<Object>>& list) -> void {
         std::erase_if(list, [](const std::unique_ptr<Object>& o) { return o->destroying(); });
-        for (auto& o : list) self(self, o->children_);
+        for (auto& o : list)
+            self(self, o->children_);
     };
     prune(prune, roots_);
 }
@@ -301,7 +345,9 @@ void Runtime::processEvent(const InputEvent& event) {
             if (down && hitButton(event.x, event.y) == down) clickButton(*down);
             break;
         }
-        case InputKind::PointerMove: input_.position_ = {event.x, event.y}; break;
+        case InputKind::PointerMove:
+            input_.position_ = {event.x, event.y};
+            break;
         case InputKind::KeyDown: {
             input_.keys_.insert(event.key);
             const Object* modal = topmostModal();
@@ -421,9 +467,15 @@ float Runtime::orthographicSize() const {
     return camera && camera->orthographicSize > 0.0f ? camera->orthographicSize : 5.0f;
 }
 
-int Runtime::screenWidth() const { return backend_ ? backend_->screenWidth() : 1280; }
-int Runtime::screenHeight() const { return backend_ ? backend_->screenHeight() : 720; }
-float Runtime::pixelsPerUnit() const { return kDesignHeight / (2.0f * orthographicSize()); }
+int Runtime::screenWidth() const {
+    return backend_ ? backend_->screenWidth() : 1280;
+}
+int Runtime::screenHeight() const {
+    return backend_ ? backend_->screenHeight() : 720;
+}
+float Runtime::pixelsPerUnit() const {
+    return kDesignHeight / (2.0f * orthographicSize());
+}
 
 Vec2 Runtime::worldToDesign(Vec2 world) const {
     const float ppu = pixelsPerUnit();
@@ -464,14 +516,17 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
             pose.opacity *= a.opacity;
             frame = a.picture;
         }
-        const float w = std::abs(o.size.x * pose.scale.x) * ppu, h = std::abs(o.size.y * pose.scale.y) * ppu;
-        const float cx = kDesignWidth / 2 + pose.position.x * ppu, cy = kDesignHeight / 2 - pose.position.y * ppu;
+        const float w = std::abs(o.size.x * pose.scale.x) * ppu,
+                    h = std::abs(o.size.y * pose.scale.y) * ppu;
+        const float cx = kDesignWidth / 2 + pose.position.x * ppu,
+                    cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
         out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, frame, o.layer(),
                        sprite ? sprite->sortingOrder : 0, sequence++});
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
-    for (const auto& root : roots_) walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
+    for (const auto& root : roots_)
+        walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -508,7 +563,8 @@ Frame Runtime::buildFrame() const {
                 frame.commands.push_back(DrawPicture{shown.name, p.rect, tint, p.rotation});
         }
         if (auto* label = o.get<Label>(); label && label->enabled() && !label->text.empty()) {
-            const float scale = p.rect.h > 0 && o.size.y > 0 ? p.rect.h / (o.size.y * pixelsPerUnit()) : 1.0f;
+            const float scale =
+                p.rect.h > 0 && o.size.y > 0 ? p.rect.h / (o.size.y * pixelsPerUnit()) : 1.0f;
             frame.commands.push_back(DrawText{label->text, label->fontSize * scale, label->bold,
                                               multiply(label->color, fade), p.rect, label->align});
         }

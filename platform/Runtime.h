@@ -71,8 +71,11 @@ public:
     const std::optional<SceneError>& lastLoadError() const { return lastError_; }
 
     // ---- objects
-    // Live, active objects only; "Panel/3" paths continue through children.
+    // Live, active objects only; "Panel/Title" and "Panel/[3]" paths continue through children.
     Object* find(std::string_view nameOrPath) const;
+    // find() for a component that cannot work without the object: when nothing is found it logs
+    // an error saying who looked, for what, and where the path broke.
+    Object* findOrReport(std::string_view nameOrPath, const Component& asking);
     // A new top-level object (or a child of parent) of the current screen.
     Object& createObject(std::string name, Object* parent = nullptr);
     // Builds a template at its own position; nullptr, with an error logged, on failure.
@@ -125,6 +128,7 @@ private:
     friend class SceneBuilder;
     struct Placed;
 
+    Object* findLive(std::string_view nameOrPath, std::string* why) const;
     void queueStart(Component& component);
     void startPending();
     void processEvent(const InputEvent& event);
@@ -167,7 +171,7 @@ private:
     std::string screen_;
     std::optional<SceneError> lastError_;
     Input input_;
-    ObjectRef pressed_;   // the button the pointer went down on
+    ObjectRef pressed_;  // the button the pointer went down on
     ObjectRef selected_;
     ObjectRef focused_;
     bool focusShown_ = false;

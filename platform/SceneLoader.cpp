@@ -1,5 +1,6 @@
 #include "platform/SceneLoader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -12,7 +13,8 @@ namespace selva::platform {
 
 using nlohmann::json;
 
-std::shared_ptr<const SceneFile> readSceneFile(const std::string& label, std::optional<SceneError>& error) {
+std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
+                                               std::optional<SceneError>& error) {
     std::ifstream in(label, std::ios::binary);
     if (!in) {
         error = SceneError{label, "", "cannot read the file"};
@@ -47,12 +49,16 @@ public:
     }
     bool failed() const { return result.error.has_value(); }
 
-    std::unique_ptr<Object> buildObject(const json& j, const std::string& path, Object* parent, Object* scope);
+    std::unique_ptr<Object> buildObject(const json& j, const std::string& path, Object* parent,
+                                        Object* scope);
     void bindAll();
     void resolveHandlers();
     void checkTemplates(const std::vector<std::unique_ptr<Object>>* outerRoots);
+    // A template this file names: one of its own, or the one in a template file beside it.
+    std::optional<Template> findTemplate(const std::string& name, const std::string& path);
 
-    Object* resolve(const std::string& path, Object* scope) const;
+    // The object a path names; nullptr with the reason in `why` when there is none.
+    Object* resolve(const std::string& path, Object* scope, std::string& why) const;
     const std::shared_ptr<const SceneFile>& file() const { return file_; }
     bool hasTemplate(const std::string& name) const {
         const auto it = file_->doc.find("templates");
@@ -77,8 +83,12 @@ public:
     std::vector<PendingBind> binds;
     std::vector<PendingHandler> handlers;
     const std::vector<std::unique_ptr<Object>>* outerRoots = nullptr;  // a screen being checked
+    std::vector<Template> templateFiles;  // the template files this build named, to check
 
 private:
+    void checkBody(const std::shared_ptr<const SceneFile>& file, const std::string& pointer,
+                   const std::vector<std::unique_ptr<Object>>* screenRoots);
+
     Runtime& rt_;
     std::shared_ptr<const SceneFile> file_;
     Lookup lookup_;
@@ -88,12 +98,18 @@ namespace {
 
 std::string typeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
@@ -120,7 +136,8 @@ std::optional<Color> parseColor(const json& j) {
         float parts[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
             const std::string hex = s.substr(1 + i * 2, 2);
-            if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+            if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return std::nullopt;
             parts[i] = float(std::stoi(hex, nullptr, 16)) / 255.0f;
         }
         return Color{parts[0], parts[1], parts[2], parts[3]};
@@ -207,47 +224,76 @@ std::optional<Motion> parseMotion(const json& j, std::string& why) {
 // Sets the fields a component declares from its JSON object; remembers what it used.
 class JsonBinder final : public Binder {
 public:
-    JsonBinder(SceneBuilder& builder, const json& fields, std::string path, Object* scope, Runtime& rt)
+    JsonBinder(SceneBuilder& builder, const json& fields, std::string path, Object* scope,
+               Runtime& rt)
         : b_(builder), j_(fields), path_(std::move(path)), scope_(scope), rt_(rt) {}
 
     std::set<std::string> used;
 
-    void field(std::string_view n, bool& v) override { scalar(n, v, &json::is_boolean, "a boolean"); }
-    void field(std::string_view n, int& v) override { scalar(n, v, &json::is_number_integer, "an integer"); }
-    void field(std::string_view n, float& v) override { scalar(n, v, &json::is_number, "a number"); }
-    void field(std::string_view n, std::string& v) override { scalar(n, v, &json::is_string, "a string"); }
+    void field(std::string_view n, bool& v) override {
+        scalar(n, v, &json::is_boolean, "a boolean");
+    }
+    void field(std::string_view n, int& v) override {
+        scalar(n, v, &json::is_number_integer, "an integer");
+    }
+    void field(std::string_view n, float& v) override {
+        scalar(n, v, &json::is_number, "a number");
+    }
+    void field(std::string_view n, std::string& v) override {
+        scalar(n, v, &json::is_string, "a string");
+    }
     void field(std::string_view n, Color& v) override {
         if (const json* j = take(n)) {
-            if (auto c = parseColor(*j)) v = *c;
-            else wrong(n, "a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)])", *j);
+            if (auto c = parseColor(*j))
+                v = *c;
+            else
+                wrong(n, "a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)])", *j);
         }
     }
     void field(std::string_view n, TextAlign& v) override {
         if (const json* j = take(n)) {
-            if (*j == "left") v = TextAlign::Left;
-            else if (*j == "center") v = TextAlign::Center;
-            else if (*j == "right") v = TextAlign::Right;
-            else wrong(n, "\"left\", \"center\" or \"right\"", *j);
+            if (*j == "left")
+                v = TextAlign::Left;
+            else if (*j == "center")
+                v = TextAlign::Center;
+            else if (*j == "right")
+                v = TextAlign::Right;
+            else
+                wrong(n, "\"left\", \"center\" or \"right\"", *j);
         }
     }
     void field(std::string_view n, Vec2& v) override {
         if (const json* j = take(n)) {
             float xy[2];
-            if (readFloats(*j, 2, xy)) v = {xy[0], xy[1]};
-            else wrong(n, "[x, y]", *j);
+            if (readFloats(*j, 2, xy))
+                v = {xy[0], xy[1]};
+            else
+                wrong(n, "[x, y]", *j);
         }
     }
     void field(std::string_view n, Picture& v) override { one(n, v, &JsonBinder::picture); }
     void field(std::string_view n, Clip& v) override { one(n, v, &JsonBinder::clip); }
     void field(std::string_view n, Template& v) override { one(n, v, &JsonBinder::templ); }
     void field(std::string_view n, ObjectRef& v) override { one(n, v, &JsonBinder::object); }
-    void field(std::string_view n, std::vector<int>& v) override { list(n, v, &JsonBinder::integer); }
-    void field(std::string_view n, std::vector<float>& v) override { list(n, v, &JsonBinder::number); }
-    void field(std::string_view n, std::vector<std::string>& v) override { list(n, v, &JsonBinder::text); }
-    void field(std::string_view n, std::vector<Picture>& v) override { list(n, v, &JsonBinder::picture); }
+    void field(std::string_view n, std::vector<int>& v) override {
+        list(n, v, &JsonBinder::integer);
+    }
+    void field(std::string_view n, std::vector<float>& v) override {
+        list(n, v, &JsonBinder::number);
+    }
+    void field(std::string_view n, std::vector<std::string>& v) override {
+        list(n, v, &JsonBinder::text);
+    }
+    void field(std::string_view n, std::vector<Picture>& v) override {
+        list(n, v, &JsonBinder::picture);
+    }
     void field(std::string_view n, std::vector<Clip>& v) override { list(n, v, &JsonBinder::clip); }
-    void field(std::string_view n, std::vector<ObjectRef>& v) override { list(n, v, &JsonBinder::object); }
-    void field(std::string_view n, std::vector<Motion>& v) override { list(n, v, &JsonBinder::motion); }
+    void field(std::string_view n, std::vector<ObjectRef>& v) override {
+        list(n, v, &JsonBinder::object);
+    }
+    void field(std::string_view n, std::vector<Motion>& v) override {
+        list(n, v, &JsonBinder::motion);
+    }
     void field(std::string_view n, std::vector<Handler>& v) override {
         const json* j = take(n);
         if (!j) return;
@@ -257,8 +303,8 @@ public:
             const json& e = (*j)[i];
             const std::string p = at(n) + "/" + std::to_string(i);
             const bool objectOk = !e.contains("object") || e["object"].is_string();
-            if (!e.is_object() || !e.contains("call") || !e["call"].is_string() || !objectOk || e.size() > 2 ||
-                (e.size() == 2 && !e.contains("object")))
+            if (!e.is_object() || !e.contains("call") || !e["call"].is_string() || !objectOk ||
+                e.size() > 2 || (e.size() == 2 && !e.contains("object")))
                 return b_.fail(p, "expected {\"object\": PATH, \"call\": \"Component.Handler\"}");
             b_.handlers.push_back({&v, i, e.value("object", ""), e["call"].get<std::string>(), p,
                                    &target()->object(), scope_});
@@ -273,7 +319,8 @@ protected:
         if (!j->is_string()) return wrong(n, "an object path", *j);
         componentAt(at(n), j->get<std::string>(), type, assign);
     }
-    void componentListField(std::string_view n, const std::type_info& type, std::function<void(std::size_t)> resize,
+    void componentListField(std::string_view n, const std::type_info& type,
+                            std::function<void(std::size_t)> resize,
                             std::function<bool(std::size_t, Object&)> assign) override {
         const json* j = take(n);
         if (!j) return;
@@ -281,8 +328,10 @@ protected:
         resize(j->size());
         for (std::size_t i = 0; i < j->size() && !b_.failed(); ++i) {
             const std::string p = at(n) + "/" + std::to_string(i);
-            if (!(*j)[i].is_string()) return b_.fail(p, "expected an object path, got " + typeName((*j)[i]));
-            componentAt(p, (*j)[i].get<std::string>(), type, [&](Object& o) { return assign(i, o); });
+            if (!(*j)[i].is_string())
+                return b_.fail(p, "expected an object path, got " + typeName((*j)[i]));
+            componentAt(p, (*j)[i].get<std::string>(), type,
+                        [&](Object& o) { return assign(i, o); });
         }
     }
 
@@ -292,8 +341,14 @@ private:
     const json* take(std::string_view n) {
         if (b_.failed()) return nullptr;
         auto it = j_.find(std::string(n));
-        if (it == j_.end()) return nullptr;
+        if (it == j_.end()) {
+            if (isRequired())
+                b_.fail(at(n), "required field \"" + std::string(n) + "\" is not set");
+            return nullptr;
+        }
         used.insert(std::string(n));
+        if (isRequired() && it->is_array() && it->empty())
+            return b_.fail(at(n), "required field \"" + std::string(n) + "\" is empty"), nullptr;
         return &*it;
     }
     void wrong(std::string_view n, const std::string& expected, const json& got) {
@@ -303,16 +358,20 @@ private:
     template <class T>
     void scalar(std::string_view n, T& v, bool (json::*is)() const noexcept, const char* expected) {
         if (const json* j = take(n)) {
-            if (((*j).*is)()) v = j->get<T>();
-            else wrong(n, expected, *j);
+            if (((*j).*is)())
+                v = j->get<T>();
+            else
+                wrong(n, expected, *j);
         }
     }
     template <class T>
-    void one(std::string_view n, T& v, bool (JsonBinder::*parse)(const json&, const std::string&, T&)) {
+    void one(std::string_view n, T& v,
+             bool (JsonBinder::*parse)(const json&, const std::string&, T&)) {
         if (const json* j = take(n)) (this->*parse)(*j, at(n), v);
     }
     template <class T>
-    void list(std::string_view n, std::vector<T>& v, bool (JsonBinder::*parse)(const json&, const std::string&, T&)) {
+    void list(std::string_view n, std::vector<T>& v,
+              bool (JsonBinder::*parse)(const json&, const std::string&, T&)) {
         const json* j = take(n);
         if (!j) return;
         if (!j->is_array()) return wrong(n, "an array", *j);
@@ -328,7 +387,8 @@ private:
         return false;
     }
     bool integer(const json& j, const std::string& p, int& v) {
-        if (!j.is_number_integer()) return b_.fail(p, "expected an integer, got " + typeName(j)), false;
+        if (!j.is_number_integer())
+            return b_.fail(p, "expected an integer, got " + typeName(j)), false;
         v = j.get<int>();
         return true;
     }
@@ -345,26 +405,30 @@ private:
     bool picture(const json& j, const std::string& p, Picture& v) {
         if (!expectString(j, p, "a picture name")) return false;
         v.name = j.get<std::string>();
-        if (!v.name.empty() && !rt_.pictures().has(v.name)) return b_.fail(p, "no picture \"" + v.name + "\""), false;
+        if (!v.name.empty() && !rt_.pictures().has(v.name))
+            return b_.fail(p, "no picture \"" + v.name + "\""), false;
         return true;
     }
     bool clip(const json& j, const std::string& p, Clip& v) {
         if (!expectString(j, p, "a clip name")) return false;
         v.name = j.get<std::string>();
-        if (!v.name.empty() && !rt_.audio().hasClip(v.name)) return b_.fail(p, "no clip \"" + v.name + "\""), false;
+        if (!v.name.empty() && !rt_.audio().hasClip(v.name))
+            return b_.fail(p, "no clip \"" + v.name + "\""), false;
         return true;
     }
     bool templ(const json& j, const std::string& p, Template& v) {
         if (!expectString(j, p, "a template name")) return false;
         const std::string name = j.get<std::string>();
-        if (!b_.hasTemplate(name)) return b_.fail(p, "no template \"" + name + "\""), false;
-        v = Template(b_.file(), name);
+        std::optional<Template> found = b_.findTemplate(name, p);
+        if (!found) return false;
+        v = std::move(*found);
         return true;
     }
     bool object(const json& j, const std::string& p, ObjectRef& v) {
         if (!expectString(j, p, "an object path")) return false;
-        Object* o = b_.resolve(j.get<std::string>(), scope_);
-        if (!o) return b_.fail(p, "no object \"" + j.get<std::string>() + "\""), false;
+        std::string why;
+        Object* o = b_.resolve(j.get<std::string>(), scope_, why);
+        if (!o) return b_.fail(p, why), false;
         v = o->ref();
         return true;
     }
@@ -380,11 +444,13 @@ private:
         v = *m;
         return true;
     }
-    void componentAt(const std::string& p, const std::string& objectPath, const std::type_info& type,
-                     const std::function<bool(Object&)>& assign) {
-        Object* o = b_.resolve(objectPath, scope_);
-        if (!o) return b_.fail(p, "no object \"" + objectPath + "\"");
-        if (!assign(*o)) b_.fail(p, "object \"" + objectPath + "\" has no " + rt_.components().nameOf(type));
+    void componentAt(const std::string& p, const std::string& objectPath,
+                     const std::type_info& type, const std::function<bool(Object&)>& assign) {
+        std::string why;
+        Object* o = b_.resolve(objectPath, scope_, why);
+        if (!o) return b_.fail(p, why);
+        if (!assign(*o))
+            b_.fail(p, "object \"" + objectPath + "\" has no " + rt_.components().nameOf(type));
     }
 
     SceneBuilder& b_;
@@ -394,13 +460,14 @@ private:
     Runtime& rt_;
 };
 
-const std::set<std::string> kObjectKeys = {"name", "active", "keep", "rect", "position", "scale",
-                                           "rotation", "size", "layer", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",     "active",     "keep",     "rect",
+                                           "position", "scale",      "rotation", "size",
+                                           "layer",    "components", "children"};
 
 }  // namespace
 
-Object* SceneBuilder::resolve(const std::string& path, Object* scope) const {
-    if (path.empty()) return nullptr;
+Object* SceneBuilder::resolve(const std::string& path, Object* scope, std::string& why) const {
+    if (path.empty()) return why = "an empty object path", nullptr;
     const auto slash = path.find('/');
     const std::string first = path.substr(0, slash);
     const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
@@ -408,18 +475,27 @@ Object* SceneBuilder::resolve(const std::string& path, Object* scope) const {
     if (scope) head = findByName(*scope, first);
     for (const auto* roots : {&result.roots, outerRoots}) {
         if (!roots) continue;
-        for (auto it = roots->begin(); !head && it != roots->end(); ++it) head = findByName(**it, first);
+        for (auto it = roots->begin(); !head && it != roots->end(); ++it)
+            head = findByName(**it, first);
     }
     for (auto it = rt_.roots_.begin(); !head && it != rt_.roots_.end(); ++it) {
         if ((*it)->destroying() || (lookup_ == Lookup::KeptOnly && !(*it)->kept())) continue;
         head = findByName(**it, first);
     }
-    if (!head || rest.empty()) return head;
-    return head->findPath(rest);
+    if (!head) {
+        why = "no object \"" + path + "\"";
+        if (!rest.empty()) why += ": nothing is named \"" + first + "\"";
+        return nullptr;
+    }
+    if (rest.empty()) return head;
+    std::string where;
+    Object* found = head->findPath(rest, &where);
+    if (!found) why = "no object \"" + path + "\": " + where;
+    return found;
 }
 
-std::unique_ptr<Object> SceneBuilder::buildObject(const json& j, const std::string& path, Object* parent,
-                                                  Object* scope) {
+std::unique_ptr<Object> SceneBuilder::buildObject(const json& j, const std::string& path,
+                                                  Object* parent, Object* scope) {
     if (failed()) return nullptr;
     if (!j.is_object()) return fail(path, "expected an object, got " + typeName(j)), nullptr;
     for (const auto& [key, value] : j.items())
@@ -432,13 +508,15 @@ std::unique_ptr<Object> SceneBuilder::buildObject(const json& j, const std::stri
     o.parent_ = parent;  // for world positions while building; joined to the parent later
     auto boolean = [&](const char* key, auto apply) {
         if (!j.contains(key)) return;
-        if (!j[key].is_boolean()) return fail(path + "/" + key, "expected a boolean, got " + typeName(j[key]));
+        if (!j[key].is_boolean())
+            return fail(path + "/" + key, "expected a boolean, got " + typeName(j[key]));
         apply(j[key].get<bool>());
     };
     auto pair = [&](const char* key, Vec2& out) {
         if (!j.contains(key)) return;
         float v[2];
-        if (!readFloats(j[key], 2, v)) return fail(path + "/" + key, "expected [x, y], got " + typeName(j[key]));
+        if (!readFloats(j[key], 2, v))
+            return fail(path + "/" + key, "expected [x, y], got " + typeName(j[key]));
         out = {v[0], v[1]};
     };
     boolean("active", [&](bool v) { o.active_ = v; });
@@ -447,20 +525,24 @@ std::unique_ptr<Object> SceneBuilder::buildObject(const json& j, const std::stri
     pair("scale", o.localScale);
     pair("size", o.size);
     if (j.contains("rotation")) {
-        if (!j["rotation"].is_number()) return fail(path + "/rotation", "expected a number"), nullptr;
+        if (!j["rotation"].is_number())
+            return fail(path + "/rotation", "expected a number"), nullptr;
         o.rotation = j["rotation"].get<float>();
     }
     if (j.contains("layer")) {
-        if (!j["layer"].is_number_integer()) return fail(path + "/layer", "expected an integer"), nullptr;
+        if (!j["layer"].is_number_integer())
+            return fail(path + "/layer", "expected an integer"), nullptr;
         o.layer_ = j["layer"].get<int>();
     }
     if (j.contains("rect")) {
         // Design pixels on the 800 x 450 design, top-left origin: centre and size in units.
         float r[4];
-        if (!readFloats(j["rect"], 4, r)) return fail(path + "/rect", "expected [x, y, width, height]"), nullptr;
+        if (!readFloats(j["rect"], 4, r))
+            return fail(path + "/rect", "expected [x, y, width, height]"), nullptr;
         const float ppu = rt_.pixelsPerUnit();
         o.size = {r[2] / ppu, r[3] / ppu};
-        o.setPosition({(r[0] + r[2] / 2 - kDesignWidth / 2) / ppu, (kDesignHeight / 2 - r[1] - r[3] / 2) / ppu});
+        o.setPosition({(r[0] + r[2] / 2 - kDesignWidth / 2) / ppu,
+                       (kDesignHeight / 2 - r[1] - r[3] / 2) / ppu});
     }
     if (failed()) return nullptr;
     if (!scope) scope = &o;  // the root of a template instance is the scope of its names
@@ -478,7 +560,8 @@ std::unique_ptr<Object> SceneBuilder::buildObject(const json& j, const std::stri
             if (!component) return fail(p + "/type", "no component type \"" + type + "\""), nullptr;
             Component& added = o.attach(std::move(component), type);
             if (c.contains("enabled")) {
-                if (!c["enabled"].is_boolean()) return fail(p + "/enabled", "expected a boolean"), nullptr;
+                if (!c["enabled"].is_boolean())
+                    return fail(p + "/enabled", "expected a boolean"), nullptr;
                 added.setEnabled(c["enabled"].get<bool>());
             }
             binds.push_back({&added, &c, p, scope});
@@ -506,17 +589,20 @@ void SceneBuilder::bindAll() {
         if (failed()) return;
         for (const auto& [key, value] : pending.fields->items())
             if (key != "type" && key != "enabled" && !binder.used.count(key))
-                return fail(pending.path + "/" + key, "no field \"" + key + "\" on " + pending.component->typeName());
+                return fail(pending.path + "/" + key,
+                            "no field \"" + key + "\" on " + pending.component->typeName());
     }
 }
 
 void SceneBuilder::resolveHandlers() {
     for (const auto& h : handlers) {
         if (failed()) return;
-        Object* target = h.object.empty() ? h.self : resolve(h.object, h.scope);
-        if (!target) return fail(h.path + "/object", "no object \"" + h.object + "\"");
+        std::string why;
+        Object* target = h.object.empty() ? h.self : resolve(h.object, h.scope, why);
+        if (!target) return fail(h.path + "/object", why);
         const auto dot = h.call.find('.');
-        if (dot == std::string::npos) return fail(h.path + "/call", "expected \"Component.Handler\"");
+        if (dot == std::string::npos)
+            return fail(h.path + "/call", "expected \"Component.Handler\"");
         const std::string type = h.call.substr(0, dot), name = h.call.substr(dot + 1);
         Component* c = target->component(type);
         if (!c) return fail(h.path + "/call", "object \"" + target->name() + "\" has no " + type);
@@ -526,22 +612,86 @@ void SceneBuilder::resolveHandlers() {
     }
 }
 
+namespace {
+// A name as one token of a JSON pointer.
+std::string pointerToken(const std::string& name) {
+    std::string token;
+    for (char c : name)
+        token += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    return token;
+}
+}  // namespace
+
+std::string templateFileLabel(const std::string& sceneLabel, const std::string& name) {
+    const std::filesystem::path scene(sceneLabel);
+    return (scene.parent_path() / (scene.stem().string() + "." + name + ".json")).string();
+}
+
+std::optional<Template> SceneBuilder::findTemplate(const std::string& name,
+                                                   const std::string& path) {
+    if (hasTemplate(name)) return Template(file_, name, "/templates/" + pointerToken(name));
+    const std::string label = templateFileLabel(file_->label, name);
+    std::error_code ec;
+    if (!std::filesystem::exists(label, ec)) {
+        fail(path, "no template \"" + name + "\" (neither under \"templates\" nor in " +
+                       std::filesystem::path(label).filename().string() + ")");
+        return std::nullopt;
+    }
+    std::optional<SceneError> error;
+    auto file = readSceneFile(label, error);
+    if (file) {
+        for (const auto& [key, value] : file->doc.items())
+            if (key != "template" && key != "templates")
+                error = SceneError{label, "/" + key, "unknown key"};
+        if (!file->doc.contains("template") || !file->doc["template"].is_object())
+            error = SceneError{label, "/template", "expected the template's object"};
+    }
+    if (error) {
+        if (!result.error) result.error = error;
+        return std::nullopt;
+    }
+    Template found(file, name, "/template");
+    templateFiles.push_back(found);
+    return found;
+}
+
+void SceneBuilder::checkBody(const std::shared_ptr<const SceneFile>& file,
+                             const std::string& pointer,
+                             const std::vector<std::unique_ptr<Object>>* screenRoots) {
+    // Built once and thrown away, so a broken template is found when the screen loads.
+    SceneBuilder check(rt_, file, lookup_);
+    check.outerRoots = screenRoots;
+    auto root =
+        check.buildObject(file->doc.at(json::json_pointer(pointer)), pointer, nullptr, nullptr);
+    if (root) {
+        check.result.roots.push_back(std::move(root));
+        check.bindAll();
+        check.resolveHandlers();
+    }
+    if (check.failed() && !result.error) result.error = check.result.error;
+    templateFiles.insert(templateFiles.end(), check.templateFiles.begin(),
+                         check.templateFiles.end());
+}
+
 void SceneBuilder::checkTemplates(const std::vector<std::unique_ptr<Object>>* screenRoots) {
-    const auto it = file_->doc.find("templates");
-    if (it == file_->doc.end()) return;
-    if (!it->is_object()) return fail("/templates", "expected an object of templates by name");
-    for (const auto& [name, body] : it->items()) {
-        if (failed()) return;
-        // Built once and thrown away, so a broken template is found when the screen loads.
-        SceneBuilder check(rt_, file_, lookup_);
-        check.outerRoots = screenRoots;
-        auto root = check.buildObject(body, "/templates/" + name, nullptr, nullptr);
-        if (root) {
-            check.result.roots.push_back(std::move(root));
-            check.bindAll();
-            check.resolveHandlers();
+    // The file's own templates, then every template file named on the way, each file once.
+    std::vector<std::shared_ptr<const SceneFile>> files = {file_};
+    std::set<std::string> seen = {file_->label};
+    for (std::size_t f = 0; f < files.size() && !failed(); ++f) {
+        const auto& file = files[f];
+        if (f > 0) checkBody(file, "/template", screenRoots);
+        const auto it = file->doc.find("templates");
+        if (it != file->doc.end()) {
+            if (!it->is_object()) {
+                result.error = SceneError{file->label, "/templates",
+                                          "expected an object of templates by name"};
+                return;
+            }
+            for (const auto& [name, body] : it->items())
+                if (!failed()) checkBody(file, "/templates/" + pointerToken(name), screenRoots);
         }
-        if (check.failed()) result.error = check.result.error;
+        for (const Template& t : templateFiles)
+            if (seen.insert(t.file()->label).second) files.push_back(t.file());
     }
 }
 
@@ -558,10 +708,13 @@ BuildResult buildScreen(Runtime& runtime, const std::shared_ptr<const SceneFile>
         if (root) b.result.roots.push_back(std::move(root));
     }
     // Top-level objects resolve names across the whole screen, not within themselves only.
-    for (auto& pending : b.binds) pending.scope = nullptr;
-    for (auto& pending : b.handlers) pending.scope = nullptr;
+    for (auto& pending : b.binds)
+        pending.scope = nullptr;
+    for (auto& pending : b.handlers)
+        pending.scope = nullptr;
     if (!b.failed()) b.bindAll();
-    for (auto& pending : b.handlers) pending.scope = nullptr;  // bind() added some
+    for (auto& pending : b.handlers)
+        pending.scope = nullptr;  // bind() added some
     if (!b.failed()) b.resolveHandlers();
     if (!b.failed()) b.checkTemplates(&b.result.roots);
     if (b.failed()) {
@@ -571,14 +724,14 @@ BuildResult buildScreen(Runtime& runtime, const std::shared_ptr<const SceneFile>
     return std::move(b.result);
 }
 
-BuildResult buildTemplate(Runtime& runtime, const std::shared_ptr<const SceneFile>& file, const std::string& name,
-                          Object* parent) {
-    SceneBuilder b(runtime, file, SceneBuilder::Lookup::AllLive);
-    if (!b.hasTemplate(name)) {
-        b.fail("/templates", "no template \"" + name + "\"");
+BuildResult buildTemplate(Runtime& runtime, const Template& tmpl, Object* parent) {
+    SceneBuilder b(runtime, tmpl.file(), SceneBuilder::Lookup::AllLive);
+    const json::json_pointer pointer(tmpl.pointer());
+    if (!tmpl.file()->doc.contains(pointer)) {
+        b.fail(tmpl.pointer(), "no template \"" + tmpl.name() + "\"");
         return std::move(b.result);
     }
-    auto root = b.buildObject(file->doc["templates"][name], "/templates/" + name, parent, nullptr);
+    auto root = b.buildObject(tmpl.file()->doc.at(pointer), tmpl.pointer(), parent, nullptr);
     if (root) {
         b.result.roots.push_back(std::move(root));
         b.bindAll();

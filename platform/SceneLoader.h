@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Binder.h"
 #include "platform/Object.h"
 #include "platform/SceneError.h"
 
@@ -20,7 +21,8 @@ struct SceneFile {
 };
 
 // Reads and parses a scene file; a malformed file gives an error, never an exception.
-std::shared_ptr<const SceneFile> readSceneFile(const std::string& label, std::optional<SceneError>& error);
+std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
+                                               std::optional<SceneError>& error);
 
 struct BuildResult {
     std::vector<std::unique_ptr<Object>> roots;  // built, bound, not yet in the runtime
@@ -31,7 +33,10 @@ struct BuildResult {
 // A whole screen: its objects, bound, with every template checked.
 BuildResult buildScreen(Runtime& runtime, const std::shared_ptr<const SceneFile>& file);
 // One template instance, to be put under parent (nullptr: top level).
-BuildResult buildTemplate(Runtime& runtime, const std::shared_ptr<const SceneFile>& file,
-                          const std::string& name, Object* parent);
+BuildResult buildTemplate(Runtime& runtime, const Template& tmpl, Object* parent);
+
+// The file a template of this name lives in when its scene file does not hold it:
+// "Gameplay.json" and "Bonus1" give "Gameplay.Bonus1.json" beside it.
+std::string templateFileLabel(const std::string& sceneLabel, const std::string& name);
 
 }  // namespace selva::platform

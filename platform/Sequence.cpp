@@ -22,6 +22,36 @@ Sequence::~Sequence() {
     if (handle_) handle_.destroy();
 }
 
+std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) const noexcept {
+    auto& p = h.promise();
+    if (!p.caller) return std::noop_coroutine();
+    p.root.promise().active = p.caller;
+    return p.caller;
+}
+
+Sequence::Awaiter::~Awaiter() {
+    if (steps_) steps_.destroy();
+}
+
+std::coroutine_handle<> Sequence::Awaiter::await_suspend(Handle caller) noexcept {
+    auto& steps = steps_.promise();
+    const auto& from = caller.promise();
+    steps.scheduler = from.scheduler;
+    steps.caller = caller;
+    steps.root = from.root ? from.root : caller;
+    steps.root.promise().active = steps_;
+    return steps_;
+}
+
+void Sequence::Awaiter::await_resume() const {
+    if (steps_ && steps_.promise().error) std::rethrow_exception(steps_.promise().error);
+}
+
+Sequence waitUntil(std::function<bool()> done, float seconds) {
+    while (!done())
+        co_await wait(seconds);
+}
+
 void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
     auto& p = h.promise();
     const double now = p.scheduler ? p.scheduler->now() : 0.0;
@@ -36,13 +66,16 @@ void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
 }
 
 Scheduler::~Scheduler() {
-    for (auto& e : entries_) e.handle.destroy();
+    for (auto& e : entries_)
+        e.handle.destroy();
 }
 
 SequenceId Scheduler::start(const Component* owner, Sequence sequence) {
     Sequence::Handle h = sequence.release();
     if (!h) return 0;
     h.promise().scheduler = this;
+    h.promise().root = h;
+    h.promise().active = h;
     const SequenceId id = nextId_++;
     entries_.push_back({id, h, owner, false});
     resumeEntry(entries_.size() - 1);
@@ -50,7 +83,8 @@ SequenceId Scheduler::start(const Component* owner, Sequence sequence) {
 }
 
 Scheduler::Entry* Scheduler::findEntry(SequenceId id) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
     return it == entries_.end() ? nullptr : &*it;
 }
 
@@ -64,12 +98,14 @@ void Scheduler::stopOwnedBy(const Component* owner) {
 }
 
 bool Scheduler::running(SequenceId id) const {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
     return it != entries_.end() && !it->dead;
 }
 
 std::size_t Scheduler::runningCount() const {
-    return std::size_t(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
+    return std::size_t(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
 }
 
 std::optional<double> Scheduler::nextWakeTime() const {
@@ -86,7 +122,7 @@ void Scheduler::resumeEntry(std::size_t index) {
     // Entries may be appended while the sequence runs, so hold no reference across resume().
     const Sequence::Handle h = entries_[index].handle;
     ++depth_;
-    h.resume();
+    h.promise().active.resume();
     --depth_;
     if (!h.done()) return;
     entries_[index].dead = true;
@@ -109,7 +145,7 @@ void Scheduler::resumeDue(uint64_t frame, double time) {
     for (std::size_t i = 0; i < count; ++i) {
         const Entry& e = entries_[i];
         if (e.dead || e.handle.done()) continue;
-        const auto& p = e.handle.promise();
+        const auto& p = e.handle.promise().active.promise();
         if (p.suspendFrame >= frame || time + kTimeTolerance < p.wakeTime) continue;
         resumeEntry(i);
     }
@@ -125,7 +161,8 @@ void Scheduler::reap() {
         doomed.push_back(e.handle);
         return true;
     });
-    for (auto h : doomed) h.destroy();
+    for (auto h : doomed)
+        h.destroy();
 }
 
 }  // namespace selva::platform

@@ -6,14 +6,14 @@
 namespace selva::shell {
 
 void AboutScree::bind(platform::Binder& b) {
-    b.field("VersionPlate", VersionPlate);
+    b.required("VersionPlate", VersionPlate);
     b.handler("OnBackButtonClick", &AboutScree::OnBackButtonClick);
 }
 
 void AboutScree::start() {
-    gm = findGameManager(runtime());
-    if (VersionPlate)
-        VersionPlate->text = translatedText("Version |Versão ", runtime().device().isPortuguese()) + SELVA_VERSION;
+    gm = core::findGameManager(*this);
+    VersionPlate->text =
+        translatedText("Version |Versão ", runtime().device().isPortuguese()) + SELVA_VERSION;
 }
 
 void AboutScree::OnBackButtonClick() {

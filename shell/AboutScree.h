@@ -2,8 +2,8 @@
 // The about page: the game's own text and version; its content is layout, its one control
 // the back button.
 
+#include "core/Lookup.h"
 #include "platform/Elements.h"
-#include "shell/GameManager.h"
 
 namespace selva::shell {
 
@@ -17,7 +17,7 @@ public:
     void OnBackButtonClick();
 
 private:
-    GameManager* gm = nullptr;
+    core::GameManager* gm = nullptr;
 };
 
 }  // namespace selva::shell

@@ -8,30 +8,23 @@ namespace {
 constexpr const char* kSoundSetting = "sound";
 }
 
-GameManager* findGameManager(platform::Runtime& runtime) {
-    platform::Object* m = runtime.find("m");
-    GameManager* gm = m ? m->get<GameManager>() : nullptr;
-    if (!gm) runtime.log().error("the application object \"m\" is missing");
-    return gm;
-}
-
 void MainMenu::bind(platform::Binder& b) {
-    b.field("CreditPlate", CreditPlate);
+    b.required("CreditPlate", CreditPlate);
     b.handler("OnPlayButtonClick", &MainMenu::OnPlayButtonClick);
     b.handler("OnAboutButtonClick", &MainMenu::OnAboutButtonClick);
     b.handler("OnStoreButtonClick", &MainMenu::OnStoreButtonClick);
     b.handler("OnMoreGamesClick", &MainMenu::OnMoreGamesClick);
     b.handler("OnFollowUsClick", &MainMenu::OnFollowUsClick);
-    b.field("SoundIcon", SoundIcon);
-    b.field("soundOnPicture", soundOnPicture);
-    b.field("soundOffPicture", soundOffPicture);
+    b.required("SoundIcon", SoundIcon);
+    b.required("soundOnPicture", soundOnPicture);
+    b.required("soundOffPicture", soundOffPicture);
     b.handler("OnSoundButtonClick", &MainMenu::OnSoundButtonClick);
 }
 
 void MainMenu::start() {
-    gm = findGameManager(runtime());
+    gm = core::findGameManager(*this);
     if (!gm) return;
-    if (CreditPlate) CreditPlate->text = std::to_string(gm->slot.getCredit());
+    CreditPlate->text = std::to_string(gm->slot.getCredit());
     gm->ShowBanner();
     showSoundState();
 }
@@ -41,9 +34,15 @@ void MainMenu::goTo(const char* screen) {
     runtime().loadScreen(screen);
 }
 
-void MainMenu::OnPlayButtonClick() { goTo("Gameplay"); }
-void MainMenu::OnAboutButtonClick() { goTo("About"); }
-void MainMenu::OnStoreButtonClick() { goTo("Store"); }
+void MainMenu::OnPlayButtonClick() {
+    goTo("Gameplay");
+}
+void MainMenu::OnAboutButtonClick() {
+    goTo("About");
+}
+void MainMenu::OnStoreButtonClick() {
+    goTo("Store");
+}
 
 void MainMenu::OnMoreGamesClick() {
     if (gm) runtime().device().openUrl(gm->config().moreGamesUrl);
@@ -61,7 +60,7 @@ void MainMenu::OnSoundButtonClick() {
 }
 
 void MainMenu::showSoundState() {
-    if (!SoundIcon || !gm) return;
+    if (!gm) return;
     SoundIcon->picture = gm->soundEffectsOn() ? soundOnPicture : soundOffPicture;
 }
 

@@ -2,14 +2,10 @@
 // The main menu: the credit, the way to the table, the about page and the store, the
 // publisher's two web pages and the sound switch. The banner advertisement is shown here only.
 
+#include "core/Lookup.h"
 #include "platform/Elements.h"
-#include "shell/GameManager.h"
 
 namespace selva::shell {
-
-// The application object every screen reaches through the scene object "m"; nullptr (and an
-// error in the log) when it is missing.
-GameManager* findGameManager(platform::Runtime& runtime);
 
 class MainMenu : public platform::Component {
 public:
@@ -32,7 +28,7 @@ public:
 private:
     void goTo(const char* screen);
     void showSoundState();
-    GameManager* gm = nullptr;
+    core::GameManager* gm = nullptr;
 };
 
 }  // namespace selva::shell

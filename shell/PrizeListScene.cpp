@@ -20,7 +20,8 @@ constexpr int kDicePrizeTimesBet = SlotDefs::kDicePrizeTimesBet;
 constexpr int kSenaLines = SlotDefs::kSenaLines;
 constexpr int kSenaBalls = SlotDefs::kSenaBalls;
 
-constexpr SlotState kBonusRules[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4, SlotState::BONUS5};
+constexpr SlotState kBonusRules[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
+                                     SlotState::BONUS5};
 
 // The symbol whose combinations start a bonus game.
 int symbolOfBonus(SlotState bonus) {
@@ -31,28 +32,37 @@ int symbolOfBonus(SlotState bonus) {
     return 0;
 }
 
-std::string str(int v) { return std::to_string(v); }
+std::string str(int v) {
+    return std::to_string(v);
+}
 
 }  // namespace
 
 std::vector<std::string> prizeRuleTexts(bool portuguese) {
     std::vector<std::string> texts;
-    for (SlotState bonus : kBonusRules) texts.push_back(bonusRuleText(bonus, portuguese));
+    for (SlotState bonus : kBonusRules)
+        texts.push_back(bonusRuleText(bonus, portuguese));
     const std::string j1 = str(jackpotSymbolCount(1)), j2 = str(jackpotSymbolCount(2));
     const std::string lines = str(kJackpotLines), bet = str(kJackpotMinBet);
-    texts.push_back(translatedText("JACKPOT 1: " + j1 + " in a row; JACKPOT 2: " + j2 + " in a row\nonly with " + lines +
-                                       " lines and bet " + bet + " or more|JACKPOT 1: " + j1 + " seguidos; JACKPOT 2: " +
-                                       j2 + " seguidos\nsó com " + lines + " linhas e aposta " + bet + " ou mais",
-                                   portuguese));
+    texts.push_back(translatedText(
+        "JACKPOT 1: " + j1 + " in a row; JACKPOT 2: " + j2 + " in a row\nonly with " + lines +
+            " lines and bet " + bet + " or more|JACKPOT 1: " + j1 + " seguidos; JACKPOT 2: " + j2 +
+            " seguidos\nsó com " + lines + " linhas e aposta " + bet + " ou mais",
+        portuguese));
     const std::string dice = str(kDiceMinSymbols), times = str(kDicePrizeTimesBet);
-    texts.push_back(translatedText("DICE: " + dice + " or more anywhere on the reels when the\nprizes before the bet reach " +
-                                       times + " x bet|DADOS: " + dice + " ou mais em qualquer lugar quando os\nprêmios antes da aposta chegam a " +
-                                       times + " x aposta",
-                                   portuguese));
-    const std::string sena = str(int(Slot::kSenaValue)), balls = str(kSenaBalls), senaLines = str(kSenaLines);
-    texts.push_back(translatedText("SENA: on " + senaLines + " lines every spin draws a ball 1-" + balls +
-                                       ";\ncover all six numbers to win " + sena + "|SENA: com " + senaLines +
-                                       " linhas cada giro sorteia uma bola 1-" + balls + ";\ncomplete os seis números e ganhe " + sena,
+    texts.push_back(translatedText(
+        "DICE: " + dice + " or more anywhere on the reels when the\nprizes before the bet reach " +
+            times + " x bet|DADOS: " + dice +
+            " ou mais em qualquer lugar quando os\nprêmios antes da aposta chegam a " + times +
+            " x aposta",
+        portuguese));
+    const std::string sena = str(int(Slot::kSenaValue)), balls = str(kSenaBalls),
+                      senaLines = str(kSenaLines);
+    texts.push_back(translatedText("SENA: on " + senaLines + " lines every spin draws a ball 1-" +
+                                       balls + ";\ncover all six numbers to win " + sena +
+                                       "|SENA: com " + senaLines +
+                                       " linhas cada giro sorteia uma bola 1-" + balls +
+                                       ";\ncomplete os seis números e ganhe " + sena,
                                    portuguese));
     return texts;
 }
@@ -69,7 +79,8 @@ void PrizeListScene::start() {
 
     const std::vector<std::string> texts = prizeRuleTexts(pt);
     std::vector<std::string> pictures;
-    for (SlotState bonus : kBonusRules) pictures.push_back(prizeSymbolName(symbolOfBonus(bonus)));
+    for (SlotState bonus : kBonusRules)
+        pictures.push_back(prizeSymbolName(symbolOfBonus(bonus)));
     pictures.push_back(prizeSymbolName(jackpotSymbol()));
     pictures.push_back(prizeSymbolName(kDiceSymbol));
     pictures.push_back("prize_ball");
@@ -84,11 +95,13 @@ void PrizeListScene::fillCard(platform::Object& card, int symbol, bool portugues
     setText(card, "Five", "5" + inRow + runText(runPrizes(symbol, 5), portuguese));
     setText(card, "Four", "4" + inRow + runText(runPrizes(symbol, 4), portuguese));
     setText(card, "Three", "3" + inRow + runText(runPrizes(symbol, 3), portuguese));
-    setText(card, "Column", translatedText("Column: |Coluna: ", portuguese) +
-                                translatedText(outcomeText(columnOutcome(symbol)), portuguese));
+    setText(card, "Column",
+            translatedText("Column: |Coluna: ", portuguese) +
+                translatedText(outcomeText(columnOutcome(symbol)), portuguese));
 }
 
-void PrizeListScene::fillRule(platform::Object& row, const std::string& picture, const std::string& text) {
+void PrizeListScene::fillRule(platform::Object& row, const std::string& picture,
+                              const std::string& text) {
     if (platform::Object* icon = row.child("Icon"))
         if (auto* image = icon->get<platform::Image>()) image->picture = {picture};
     setText(row, "Text", text);
@@ -98,7 +111,8 @@ void PrizeListScene::setText(platform::Object& parent, const char* child, const 
     platform::Object* o = parent.child(child);
     auto* label = o ? o->get<platform::Label>() : nullptr;
     if (!label) {
-        runtime().log().error("prize list: \"" + parent.name() + "\" has no label \"" + child + "\"");
+        runtime().log().error("prize list: \"" + parent.name() + "\" has no label \"" + child +
+                              "\"");
         return;
     }
     label->text = text;

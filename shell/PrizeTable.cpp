@@ -14,22 +14,31 @@ constexpr unsigned kAllReels = (1u << SlotDefs::kColumns) - 1;
 // The paytables' bonus codes: tens digit the game, units digit the multiplier.
 SlotState bonusOfTens(int32_t tens) {
     switch (tens) {
-        case 0: return SlotState::BONUS5;
-        case 1: return SlotState::BONUS1;
-        case 2: return SlotState::BONUS2;
-        case 3: return SlotState::BONUS4;
-        default: return SlotState::BET;
+        case 0:
+            return SlotState::BONUS5;
+        case 1:
+            return SlotState::BONUS1;
+        case 2:
+            return SlotState::BONUS2;
+        case 3:
+            return SlotState::BONUS4;
+        default:
+            return SlotState::BET;
     }
 }
 
-unsigned runMask(int first, int count) { return ((1u << count) - 1) << first; }
+unsigned runMask(int first, int count) {
+    return ((1u << count) - 1) << first;
+}
 
 bool isRun(unsigned reels) {
     const unsigned low = reels >> std::countr_zero(reels);
     return (low & (low + 1)) == 0;
 }
 
-std::string both(const std::string& text, bool portuguese) { return translatedText(text, portuguese); }
+std::string both(const std::string& text, bool portuguese) {
+    return translatedText(text, portuguese);
+}
 
 }  // namespace
 
@@ -67,7 +76,8 @@ int matchingRow(int symbol, unsigned reels) {
 
 int symbolCells(int row) {
     int n = 0;
-    for (int k = 0; k < SlotDefs::kColumns; ++k) n += SlotDefs::prizeLine[std::size_t(row)][std::size_t(k)] > 0;
+    for (int k = 0; k < SlotDefs::kColumns; ++k)
+        n += SlotDefs::prizeLine[std::size_t(row)][std::size_t(k)] > 0;
     return n;
 }
 
@@ -111,7 +121,8 @@ int jackpotSymbolCount(int jackpot) {
     for (const auto& row : SlotDefs::prizeLine) {
         if (row[8] != 0 || row[7] != jackpot) continue;
         int n = 0;
-        for (int k = 0; k < SlotDefs::kColumns; ++k) n += row[k] > 0;
+        for (int k = 0; k < SlotDefs::kColumns; ++k)
+            n += row[k] > 0;
         if (fewest == 0 || n < fewest) fewest = n;
     }
     return fewest;
@@ -119,21 +130,31 @@ int jackpotSymbolCount(int jackpot) {
 
 std::string bonusName(SlotState bonus) {
     switch (bonus) {
-        case SlotState::BONUS1: return "SUNS|SÓIS";
-        case SlotState::BONUS2: return "FROGS|SAPOS";
-        case SlotState::BONUS3: return "BIG FROGS|SAPOS GRANDES";
-        case SlotState::BONUS4: return "JAGUAR|ONÇA";
-        case SlotState::BONUS5: return "WHEEL|ROLETA";
-        case SlotState::BONUS6: return "DICE|DADOS";
-        default: return "";
+        case SlotState::BONUS1:
+            return "SUNS|SÓIS";
+        case SlotState::BONUS2:
+            return "FROGS|SAPOS";
+        case SlotState::BONUS3:
+            return "BIG FROGS|SAPOS GRANDES";
+        case SlotState::BONUS4:
+            return "JAGUAR|ONÇA";
+        case SlotState::BONUS5:
+            return "WHEEL|ROLETA";
+        case SlotState::BONUS6:
+            return "DICE|DADOS";
+        default:
+            return "";
     }
 }
 
 std::string outcomeText(const Outcome& o) {
     switch (o.kind) {
-        case Outcome::Kind::None: return "-";
-        case Outcome::Kind::Credits: return std::to_string(o.amount);
-        case Outcome::Kind::Jackpot: return "JACKPOT " + std::to_string(o.amount);
+        case Outcome::Kind::None:
+            return "-";
+        case Outcome::Kind::Credits:
+            return std::to_string(o.amount);
+        case Outcome::Kind::Jackpot:
+            return "JACKPOT " + std::to_string(o.amount);
         case Outcome::Kind::Bonus: {
             // Both halves carry the multiplier, so the bar splits the name only.
             const std::string name = bonusName(o.bonus);
@@ -148,7 +169,8 @@ std::string outcomeText(const Outcome& o) {
 std::string runText(const RunPrizes& prizes, bool portuguese) {
     std::vector<Outcome> distinct;
     for (const Outcome& o : prizes.byRun)
-        if (o.kind != Outcome::Kind::None && (distinct.empty() || !(distinct.back() == o))) distinct.push_back(o);
+        if (o.kind != Outcome::Kind::None && (distinct.empty() || !(distinct.back() == o)))
+            distinct.push_back(o);
     if (distinct.empty()) return "-";
     std::string text;
     for (const Outcome& o : distinct) {
@@ -165,7 +187,8 @@ std::string bonusRuleText(SlotState bonus, bool portuguese) {
         for (int count = 3; count <= SlotDefs::kColumns; ++count) {
             for (const Outcome& o : runPrizes(symbol, count).byRun) {
                 if (o.kind != Outcome::Kind::Bonus || o.bonus != bonus) continue;
-                line += (line.empty() ? "" : ", ") + std::to_string(count) + " x" + std::to_string(o.multiplier);
+                line += (line.empty() ? "" : ", ") + std::to_string(count) + " x" +
+                        std::to_string(o.multiplier);
                 break;
             }
         }
@@ -173,11 +196,13 @@ std::string bonusRuleText(SlotState bonus, bool portuguese) {
     std::string column;
     for (int symbol = 0; symbol < SlotDefs::kSymbols; ++symbol) {
         const Outcome o = columnOutcome(symbol);
-        if (o.kind == Outcome::Kind::Bonus && o.bonus == bonus) column = " x" + std::to_string(o.multiplier);
+        if (o.kind == Outcome::Kind::Bonus && o.bonus == bonus)
+            column = " x" + std::to_string(o.multiplier);
     }
     std::string text = both(bonusName(bonus), portuguese) + ": ";
     if (!line.empty()) text += both("in a row |seguidos ", portuguese) + line;
-    if (!column.empty()) text += (line.empty() ? "" : "; ") + both("column|coluna", portuguese) + column;
+    if (!column.empty())
+        text += (line.empty() ? "" : "; ") + both("column|coluna", portuguese) + column;
     return text;
 }
 

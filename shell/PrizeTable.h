@@ -13,9 +13,9 @@ namespace selva::shell {
 struct Outcome {
     enum class Kind { None, Credits, Jackpot, Bonus };
     Kind kind = Kind::None;
-    int32_t amount = 0;          // Credits: per unit of bet; Jackpot: 1 or 2
+    int32_t amount = 0;  // Credits: per unit of bet; Jackpot: 1 or 2
     SlotState bonus = SlotState::BET;
-    int32_t multiplier = 0;      // Bonus: what the trigger adds to the bonus multiplier
+    int32_t multiplier = 0;  // Bonus: what the trigger adds to the bonus multiplier
     bool operator==(const Outcome&) const = default;
 };
 

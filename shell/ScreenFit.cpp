@@ -4,7 +4,8 @@
 
 namespace selva::shell {
 
-float screenRatioScale(int width, int height, int workW, int workH, float scaleMin, float scaleMax) {
+float screenRatioScale(int width, int height, int workW, int workH, float scaleMin,
+                       float scaleMax) {
     if (height <= 0 || workW == 0) return scaleMin;  // no screen yet: the narrowest fit is safe
     float s = float(width) / float(height) * float(workH) / float(workW);
     if (s > scaleMax) s = scaleMax;
@@ -20,8 +21,8 @@ void ScreenRatio::bind(platform::Binder& b) {
 }
 
 void ScreenRatio::start() {
-    const float s =
-        screenRatioScale(runtime().screenWidth(), runtime().screenHeight(), workW, workH, scaleMin, scaleMax);
+    const float s = screenRatioScale(runtime().screenWidth(), runtime().screenHeight(), workW,
+                                     workH, scaleMin, scaleMax);
     object().localScale = {s, 1.0f};
 }
 
@@ -40,7 +41,8 @@ void WidthResize::ResizeWidth() {
     const float w = sprite->bounds().x;
     const int screenH = runtime().screenHeight();
     if (w <= 0.0f || screenH <= 0) return;
-    const float visibleWidth = 2.0f * runtime().orthographicSize() / float(screenH) * float(runtime().screenWidth());
+    const float visibleWidth =
+        2.0f * runtime().orthographicSize() / float(screenH) * float(runtime().screenWidth());
     object().localScale.x = visibleWidth / w;
 }
 

@@ -1,7 +1,6 @@
 #include "shell/Shell.h"
 
 #include "shell/AboutScree.h"
-#include "shell/GameManager.h"
 #include "shell/MainMenu.h"
 #include "shell/PrizeListScene.h"
 #include "shell/PrizePictures.h"
@@ -11,10 +10,8 @@
 
 namespace selva::shell {
 
-void registerShellComponents(platform::Runtime& runtime, const GameConfig& config) {
+void registerShellComponents(platform::Runtime& runtime) {
     auto& registry = runtime.components();
-    registry.add("GameManager", typeid(GameManager),
-                 [&runtime, config] { return std::make_unique<GameManager>(runtime, config); });
     registry.add<MainMenu>("MainMenu");
     registry.add<AboutScree>("AboutScree");
     registry.add<PrizeListScene>("PrizeListScene");

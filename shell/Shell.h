@@ -2,10 +2,9 @@
 // Registers the shell's components with the runtime, so scene files can name them.
 
 #include "platform/Runtime.h"
-#include "shell/GameConfig.h"
 
 namespace selva::shell {
 
-void registerShellComponents(platform::Runtime& runtime, const GameConfig& config);
+void registerShellComponents(platform::Runtime& runtime);
 
 }  // namespace selva::shell

@@ -5,8 +5,8 @@
 namespace selva::shell {
 
 void StoreScreen::bind(platform::Binder& b) {
-    b.field("dailyRewardPlate", dailyRewardPlate);
-    b.field("CreditPlate", CreditPlate);
+    b.required("dailyRewardPlate", dailyRewardPlate);
+    b.required("CreditPlate", CreditPlate);
     b.handler("OnBackButtonClick", &StoreScreen::OnBackButtonClick);
     b.handler("OnDailyRewardClick", &StoreScreen::OnDailyRewardClick);
     b.handler("OnWatchVideo", &StoreScreen::OnWatchVideo);
@@ -18,7 +18,7 @@ void StoreScreen::bind(platform::Binder& b) {
 }
 
 void StoreScreen::start() {
-    gm = findGameManager(runtime());
+    gm = core::findGameManager(*this);
     if (!gm) return;
     showCredit();
     startSequence(DailyReward());
@@ -34,11 +34,10 @@ std::string StoreScreen::setToString(uint32_t seconds) {
 
 platform::Sequence StoreScreen::DailyReward() {
     while (gm->slot.nextDailyCredit() != 0) {
-        if (dailyRewardPlate)
-            dailyRewardPlate->text = kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
+        dailyRewardPlate->text = kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
         co_await platform::wait(1.0f);
     }
-    if (dailyRewardPlate) dailyRewardPlate->text = kOfferText;
+    dailyRewardPlate->text = kOfferText;
 }
 
 void StoreScreen::OnDailyRewardClick() {
@@ -53,7 +52,7 @@ namespace {
 
 // Logs the video's outcome and pays a finished one. Shared by the store and by a video that
 // closes after the store was left, so the reward never depends on which screen is up.
-void settleVideo(platform::Runtime& rt, GameManager* gm, platform::ShowResult result) {
+void settleVideo(platform::Runtime& rt, core::GameManager* gm, platform::ShowResult result) {
     switch (result) {
         case platform::ShowResult::Failed:
             rt.log().error(StoreScreen::kVideoFailed);
@@ -84,7 +83,7 @@ void StoreScreen::OnWatchVideo() {
         if (self && !self->destroying()) {
             store->HandleShowResult(result);
         } else {
-            settleVideo(*rt, findGameManager(*rt), result);
+            settleVideo(*rt, core::findGameManager(*rt), result);
         }
     };
     runtime().ads().showRewarded(placement, onResult);
@@ -100,7 +99,9 @@ void StoreScreen::OnBackButtonClick() {
     runtime().loadScreen("MainMenu");
 }
 
-void StoreScreen::grant(std::size_t index) { creditAndSave(kGrants.at(index)); }
+void StoreScreen::grant(std::size_t index) {
+    creditAndSave(kGrants.at(index));
+}
 
 void StoreScreen::creditAndSave(uint32_t amount) {
     if (!gm) return;
@@ -110,7 +111,7 @@ void StoreScreen::creditAndSave(uint32_t amount) {
 }
 
 void StoreScreen::showCredit() {
-    if (CreditPlate && gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
+    if (gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
 }
 
 }  // namespace selva::shell

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Lookup.h"
 #include "platform/Ads.h"
 #include "platform/Elements.h"
-#include "shell/GameManager.h"
 
 namespace selva::shell {
 
@@ -51,7 +51,7 @@ private:
     void creditAndSave(uint32_t amount);
     void showCredit();
 
-    GameManager* gm = nullptr;
+    core::GameManager* gm = nullptr;
 };
 
 }  // namespace selva::shell

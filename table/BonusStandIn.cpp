@@ -1,51 +1,46 @@
 #include "table/BonusStandIn.h"
 
+#include "core/Lookup.h"
 #include "engine/SimulationPass.h"
-#include "table/Manager.h"
-#include "table/gManager.h"
 
 namespace selva::table {
 
 void BonusStandIn::bind(platform::Binder& b) {
     b.field("kind", kind);
-    b.field("PrizeText", PrizeText);
+    b.required("PrizeText", PrizeText);
     b.handler("OnPress", &BonusStandIn::OnPress);
 }
 
 void BonusStandIn::start() {
-    platform::Object* table = runtime().find("Manager");
-    mm = table ? table->get<Manager>() : nullptr;
-    gmm = table ? table->get<gManager>() : nullptr;
-    if (!mm || !gmm || !mm->slot) {
-        runtime().log().error("a bonus overlay opened without the table's \"Manager\"");
-        return;
-    }
-    const Slot& slot = *mm->slot;
-    const uint32_t award = kind == "sena"      ? slot.getSenaPrize()
-                           : kind == "jackpot" ? slot.getJackpot1Prize() + slot.getJackpot2Prize()
-                                               : 0;
-    if (PrizeText && kind != "bonus") PrizeText->text = std::to_string(award);
-    if (kind != "bonus") startSequence(countAward());
+    table_ = core::findTableHost(*this);
+    if (!table_) return;
+    if (kind == "bonus") return;
+    PrizeText->text = std::to_string(award());
+    startSequence(countAward());
+}
+
+uint32_t BonusStandIn::award() const {
+    const Slot& slot = table_->engine();
+    return kind == "sena" ? slot.getSenaPrize() : slot.getJackpot1Prize() + slot.getJackpot2Prize();
 }
 
 platform::Sequence BonusStandIn::countAward() {
     co_await platform::wait(1.0f);
-    const Slot& slot = *mm->slot;
-    const uint32_t award = kind == "sena" ? slot.getSenaPrize() : slot.getJackpot1Prize() + slot.getJackpot2Prize();
-    if (gmm->CreditPlate) gmm->CreditPlate->text = std::to_string(int64_t(labelNumber(gmm->CreditPlate)) + award);
+    platform::Label& credit = table_->creditPlate();
+    credit.text = std::to_string(int64_t(platform::labelNumber(credit)) + award());
     closed = true;
-    mm->EndBonus();
+    table_->EndBonus();
 }
 
 void BonusStandIn::OnPress() {
-    if (closed || kind != "bonus" || !mm || !mm->slot) return;
+    if (closed || kind != "bonus" || !table_) return;
     closed = true;
-    Slot& slot = *mm->slot;
+    Slot& slot = table_->engine();
     // Every bonus ends within a dozen passes (twelve suns at most); the bound keeps a broken
     // engine state from hanging the table.
-    for (int pass = 0; pass < 16 && slot.getState() != SlotState::BET; ++pass) simulationPass(slot, 0);
-    gmm->bonusValues = &slot.getBonusValues();
-    mm->EndBonus();
+    for (int pass = 0; pass < 16 && slot.getState() != SlotState::BET; ++pass)
+        simulationPass(slot, 0);
+    table_->EndBonus();
 }
 
 }  // namespace selva::table

@@ -1,18 +1,30 @@
 #pragma once
-// The spin driver: plays one spin for the table screen, copies the grid and its winning cells
-// into the controller's arrays, writes the spin trace, and holds the bonus and award templates.
+// The spin driver: plays one spin for the table screen and hands its outcome over as a value,
+// writes the spin trace, holds the bonus and award templates, and closes the open overlay.
+// To the overlays it is the table (core::TableHost): they find it on "Manager".
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
+#include "core/Lookup.h"
+#include "core/TableHost.h"
 #include "engine/Slot.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
 
 namespace selva::table {
 
 class gManager;
 
-class Manager : public platform::Component {
+// What one played spin shows: the symbol and the win flag of every cell (cell = row * 5 +
+// column), and the engine's own bonus board.
+struct SpinOutcome {
+    std::array<int32_t, SlotDefs::kCells> characters{};
+    std::array<int32_t, SlotDefs::kCells> winners{};
+    const BonusBoard* bonusValues = nullptr;
+};
+
+class Manager : public platform::Component, public core::TableHost {
 public:
     // The engine, taken from the application object when the screen starts. Everything on the
     // table (and the overlays) reaches the engine through this pointer.
@@ -25,21 +37,26 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
 
-    // 0 played, -1 refused (nothing logged, nothing copied).
-    int32_t performOneSpin();
-    int32_t onClickButton() { return performOneSpin(); }
-    void printSlot();
-    // Closes the open bonus or award overlay and releases the table's waiting sequence.
-    void EndBonus();
+    // The spin's outcome, or nothing when the engine refused it (nothing logged then).
+    std::optional<SpinOutcome> performOneSpin();
+    // 0 played, -1 refused.
+    int32_t onClickButton() { return performOneSpin() ? 0 : -1; }
+    // Logs the grid rows and the masks, and reads the grid into an outcome.
+    SpinOutcome printSlot();
 
     // Creates an overlay from a template at the origin and remembers it as currentBonus.
     platform::Object* openOverlay(const platform::Template& overlay);
-    // Finds the controllers and the engine; safe to call again.
-    void connect();
+
+    // core::TableHost: what an overlay sees of the table.
+    Slot& engine() override { return *slot; }
+    platform::Label& creditPlate() override;
+    const BonusBoard& bonusBoard() const override { return slot->getBonusValues(); }
+    // Closes the open overlay, shows the betting controls and releases the table.
+    void EndBonus() override;
 
 private:
-    gManager* gm = nullptr;
-    shell::GameManager* gmm = nullptr;
+    gManager* table_ = nullptr;  // the table screen's controller, beside this component
+    core::GameManager* app_ = nullptr;
 };
 
 }  // namespace selva::table

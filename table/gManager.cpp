@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "engine/SimulationPass.h"
-#include "shell/MainMenu.h"
 #include "table/Manager.h"
 
 namespace selva::table {
@@ -22,57 +21,53 @@ int32_t countUpStep(int32_t remaining) {
     return 1;
 }
 
-int32_t labelNumber(const platform::Label* label) {
-    if (!label) return 0;
-    int32_t value = 0;
-    const std::string& t = label->text;
-    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return error == std::errc() && end == t.data() + t.size() ? value : 0;
-}
+using platform::labelNumber;
 
 namespace {
-void setText(platform::Label* label, std::string text) {
-    if (label) label->text = std::move(text);
+// Takes the text by value: assigning a literal straight to the label trips a false g++ 12 warning.
+void setText(platform::Label& label, std::string text) {
+    label.text = std::move(text);
 }
-void setNumber(platform::Label* label, int64_t value) { setText(label, std::to_string(value)); }
-void setInteractable(platform::Button* button, bool on) {
-    if (button) button->interactable = on;
+void setNumber(platform::Label& label, int64_t value) {
+    setText(label, std::to_string(value));
 }
-void tint(platform::Component* element, float opacity) {
-    if (auto* image = dynamic_cast<platform::Image*>(element)) image->tint = {1, 1, 1, opacity};
-    if (auto* label = dynamic_cast<platform::Label*>(element)) label->color = {1, 1, 1, opacity};
+void tint(platform::Image& image, float opacity) {
+    image.tint = {1, 1, 1, opacity};
+}
+void tint(platform::Label& label, float opacity) {
+    label.color = {1, 1, 1, opacity};
 }
 }  // namespace
 
 void gManager::bind(platform::Binder& b) {
-    b.field("BackReels", BackReels);
-    b.field("ImageParent", ImageParent);
-    b.field("LineParent", LineParent);
-    b.field("LeafParent", LeafParent);
+    b.required("BackReels", BackReels);
+    b.required("ImageParent", ImageParent);
+    b.required("LineParent", LineParent);
+    b.required("LeafParent", LeafParent);
     b.field("winColor", winColor);
-    b.field("BetLinesText", BetLinesText);
-    b.field("BetText", BetText);
-    b.field("BetAmountText", BetAmountText);
-    b.field("CreditPlate", CreditPlate);
-    b.field("jack1", jack1);
-    b.field("jack2", jack2);
-    b.field("paidText", paidText);
-    b.field("BetMultiplier", BetMultiplier);
-    b.field("prizePlate", prizePlate);
-    b.field("senaPrize", senaPrize);
-    b.field("senaBall", senaBall);
-    b.field("senaValues", senaValues);
-    b.field("SpinButton", SpinButton);
-    b.field("BetChangeButton", BetChangeButton);
-    b.field("LinechangeButton", LinechangeButton);
-    b.field("UpperSprites", UpperSprites);
-    b.field("MidSprites", MidSprites);
-    b.field("DownSprites", DownSprites);
-    b.field("UpperSpritesLarge", UpperSpritesLarge);
-    b.field("MidSpritesLarge", MidSpritesLarge);
-    b.field("DownSpritesLarge", DownSpritesLarge);
-    b.field("SenaBall_Images", SenaBall_Images);
-    b.field("SenaScoreBoard_Images", SenaScoreBoard_Images);
+    b.required("BetLinesText", BetLinesText);
+    b.required("BetText", BetText);
+    b.required("BetAmountText", BetAmountText);
+    b.required("CreditPlate", CreditPlate);
+    b.required("jack1", jack1);
+    b.required("jack2", jack2);
+    b.required("paidText", paidText);
+    b.required("BetMultiplier", BetMultiplier);
+    b.required("prizePlate", prizePlate);
+    b.required("senaPrize", senaPrize);
+    b.required("senaBall", senaBall);
+    b.required("senaValues", senaValues);
+    b.required("SpinButton", SpinButton);
+    b.required("BetChangeButton", BetChangeButton);
+    b.required("LinechangeButton", LinechangeButton);
+    b.required("UpperSprites", UpperSprites);
+    b.required("MidSprites", MidSprites);
+    b.required("DownSprites", DownSprites);
+    b.required("UpperSpritesLarge", UpperSpritesLarge);
+    b.required("MidSpritesLarge", MidSpritesLarge);
+    b.required("DownSpritesLarge", DownSpritesLarge);
+    b.required("SenaBall_Images", SenaBall_Images);
+    b.required("SenaScoreBoard_Images", SenaScoreBoard_Images);
     b.field("SenaScoreBoard_Blank", SenaScoreBoard_Blank);
     b.handler("OnBetClick", &gManager::OnBetClick);
     b.handler("IncreaseBetLines", &gManager::IncreaseBetLines);
@@ -83,14 +78,13 @@ void gManager::bind(platform::Binder& b) {
 }
 
 void gManager::start() {
-    gm = shell::findGameManager(runtime());
+    gm = core::findGameManager(*this);
     m = object().get<Manager>();
-    if (!gm || !m) {
+    if (!gm || !m || !m->slot) {
         runtime().log().error("the table needs \"m\" and a Manager beside its gManager");
         setEnabled(false);
         return;
     }
-    m->connect();
     startSequence(Begin());
     gm->HideBanner();
     UpdateSenaText(false);
@@ -103,28 +97,29 @@ void gManager::start() {
     }
 }
 
-Slot& gManager::slot() const { return *m->slot; }
+Slot& gManager::slot() const {
+    return *m->slot;
+}
 
 platform::Image* gManager::cellImage(int cell) const {
-    platform::Object* parent = ImageParent.get();
-    platform::Object* o = parent ? parent->child(std::to_string(cell)) : nullptr;
+    platform::Object* o = ImageParent->child(std::to_string(cell));
     return o ? o->get<platform::Image>() : nullptr;
 }
 
 const platform::Picture& gManager::symbolPicture(int cell, int symbol, bool large) const {
     static const platform::Picture none;
-    const int row = cell / 5;
+    const int row = cell / SlotDefs::kColumns;
     const auto& sprites = row == 0   ? (large ? UpperSpritesLarge : UpperSprites)
                           : row == 1 ? (large ? MidSpritesLarge : MidSprites)
                                      : (large ? DownSpritesLarge : DownSprites);
-    return symbol >= 0 && std::size_t(symbol) < sprites.size() ? sprites[std::size_t(symbol)] : none;
+    return symbol >= 0 && std::size_t(symbol) < sprites.size() ? sprites[std::size_t(symbol)]
+                                                               : none;
 }
 
 void gManager::setLineImages(uint32_t mask) {
-    platform::Object* parent = LineParent.get();
-    if (!parent) return;
-    for (int k = 0; k < 25; ++k)
-        if (platform::Object* line = parent->child(std::to_string(k))) line->setActive((mask >> k) & 1u);
+    for (int k = 0; k < SlotDefs::kLines; ++k)
+        if (platform::Object* line = LineParent->child(std::to_string(k)))
+            line->setActive((mask >> k) & 1u);
 }
 
 void gManager::setBackReels(bool active) {
@@ -133,37 +128,36 @@ void gManager::setBackReels(bool active) {
 }
 
 void gManager::setBetControls(bool enabled) {
-    setInteractable(LinechangeButton, enabled);
-    setInteractable(BetChangeButton, enabled);
+    LinechangeButton->interactable = enabled;
+    BetChangeButton->interactable = enabled;
 }
 
 // ---------------------------------------------------------------- texts
 
 void gManager::UpdateTexts() {
     Slot& s = slot();
-    setNumber(CreditPlate, s.getCredit());
-    setNumber(BetLinesText, s.getLines());
-    setNumber(BetMultiplier, s.getBet());
-    setNumber(BetAmountText, s.getBetPrice());
-    setNumber(BetText, s.getBet());
-    setText(jack1, jackpotText(s.getJackpot1()));
-    setText(jack2, jackpotText(s.getJackpot2()));
-    setText(prizePlate, "0");
-    setNumber(paidText, paidAmount);
+    setNumber(*CreditPlate, s.getCredit());
+    setNumber(*BetLinesText, s.getLines());
+    setNumber(*BetMultiplier, s.getBet());
+    setNumber(*BetAmountText, s.getBetPrice());
+    setNumber(*BetText, s.getBet());
+    setText(*jack1, jackpotText(s.getJackpot1()));
+    setText(*jack2, jackpotText(s.getJackpot2()));
+    setText(*prizePlate, "0");
+    setNumber(*paidText, paidAmount);
 }
 
 void gManager::UpdateSenaText(bool use) {
     Slot& s = slot();
-    setText(senaPrize, "200,00");
-    setNumber(senaBall, s.getLastSenaNumber());
+    setText(*senaPrize, "200,00");
+    setNumber(*senaBall, s.getLastSenaNumber());
     const uint32_t ball = s.getLastSenaNumber();
-    if (ball != 0 && use && senaBall) {
+    if (ball != 0 && use) {
         platform::Object* first = senaBall->object().child(std::size_t(0));
         auto* picture = first ? first->get<platform::Image>() : nullptr;
         if (picture && ball <= SenaBall_Images.size()) picture->picture = SenaBall_Images[ball - 1];
         gm->senaCovered.push_back(int32_t(ball));
     }
-    if (!senaValues) return;
     std::string text;
     for (int i = 0; i < 6; ++i) {
         const int n = s.getSenaNumbers()[i];
@@ -182,9 +176,10 @@ void gManager::UpdateSenaText(bool use) {
 
 void gManager::ShowStartingIcons() {
     setBackReels(false);
-    for (int cell = 0; cell < 15; ++cell) {
-        const int symbol = runtime().random().range(0, 10);
-        if (platform::Image* image = cellImage(cell)) image->picture = symbolPicture(cell, symbol, false);
+    for (int cell = 0; cell < SlotDefs::kCells; ++cell) {
+        const int symbol = runtime().random().range(0, SlotDefs::kSymbols);
+        if (platform::Image* image = cellImage(cell))
+            image->picture = symbolPicture(cell, symbol, false);
     }
 }
 
@@ -197,129 +192,198 @@ platform::Sequence gManager::Begin() {
 
 void gManager::playPrizeSound() {
     const uint32_t prize = slot().getSlotPrize(), bet = slot().getBet();
-    if (prize == 0 || !gm->aud || gm->prizeList.size() < 3) return;
+    if (prize == 0 || gm->prizeList.size() < 3) return;
     const std::size_t sound = prize >= 150 * bet ? 2 : prize > 10 * bet ? 1 : 0;
     gm->aud->playOneShot(gm->prizeList[sound]);
+}
+
+void gManager::showOutcome(const SpinOutcome& outcome) {
+    characters = outcome.characters;
+    winners = outcome.winners;
+    bonusValues = outcome.bonusValues;
+}
+
+void gManager::openOverlay(bool& awarding, const platform::Template& overlay) {
+    awarding = true;
+    if (!m->openOverlay(overlay)) m->EndBonus();
+}
+
+void gManager::overlayClosed() {
+    awardingBonus = false;
+    awardingSena = false;
+    awardingJackpot = false;
 }
 
 bool gManager::openBonusScreen() {
     const platform::Template* screen = nullptr;
     switch (slot().getState()) {
-        case SlotState::BONUS1: screen = &m->Bonus1; break;
+        case SlotState::BONUS1:
+            screen = &m->Bonus1;
+            break;
         case SlotState::BONUS2:
-        case SlotState::BONUS3: screen = &m->Bonus2; break;  // the second frog stage shares it
-        case SlotState::BONUS4: screen = &m->Bonus4; break;
-        case SlotState::BONUS5: screen = &m->Bonus5; break;
-        case SlotState::BONUS6: screen = &m->Bonus6; break;
-        case SlotState::BET: return false;
+        case SlotState::BONUS3:
+            screen = &m->Bonus2;
+            break;  // the second frog stage shares it
+        case SlotState::BONUS4:
+            screen = &m->Bonus4;
+            break;
+        case SlotState::BONUS5:
+            screen = &m->Bonus5;
+            break;
+        case SlotState::BONUS6:
+            screen = &m->Bonus6;
+            break;
+        case SlotState::BET:
+            return false;
     }
-    awardingBonus = true;
-    if (platform::Object* bet = m->BetObjects.get()) bet->setActive(false);
-    if (!m->openOverlay(*screen)) m->EndBonus();  // never wait for a screen that is not there
+    m->BetObjects->setActive(false);
+    openOverlay(awardingBonus, *screen);
     return true;
 }
 
 platform::Sequence gManager::hi(bool resumed) {
-    Slot& s = slot();
     setBetControls(false);
     // What the bonus had already paid when the table was left counts no more.
-    const uint32_t bonusPaidBefore = resumed ? s.getBonusPrize() : 0;
+    const uint32_t bonusPaidBefore = resumed ? slot().getBonusPrize() : 0;
     if (!resumed) {
-        // 1. The reels start.
-        setLineImages(0);
-        setBackReels(true);
-        playFlash = false;
-        WinSpr.clear();
-        spNormal.clear();
-        spLarge.clear();
-        setText(paidText, "");
-        setText(prizePlate, "0");
-        gm->PlayStartSpinning();
-        co_await wait(0.2f);
-        // 2. The credit with the bet taken and this spin's prizes not yet added.
-        setNumber(CreditPlate, int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
-                                   s.getJackpot1Prize() - s.getJackpot2Prize());
-        co_await wait(0.2f);
-        // 3. The columns stop one by one.
-        for (int c = 0; c < 5; ++c) {
-            for (int cell = c; cell < 15; cell += 5) {
-                platform::Image* image = cellImage(cell);
-                if (!image) continue;
-                image->picture = symbolPicture(cell, characters[cell], false);
-                image->setEnabled(true);
-                if (winners[cell] != 0) {
-                    WinSpr.push_back(image);
-                    spLarge.push_back(symbolPicture(cell, characters[cell], true));
-                    spNormal.push_back(symbolPicture(cell, characters[cell], false));
-                }
-            }
-            gm->PlayStopSpin();
-            if (fastForward != 2) co_await wait(0.15f);
-        }
-        // 4. The reels have stopped.
-        fastForward = 1;
-        const bool hasPrize = s.getSlotPrize() != 0;
-        setBackReels(false);
-        playFlash = true;
-        if (flashing_) stopSequence(flashing_);
-        flashing_ = startSequence(PlayFlashing());
-        if (hasPrize) co_await wait(0.1f);
-        // 5. The prize.
-        playPrizeSound();
-        runtime().log().info("Playing Paid Animation");
-        paidAmount = int32_t(s.getSlotPrize());
-        setNumber(prizePlate, paidAmount);
-        if (hasPrize && fastForward <= 1) co_await wait(0.1f);
-        // 6. The winning lines and the sena ball.
-        runtime().log().info("Playing Lines");
-        UpdateSenaText(true);
-        const uint32_t played = s.getLines() >= 25 ? 0x1ffffffu : (1u << s.getLines()) - 1u;
-        setLineImages(s.getLinePrizeMask() & played);
-        if (hasPrize && fastForward <= 1) {
-            co_await wait(0.5f);
-            if (hasPrize && fastForward <= 1) co_await wait(0.1f);
-        }
-        // 7. The sena or jackpot award.
-        runtime().log().info("Playing Bonuses");
-        if (s.getSenaPrize() != 0) {
-            isBonus = awardingSena = true;
-            if (!m->openOverlay(m->senaBonus)) m->EndBonus();
-            gm->senaCovered.clear();
-        } else if (s.getJackpot1Prize() + s.getJackpot2Prize() != 0) {
-            isBonus = awardingJackpot = true;
-            if (!m->openOverlay(m->JackpotBonus)) m->EndBonus();
-        }
-        while (awardingSena || awardingJackpot) co_await wait(0.5f);
+        co_await reelsStart();
+        co_await creditAfterBet();
+        co_await reelStops();
+        co_await reelsStopped();
+        co_await prize();
+        co_await lines();
+        co_await awards();
     }
-    // 8. The bonus game.
+    co_await bonusGame();
+    const Slot& s = slot();
+    co_await payment(resumed ? int32_t(s.getBonusPrize() - bonusPaidBefore)
+                             : int32_t(s.getSlotPrize() + s.getBonusPrize()));
+    presentationEnd();
+}
+
+// 1. The reels start.
+platform::Sequence gManager::reelsStart() {
+    setLineImages(0);
+    setBackReels(true);
+    playFlash = false;
+    WinSpr.clear();
+    spNormal.clear();
+    spLarge.clear();
+    setText(*paidText, "");
+    setText(*prizePlate, "0");
+    gm->PlayStartSpinning();
+    co_await wait(0.2f);
+}
+
+// 2. The credit with the bet taken and this spin's prizes not yet added.
+platform::Sequence gManager::creditAfterBet() {
+    const Slot& s = slot();
+    setNumber(*CreditPlate, int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
+                                s.getJackpot1Prize() - s.getJackpot2Prize());
+    co_await wait(0.2f);
+}
+
+// 3. The columns stop one by one; a hurried spin stops the rest at once.
+platform::Sequence gManager::reelStops() {
+    for (int c = 0; c < SlotDefs::kColumns; ++c) {
+        for (int cell = c; cell < SlotDefs::kCells; cell += SlotDefs::kColumns) {
+            platform::Image* image = cellImage(cell);
+            if (!image) continue;
+            image->picture = symbolPicture(cell, characters[cell], false);
+            image->setEnabled(true);
+            if (winners[cell] != 0) {
+                WinSpr.push_back(image);
+                spLarge.push_back(symbolPicture(cell, characters[cell], true));
+                spNormal.push_back(symbolPicture(cell, characters[cell], false));
+            }
+        }
+        gm->PlayStopSpin();
+        if (fastForward != 2) co_await wait(0.15f);
+    }
+}
+
+// 4. The reels have stopped; the winning cells start flashing.
+platform::Sequence gManager::reelsStopped() {
+    fastForward = 1;
+    hasPrize = slot().getSlotPrize() != 0;
+    setBackReels(false);
+    playFlash = true;
+    if (flashing_) stopSequence(flashing_);
+    flashing_ = startSequence(PlayFlashing());
+    if (hasPrize) co_await wait(0.1f);
+}
+
+// 5. The prize.
+platform::Sequence gManager::prize() {
+    playPrizeSound();
+    runtime().log().info("Playing Paid Animation");
+    paidAmount = int32_t(slot().getSlotPrize());
+    setNumber(*prizePlate, paidAmount);
+    if (hasPrize && fastForward <= 1) co_await wait(0.1f);
+}
+
+// 6. The winning lines and the sena ball.
+platform::Sequence gManager::lines() {
+    runtime().log().info("Playing Lines");
+    UpdateSenaText(true);
+    setLineImages(slot().getLinePrizeMask() & SlotDefs::playedLinesMask(slot().getLines()));
+    if (hasPrize && fastForward <= 1) {
+        co_await wait(0.5f);
+        if (hasPrize && fastForward <= 1) co_await wait(0.1f);
+    }
+}
+
+// 7. The sena or jackpot award, on an overlay of its own.
+platform::Sequence gManager::awards() {
+    const Slot& s = slot();
+    runtime().log().info("Playing Bonuses");
+    if (s.getSenaPrize() != 0) {
+        isBonus = true;
+        openOverlay(awardingSena, m->senaBonus);
+        gm->senaCovered.clear();
+    } else if (s.getJackpot1Prize() + s.getJackpot2Prize() != 0) {
+        isBonus = true;
+        openOverlay(awardingJackpot, m->JackpotBonus);
+    }
+    const auto awardClosed = [this] { return !awardingSena && !awardingJackpot; };
+    co_await platform::waitUntil(awardClosed, 0.5f);
+}
+
+// 8. The bonus game, on its overlay.
+platform::Sequence gManager::bonusGame() {
     UpdateSenaText(false);
     isBonus = openBonusScreen();
-    while (awardingBonus) co_await wait(0.5f);
-    // 9. The payment.
+    const auto bonusClosed = [this] { return !awardingBonus; };
+    co_await platform::waitUntil(bonusClosed, 0.5f);
+}
+
+// 9. The payment, and 10. its count-up into the credit.
+platform::Sequence gManager::payment(int32_t amount) {
     runtime().log().info("Paying Bonus Amount");
     fastForward = 1;
-    paidAmount = resumed ? int32_t(s.getBonusPrize() - bonusPaidBefore) : int32_t(s.getSlotPrize() + s.getBonusPrize());
-    if (paidAmount >= 1) {
-        setNumber(prizePlate, paidAmount);
-        co_await wait(0.5f);
-        // 10. The count-up into the credit.
-        if (gm->collectCoins) gm->collectCoins->play();
-        if (paidText && paidText->text.empty()) setText(paidText, std::string(1, '0'));
-        for (int32_t i = 1; i <= paidAmount;) {
-            if (fastForward < 2) co_await wait(0.01f);
-            const int32_t step = countUpStep(paidAmount - i);
-            setNumber(CreditPlate, int64_t(labelNumber(CreditPlate)) + step);
-            setNumber(paidText, int64_t(labelNumber(paidText)) + step);
-            setNumber(prizePlate, int64_t(labelNumber(prizePlate)) - step);
-            i += step;
-        }
-        if (gm->collectCoins) gm->collectCoins->stop();
+    paidAmount = amount;
+    if (paidAmount < 1) co_return;
+    setNumber(*prizePlate, paidAmount);
+    co_await wait(0.5f);
+    gm->collectCoins->play();
+    if (paidText->text.empty()) setText(*paidText, "0");
+    for (int32_t i = 1; i <= paidAmount;) {
+        if (fastForward < 2) co_await wait(0.01f);
+        const int32_t step = countUpStep(paidAmount - i);
+        setNumber(*CreditPlate, int64_t(labelNumber(*CreditPlate)) + step);
+        setNumber(*paidText, int64_t(labelNumber(*paidText)) + step);
+        setNumber(*prizePlate, int64_t(labelNumber(*prizePlate)) - step);
+        i += step;
     }
-    // 11. The end.
+    gm->collectCoins->stop();
+}
+
+// 11. The end: the labels from the engine, the controls back, and the interstitial schedule.
+void gManager::presentationEnd() {
     UpdateTexts();
-    setInteractable(LinechangeButton, true);
-    setInteractable(BetChangeButton, true);
-    setInteractable(SpinButton, true);
+    LinechangeButton->interactable = true;
+    BetChangeButton->interactable = true;
+    SpinButton->interactable = true;
     fastForward = 0;
     const int32_t n = ad;
     if (n % 40 == 20) gm->RequestInterstitial();
@@ -329,9 +393,11 @@ platform::Sequence gManager::hi(bool resumed) {
 
 platform::Sequence gManager::PlayFlashing() {
     while (playFlash && !WinSpr.empty()) {
-        for (std::size_t k = 0; k < WinSpr.size(); ++k) WinSpr[k]->picture = spLarge[k];
+        for (std::size_t k = 0; k < WinSpr.size(); ++k)
+            WinSpr[k]->picture = spLarge[k];
         co_await wait(0.5f);
-        for (std::size_t k = 0; k < WinSpr.size(); ++k) WinSpr[k]->picture = spNormal[k];
+        for (std::size_t k = 0; k < WinSpr.size(); ++k)
+            WinSpr[k]->picture = spNormal[k];
         co_await wait(0.5f);
     }
     co_await wait(0.1f);
@@ -349,11 +415,13 @@ void gManager::OnBetClick() {
         fastForward = 2;
         return;
     }
-    if (m->performOneSpin() != 0) {
+    const std::optional<SpinOutcome> outcome = m->performOneSpin();
+    if (!outcome) {
         gm->PlayButtonClick();
         return;
     }
-    for (int cell = 0; cell < 15; ++cell)
+    showOutcome(*outcome);
+    for (int cell = 0; cell < SlotDefs::kCells; ++cell)
         if (platform::Image* image = cellImage(cell)) image->setEnabled(false);
     startSequence(hi(false));
     fastForward = 1;
@@ -363,10 +431,10 @@ void gManager::IncreaseBetLines() {
     Slot& s = slot();
     gm->PlayLineIncreased();
     s.lineUp();
-    setNumber(BetLinesText, s.getLines());
-    setNumber(BetMultiplier, s.getBet());
-    setNumber(BetAmountText, s.getBetPrice());
-    setLineImages(s.getLines() >= 25 ? 0x1ffffffu : (1u << s.getLines()) - 1u);
+    setNumber(*BetLinesText, s.getLines());
+    setNumber(*BetMultiplier, s.getBet());
+    setNumber(*BetAmountText, s.getBetPrice());
+    setLineImages(SlotDefs::playedLinesMask(s.getLines()));
     lineDisplay = 2.0f;
     if (!lineDisplayDisableBool) startSequence(DisableLines());
     UpdateLeafs();
@@ -386,9 +454,9 @@ void gManager::IncreaseBetValue() {
     Slot& s = slot();
     gm->PlayBetIncreased();
     s.betUp();
-    setNumber(BetAmountText, s.getBetPrice());
-    setNumber(BetMultiplier, s.getBet());
-    setNumber(BetText, s.getBet());
+    setNumber(*BetAmountText, s.getBetPrice());
+    setNumber(*BetMultiplier, s.getBet());
+    setNumber(*BetText, s.getBet());
     UpdateLeafs();
 }
 
@@ -398,8 +466,10 @@ void gManager::OnMaxBetClick() {
     // Outside the betting state the engine refuses every raise, so the loops below would never
     // reach their targets: the control ends here and lines and bet stay as they are.
     if (s.getState() != SlotState::BET) return;
-    while (s.getLines() < 25) IncreaseBetLines();
-    while (s.getBet() < 10) IncreaseBetValue();
+    while (s.getLines() < 25)
+        IncreaseBetLines();
+    while (s.getBet() < 10)
+        IncreaseBetValue();
 }
 
 void gManager::OnBackClick() {
@@ -414,15 +484,14 @@ void gManager::OnPrizeSceneClick() {
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();
-    if (platform::Object* parent = LeafParent.get()) {
-        for (uint32_t k = 0; k < 25; ++k) {
-            platform::Object* leaf = parent->child(std::to_string(k));
-            if (auto* image = leaf ? leaf->get<platform::Image>() : nullptr) tint(image, k < lines ? 1.0f : 0.2f);
-        }
+    for (uint32_t k = 0; k < uint32_t(SlotDefs::kLines); ++k) {
+        platform::Object* leaf = LeafParent->child(std::to_string(k));
+        if (auto* image = leaf ? leaf->get<platform::Image>() : nullptr)
+            tint(*image, k < lines ? 1.0f : 0.2f);
     }
-    const float jackpotOpacity = lines > 24 && slot().getBet() >= 2 ? 1.0f : 0.4f;
-    tint(jack1, jackpotOpacity);
-    tint(jack2, jackpotOpacity);
+    const float jackpotOpacity = slot().isJackpotOn() ? 1.0f : 0.4f;
+    tint(*jack1, jackpotOpacity);
+    tint(*jack2, jackpotOpacity);
 }
 
 // ---------------------------------------------------------------- simulation mode

@@ -7,27 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "engine/Slot.h"
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
+#include "table/Manager.h"
 
 namespace selva::table {
-
-class Manager;
 
 // "1000,00": the payout with a comma before its last two digits.
 std::string jackpotText(uint32_t payout);
 // The step of the credit count-up when `remaining` credits are still to be counted.
 int32_t countUpStep(int32_t remaining);
-// A label's text read as a signed 32-bit decimal number; 0 when it is not one.
-int32_t labelNumber(const platform::Label* label);
+using platform::labelNumber;
 
 class gManager : public platform::Component {
 public:
     std::vector<platform::ObjectRef> BackReels;
-    std::array<int32_t, 15> characters{};
-    std::array<int32_t, 15> winners{};
+    std::array<int32_t, SlotDefs::kCells> characters{};
+    std::array<int32_t, SlotDefs::kCells> winners{};
     // The engine's own bonus board after the first spin; a board of zeros until then.
     const BonusBoard* bonusValues = &noBonusValues_;
     platform::ObjectRef ImageParent, LineParent, LeafParent;
@@ -48,6 +46,7 @@ public:
 
     bool playFlash = false;
     bool isBonus = false;
+    // While one is set the presentation waits for its overlay; only overlayClosed() clears them.
     bool awardingSena = false;
     bool awardingJackpot = false;
     bool awardingBonus = false;
@@ -66,6 +65,9 @@ public:
     void OnBackClick();
     void OnPrizeSceneClick();
 
+    // The one way the table is released when its open overlay closes (Manager.EndBonus).
+    void overlayClosed();
+
     // For tests and tools: presentations finished since the screen loaded, simulation runs
     // finished, and whether the line countdown runs.
     int32_t presentationsFinished() const { return ad; }
@@ -83,20 +85,36 @@ private:
     void UpdateLeafs();
     void playPrizeSound();
     void setBackReels(bool active);
+    void showOutcome(const SpinOutcome& outcome);
+    // Sets the flag the presentation waits on and opens the overlay; one that cannot be built
+    // releases the table at once rather than leave it waiting.
+    void openOverlay(bool& awarding, const platform::Template& overlay);
     bool openBonusScreen();
 
     platform::Sequence Begin();
     // The presentation of a spin; `resumed` presents only the bonus the engine was left in.
     platform::Sequence hi(bool resumed);
+    // Its numbered steps.
+    platform::Sequence reelsStart();
+    platform::Sequence creditAfterBet();
+    platform::Sequence reelStops();
+    platform::Sequence reelsStopped();
+    platform::Sequence prize();
+    platform::Sequence lines();
+    platform::Sequence awards();
+    platform::Sequence bonusGame();
+    platform::Sequence payment(int32_t amount);
+    void presentationEnd();
     platform::Sequence PlayFlashing();
     platform::Sequence DisableLines();
     platform::Sequence simulator();
 
-    Manager* m = nullptr;
-    shell::GameManager* gm = nullptr;
+    Manager* m = nullptr;             // the spin driver beside this component
+    core::GameManager* gm = nullptr;  // the application object
     float lineDisplay = 0.0f;
     bool lineDisplayDisableBool = false;
     int32_t ad = 0;
+    bool hasPrize = false;  // the spin has a line or column prize; set when the reels stop
     BonusBoard noBonusValues_{};
     platform::SequenceId flashing_ = 0;
     int32_t simulationsFinished_ = 0;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/GameConfig.h"
+#include "core/GameConfig.h"
 
-namespace selva::shell {
+namespace selva::core {
 namespace {
 namespace fs = std::filesystem;
 
@@ -65,4 +65,4 @@ TEST_F(GameConfigTest, ThePlayersFileFollowsXdgConfigHome) {
 }
 
 }  // namespace
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -12,7 +12,7 @@
 
 #include "app/Game.h"
 #include "platform/Runtime.h"
-#include "shell/GameManager.h"
+#include "core/GameManager.h"
 #include "tests/support/RunCommand.h"
 
 namespace selva::app {
@@ -49,8 +49,8 @@ protected:
         return -1;
     }
 
-    static shell::GameManager& gm(GameSession& session) {
-        return *session.runtime().find("m")->get<shell::GameManager>();
+    static core::GameManager& gm(GameSession& session) {
+        return *session.runtime().find("m")->get<core::GameManager>();
     }
 
     fs::path dir;

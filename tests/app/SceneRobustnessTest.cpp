@@ -10,6 +10,7 @@
 
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
+#include "core/Lookup.h"
 #include "shell/Shell.h"
 #include "table/Table.h"
 
@@ -74,7 +75,8 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
             rt.setScenesFolder(dir);
             platform::HeadlessBackend backend;
             rt.setRenderBackend(&backend);
-            shell::registerShellComponents(rt, {});
+            core::registerCoreComponents(rt, {});
+            shell::registerShellComponents(rt);
             table::registerTableComponents(rt);
             const auto error = rt.openScreen(name);
             if (error) {

@@ -58,7 +58,10 @@ TEST_F(RuntimeTest, LookupsByNameIndexAndPath) {
     EXPECT_EQ(panel->childCount(), 5u);
     EXPECT_EQ(panel->child("2"), panel->child(2));
     EXPECT_EQ(panel->child(3)->name(), "Hidden");
-    EXPECT_EQ(panel->findPath("3"), panel->child(3));  // no child named "3": by index
+    // A number is a name like any other; "[n]" is the n-th child.
+    EXPECT_EQ(panel->findPath("3"), nullptr);
+    EXPECT_EQ(panel->findPath("[3]"), panel->child(3));
+    EXPECT_EQ(panel->findPath("[2]"), panel->child(2));
     EXPECT_EQ(panel->child(9), nullptr);
     EXPECT_EQ(panel->child("Nope"), nullptr);
     EXPECT_EQ(rt.find("Panel/Spin"), panel->child(4));
@@ -69,6 +72,29 @@ TEST_F(RuntimeTest, LookupsByNameIndexAndPath) {
     panel->setActive(false);
     EXPECT_EQ(rt.find("Panel"), nullptr);
     EXPECT_EQ(rt.find("Spin"), nullptr);
+}
+
+TEST_F(RuntimeTest, AReportedLookupSaysWhoLookedForWhatAndWhereItBroke) {
+    Component& asking = *rt.find("Board")->get<Probe>();
+    struct Case {
+        const char* path;
+        const char* logged;
+    };
+    for (const Case c :
+         {Case{"Nowhere", "Probe on \"Board\" looked for \"Nowhere\": no live object \"Nowhere\""},
+          Case{"Panel/Nope", "looked for \"Panel/Nope\": \"Panel\" has no child \"Nope\""},
+          Case{"Panel/[7]", "\"Panel\" has no child [7] (it has 5)"},
+          Case{"Panel/Hidden", "\"Hidden\" is not active"}}) {
+        rt.log().clearCaptured();
+        EXPECT_EQ(rt.findOrReport(c.path, asking), nullptr) << c.path;
+        ASSERT_EQ(rt.log().captured().size(), 1u) << c.path;
+        EXPECT_EQ(rt.log().captured()[0].level, Log::Level::Error);
+        EXPECT_NE(rt.log().captured()[0].text.find(c.logged), std::string::npos)
+            << rt.log().captured()[0].text;
+    }
+    rt.log().clearCaptured();
+    EXPECT_EQ(rt.findOrReport("Panel/[4]", asking), rt.find("Panel/Spin"));
+    EXPECT_TRUE(rt.log().captured().empty());
 }
 
 TEST_F(RuntimeTest, RectsInDesignPixelsBecomeWorldUnits) {
@@ -166,7 +192,8 @@ TEST_F(RuntimeTest, SwitchingScreensKeepsKeptObjectsAndStartsTheNewScreenInFileO
     EXPECT_FALSE(boardRef);
     EXPECT_EQ(rt.find("Board"), nullptr);
     EXPECT_EQ(rt.find("m"), m);
-    EXPECT_EQ(journalWith("start"), (std::vector<std::string>{"start first", "start second", "start third"}));
+    EXPECT_EQ(journalWith("start"),
+              (std::vector<std::string>{"start first", "start second", "start third"}));
     EXPECT_EQ(journalWith("start m").size(), 0u);  // a kept object does not start again
     EXPECT_EQ(rt.objectCount(), 4u);
 }
@@ -196,7 +223,7 @@ TEST_F(RuntimeTest, TemplatesInstantiateWithTheirOwnNamesAndAreDestroyedAtTheEnd
 
     const ObjectRef ref = a->ref();
     a->destroy();
-    EXPECT_TRUE(ref);  // still there until the frame ends
+    EXPECT_TRUE(ref);                // still there until the frame ends
     EXPECT_EQ(rt.find("Bonus"), b);  // but no longer found
     rt.advance(1.0f / 60);
     EXPECT_FALSE(ref);
@@ -219,9 +246,10 @@ TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
 
     Animator* animator = bonus->child("Inner")->get<Animator>();
     animator->setBool("go", true);
-    for (int i = 0; i < 15; ++i) rt.advance(1.0f / 60);  // a quarter of the bob's period
+    for (int i = 0; i < 15; ++i)
+        rt.advance(1.0f / 60);  // a quarter of the bob's period
     pictures = commandsOf<DrawPicture>(rt.buildFrame());
-    EXPECT_NEAR(pictures.back().rect.y, 175 - 0.5f * 45, 1.0);  // half a unit up
+    EXPECT_NEAR(pictures.back().rect.y, 175 - 0.5f * 45, 1.0);     // half a unit up
     EXPECT_NEAR(bonus->child("Inner")->position().y, 0.0f, 1e-5);  // logic position untouched
     animator->setEnabled(false);
     pictures = commandsOf<DrawPicture>(rt.buildFrame());

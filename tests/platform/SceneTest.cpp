@@ -32,19 +32,82 @@ TEST_P(SceneErrors, StopTheLoadWithFilePathAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SceneErrors,
-    ::testing::Values(BadScene{"MissingObject", "/objects/1/components/0/target", "no object \"Nowhere/3\""},
-                      BadScene{"MissingPicture", "/objects/1/components/0/picture", "no picture \"nothing\""},
-                      BadScene{"MissingClip", "/objects/1/components/0/clip", "no clip \"silence\""},
-                      BadScene{"MissingTemplate", "/objects/1/components/0/bonus", "no template \"Bonus9\""},
-                      BadScene{"MissingHandler", "/objects/1/components/1/onClick/0/call",
-                               "no handler \"Nope\" on Probe"},
-                      BadScene{"WrongType", "/objects/1/components/0/fontSize", "expected a number, got a string"},
-                      BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
-                      BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
-                      BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
-                               "no picture \"nothing\""},
-                      BadScene{"Malformed", "", "malformed JSON"},
-                      BadScene{"NoSuchScreen", "", "cannot read the file"}));
+    ::testing::Values(
+        BadScene{"MissingObject", "/objects/1/components/0/target", "no object \"Nowhere/3\""},
+        BadScene{"MissingPicture", "/objects/1/components/0/picture", "no picture \"nothing\""},
+        BadScene{"MissingClip", "/objects/1/components/0/clip", "no clip \"silence\""},
+        BadScene{"MissingTemplate", "/objects/1/components/0/bonus", "no template \"Bonus9\""},
+        BadScene{"MissingHandler", "/objects/1/components/1/onClick/0/call",
+                 "no handler \"Nope\" on Probe"},
+        BadScene{"WrongType", "/objects/1/components/0/fontSize",
+                 "expected a number, got a string"},
+        BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
+        BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
+        BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
+                 "no picture \"nothing\""},
+        BadScene{"MissingChildName", "/objects/1/components/0/target",
+                 "no object \"Row/2\": \"Row\" has no child \"2\""},
+        BadScene{"IndexOutOfRange", "/objects/1/components/0/target",
+                 "no object \"Row/[3]\": \"Row\" has no child [3] (it has 3)"},
+        BadScene{"RequiredUnset", "/objects/1/components/0/label",
+                 "required field \"label\" is not set"},
+        BadScene{"RequiredEmpty", "/objects/2/components/0/pictures",
+                 "required field \"pictures\" is empty"},
+        BadScene{"Malformed", "", "malformed JSON"},
+        BadScene{"NoSuchScreen", "", "cannot read the file"}));
+
+TEST_F(RuntimeFixture, AnIndexInAPathPicksThatChildWhateverItsName) {
+    ASSERT_FALSE(rt.openScreen("IndexedPath"));
+    EXPECT_EQ(rt.find("A")->get<Probe>()->target.get(), rt.find("Row/Three"));
+    EXPECT_EQ(rt.find("Row/[0]"), rt.find("Row/0"));
+}
+
+TEST_F(RuntimeFixture, ATemplateInAFileOfItsOwnIsInstantiatedLikeOneInTheScreensFile) {
+    ASSERT_FALSE(rt.openScreen("Framed"));
+    const Template& popup = rt.find("Board")->get<Probe>()->bonus;
+    ASSERT_TRUE(popup.valid());
+    Object* instance = rt.instantiate(popup);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->name(), "Popup");
+    EXPECT_EQ(instance->layer(), 4);
+    rt.advance(0.1f);
+    Probe* inside = instance->get<Probe>();
+    EXPECT_EQ(inside->target.get(), instance->child("Inner"));
+    // Its own templates live in its file.
+    Object* coin = rt.instantiate(inside->bonus);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->get<Image>()->picture.name, "leaf");
+}
+
+struct BadTemplateFile {
+    const char* screen;
+    const char* file;
+    const char* path;
+    const char* reason;
+};
+
+class TemplateFileErrors : public RuntimeFixture,
+                           public ::testing::WithParamInterface<BadTemplateFile> {};
+
+TEST_P(TemplateFileErrors, StopTheScreensLoadNamingTheTemplateFile) {
+    const BadTemplateFile c = GetParam();
+    const auto error = rt.openScreen(c.screen);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->file.find(c.file), std::string::npos) << error->message();
+    EXPECT_EQ(error->path, c.path) << error->message();
+    EXPECT_NE(error->reason.find(c.reason), std::string::npos) << error->message();
+    EXPECT_EQ(rt.find("Ok"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TemplateFileErrors,
+    ::testing::Values(
+        BadTemplateFile{"BrokenFile", "BrokenFile.Popup.json",
+                        "/template/children/0/components/0/picture", "no picture \"nothing\""},
+        BadTemplateFile{"BrokenNested", "BrokenNested.Popup.json",
+                        "/templates/Coin/components/0/picture", "no picture \"nothing\""},
+        BadTemplateFile{"MissingTemplate", "MissingTemplate.json", "/objects/1/components/0/bonus",
+                        "nor in MissingTemplate.Bonus9.json"}));
 
 TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {
     const auto error = rt.openScreen("WrongType");

@@ -57,6 +57,50 @@ public:
         co_await nextFrame();
         throw std::runtime_error("bad step");
     }
+    // Steps that await sub-steps, two levels deep; every line carries the time it ran at.
+    void at(const std::string& what) {
+        out->push_back(what + " " + std::to_string(rt->time()).substr(0, 4));
+    }
+    Sequence presentation() {
+        at("begin");
+        co_await reels();
+        at("after reels");
+        co_await wait(0.25f);
+        at("end");
+    }
+    Sequence reels() {
+        at("reels start");
+        co_await column();
+        co_await column();
+        at("reels stop");
+    }
+    Sequence column() {
+        co_await wait(0.5f);
+        at("column");
+    }
+    Sequence quickSteps() {
+        at("quick");
+        co_return;
+    }
+    Sequence callsQuickSteps() {
+        co_await quickSteps();
+        at("after quick");
+    }
+    Sequence callsFailingSteps() {
+        co_await throwsAfterFrame();
+        at("never");
+    }
+    bool released = false;
+    Sequence waitsUntilReleased(std::string name) {
+        const auto isReleased = [this] { return released; };
+        co_await waitUntil(isReleased, 0.5f);
+        at(name);
+    }
+    Sequence pollsUntilReleased(std::string name) {
+        while (!released)
+            co_await wait(0.5f);
+        at(name);
+    }
 };
 
 class SequenceTest : public RuntimeFixture {
@@ -83,7 +127,8 @@ TEST_P(WaitTiming, EndsOnTheFirstFrameThatReachesStartPlusWait) {
     double at = -1;
     uint64_t frame = 0;
     d.startSequence(d.waitOnce(c.seconds, &at, &frame));
-    for (int i = 0; i < 200 && frame == 0; ++i) rt.advance(c.dt);
+    for (int i = 0; i < 200 && frame == 0; ++i)
+        rt.advance(c.dt);
     EXPECT_EQ(frame, c.frame);
     EXPECT_GE(at + 1e-6, c.seconds);
     EXPECT_LT(at - c.dt, c.seconds + 1e-6);
@@ -91,8 +136,9 @@ TEST_P(WaitTiming, EndsOnTheFirstFrameThatReachesStartPlusWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitTiming,
                          ::testing::Values(WaitCase{0.25f, 0.5f, 2}, WaitCase{0.25f, 0.6f, 3},
-                                           WaitCase{1.0f / 60, 0.1f, 6}, WaitCase{1.0f / 60, 1.0f, 60},
-                                           WaitCase{0.25f, 0.0f, 1}, WaitCase{0.5f, 0.1f, 1}));
+                                           WaitCase{1.0f / 60, 0.1f, 6},
+                                           WaitCase{1.0f / 60, 1.0f, 60}, WaitCase{0.25f, 0.0f, 1},
+                                           WaitCase{0.5f, 0.1f, 1}));
 
 TEST_F(SequenceTest, AWaitStartedInATickIsMeasuredFromThatFrame) {
     Driver& d = driver("d");
@@ -101,7 +147,8 @@ TEST_F(SequenceTest, AWaitStartedInATickIsMeasuredFromThatFrame) {
     double at = -1;
     uint64_t frame = 0;
     d.startSequence(d.waitOnce(0.5f, &at, &frame));
-    while (frame == 0) rt.advance(0.25f);
+    while (frame == 0)
+        rt.advance(0.25f);
     EXPECT_DOUBLE_EQ(at, 1.0);
 }
 
@@ -129,6 +176,72 @@ TEST_F(SequenceTest, ASequenceStartedInsideAnotherRunsItsFirstStepAtOnce) {
     EXPECT_EQ(rt.scheduler().runningCount(), 0u);
 }
 
+TEST_F(SequenceTest, AwaitedSubStepsRunInPlaceAndTheCallerGoesOnWhenTheyEnd) {
+    Driver& d = driver("d");
+    d.startSequence(d.presentation());
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin 0.00", "reels start 0.00"}));
+    for (int i = 0; i < 8; ++i)
+        rt.advance(0.25f);
+    EXPECT_EQ(journalWith("tick").size(), 8u);
+    EXPECT_EQ(journalWith("column"), (std::vector<std::string>{"column 0.50", "column 1.00"}));
+    // The caller's next step runs in the frame the sub-steps end in, not one later.
+    EXPECT_EQ(journalWith("reels stop"), std::vector<std::string>{"reels stop 1.00"});
+    EXPECT_EQ(journalWith("after reels"), std::vector<std::string>{"after reels 1.00"});
+    EXPECT_EQ(journalWith("end"), std::vector<std::string>{"end 1.25"});
+    EXPECT_EQ(rt.scheduler().runningCount(), 0u);
+}
+
+TEST_F(SequenceTest, SubStepsWithoutAWaitFinishWithinTheCallersStep) {
+    Driver& d = driver("d");
+    d.startSequence(d.callsQuickSteps());
+    EXPECT_EQ(journal, (std::vector<std::string>{"quick 0.00", "after quick 0.00"}));
+    EXPECT_EQ(rt.scheduler().runningCount(), 0u);
+}
+
+TEST_F(SequenceTest, AnErrorInSubStepsEndsTheirCaller) {
+    Driver& d = driver("d");
+    d.startSequence(d.callsFailingSteps());
+    rt.advance(0.1f);
+    rt.advance(0.1f);
+    EXPECT_TRUE(rt.log().contains("A timed sequence stopped on an error: bad step"));
+    EXPECT_EQ(journalWith("never").size(), 0u);
+    EXPECT_EQ(rt.scheduler().runningCount(), 0u);
+}
+
+TEST_F(SequenceTest, DestroyingTheOwnerWhileSubStepsWaitEndsTheWholeChain) {
+    Driver& d = driver("d");
+    d.startSequence(d.presentation());
+    rt.advance(0.5f);
+    d.object().destroy();
+    rt.advance(0.5f);
+    rt.advance(0.5f);
+    EXPECT_EQ(journalWith("column").size(), 1u);
+    EXPECT_EQ(journalWith("end").size(), 0u);
+    EXPECT_EQ(rt.scheduler().runningCount(), 0u);  // and the sanitizer build finds no frame leaked
+}
+
+TEST_F(SequenceTest, WaitUntilTestsAtItsCadenceExactlyLikeAPollingLoop) {
+    Driver& d = driver("d");
+    d.startSequence(d.waitsUntilReleased("awaited"));
+    d.startSequence(d.pollsUntilReleased("polled"));
+    for (int i = 0; i < 7; ++i)
+        rt.advance(0.1f);  // 0.7 s
+    EXPECT_TRUE(journalWith("awaited").empty());
+    d.released = true;
+    for (int i = 0; i < 10; ++i)
+        rt.advance(0.1f);
+    // Released at 0.7 s, both see it at their test at 1.0 s.
+    EXPECT_EQ(journalWith("awaited"), std::vector<std::string>{"awaited 1.00"});
+    EXPECT_EQ(journalWith("polled"), std::vector<std::string>{"polled 1.00"});
+}
+
+TEST_F(SequenceTest, WaitUntilGoesOnAtOnceWhenTheConditionAlreadyHolds) {
+    Driver& d = driver("d");
+    d.released = true;
+    d.startSequence(d.waitsUntilReleased("awaited"));
+    EXPECT_EQ(journal, std::vector<std::string>{"awaited 0.00"});
+}
+
 TEST_F(SequenceTest, DestroyingAnObjectEndsItsSequencesEvenWhenDueInTheSameFrame) {
     Driver& killer = driver("killer");
     Driver& victim = driver("victim");
@@ -154,7 +267,8 @@ TEST_F(SequenceTest, DestroyingAnObjectEndsItsSequencesEvenWhenDueInTheSameFrame
 TEST_F(SequenceTest, ASequenceThatDestroysItsOwnObjectFinishesItsStepAndStops) {
     Driver& d = driver("d");
     d.startSequence(d.destroyOwnObjectThenWait());
-    for (int i = 0; i < 20; ++i) rt.advance(0.1f);
+    for (int i = 0; i < 20; ++i)
+        rt.advance(0.1f);
     EXPECT_EQ(journalWith("after own destroy").size(), 1u);
     EXPECT_EQ(journalWith("never").size(), 0u);
     EXPECT_EQ(rt.find("d"), nullptr);

@@ -28,7 +28,8 @@ TEST(RandomTest, IntegersStayInTheHalfOpenRangeAndCoverIt) {
         ++seen[v];
     }
     ASSERT_EQ(seen.size(), 6u);
-    for (const auto& [value, n] : seen) EXPECT_NEAR(n, 10000, 500) << value;  // about 5 sigma
+    for (const auto& [value, n] : seen)
+        EXPECT_NEAR(n, 10000, 500) << value;  // about 5 sigma
     EXPECT_EQ(r.range(5, 5), 5);
     EXPECT_EQ(r.range(5, 1), 5);
     const int wide = r.range(INT32_MIN, INT32_MAX);
@@ -75,7 +76,10 @@ TEST_P(LanguageTest, FollowsLcAllThenLcMessagesThenLang) {
     const LocaleCase c = GetParam();
     auto lookup = [&c](const char* name) -> const char* {
         const std::string n(name);
-        return n == "LC_ALL" ? c.lcAll : n == "LC_MESSAGES" ? c.lcMessages : n == "LANG" ? c.lang : nullptr;
+        return n == "LC_ALL"        ? c.lcAll
+               : n == "LC_MESSAGES" ? c.lcMessages
+               : n == "LANG"        ? c.lang
+                                    : nullptr;
     };
     EXPECT_EQ(Device::languageFromEnvironment(lookup), c.expected);
 }
@@ -141,14 +145,15 @@ TEST_P(BadScriptLine, NamesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadScriptLine,
-                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now", "-1 tap",
-                                           "1.5x tap"));
+                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now",
+                                           "-1 tap", "1.5x tap"));
 
 TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {
     HeadlessBackend backend;
     rt.setRenderBackend(&backend);
     ASSERT_FALSE(rt.openScreen("Start"));
-    auto parsed = parseScript("0.1 click Panel/2\n0.1 screenshot shot.png\n0.2 tap\n0.3 click Missing\n0.4 quit\n");
+    auto parsed = parseScript(
+        "0.1 click Panel/2\n0.1 screenshot shot.png\n0.2 tap\n0.3 click Missing\n0.4 quit\n");
     ASSERT_FALSE(parsed.error);
     ScriptRunner runner(parsed.actions);
     while (!rt.quitRequested()) {
@@ -182,16 +187,20 @@ TEST_F(AudioTest, PlayRestartsTheSetClipAndEndsAfterItsLength) {
     source->clip = {"beep"};  // half a second
     source->play();
     EXPECT_TRUE(source->isPlaying());
-    for (int i = 0; i < 20; ++i) rt.advance(0.02f);  // 0.4 s
+    for (int i = 0; i < 20; ++i)
+        rt.advance(0.02f);  // 0.4 s
     EXPECT_TRUE(source->isPlaying());
     source->play();  // from the beginning again
-    for (int i = 0; i < 20; ++i) rt.advance(0.02f);
+    for (int i = 0; i < 20; ++i)
+        rt.advance(0.02f);
     EXPECT_TRUE(source->isPlaying());
-    for (int i = 0; i < 10; ++i) rt.advance(0.02f);
+    for (int i = 0; i < 10; ++i)
+        rt.advance(0.02f);
     EXPECT_FALSE(source->isPlaying());
     source->loop = true;
     source->play();
-    for (int i = 0; i < 100; ++i) rt.advance(0.02f);
+    for (int i = 0; i < 100; ++i)
+        rt.advance(0.02f);
     EXPECT_TRUE(source->isPlaying());
     source->stop();
     EXPECT_FALSE(source->isPlaying());
@@ -292,7 +301,8 @@ TEST_F(LocalAdsTest, RewardedVideoFinishesAfterFiveSecondsOrReportsSkipAndFailur
     ASSERT_TRUE(ads->isRewardedReady("rewardedVideo"));
     ads->showRewarded("rewardedVideo", record);
     EXPECT_FALSE(ads->isRewardedReady("rewardedVideo"));
-    for (int i = 0; i < 299; ++i) rt.advance(1.0f / 60);
+    for (int i = 0; i < 299; ++i)
+        rt.advance(1.0f / 60);
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(rt.find("AdRewarded/AdCountdown")->get<Label>()->text, "Reward in 1 s");
     rt.advance(1.0f / 60);

@@ -51,6 +51,17 @@ public:
     }
 };
 
+// Declares two fields it cannot work without.
+class Needy : public Component {
+public:
+    Label* label = nullptr;
+    std::vector<Picture> pictures;
+    void bind(Binder& b) override {
+        b.required("label", label);
+        b.required("pictures", pictures);
+    }
+};
+
 inline const char* kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
 
 class RuntimeFixture : public ::testing::Test {
@@ -61,6 +72,7 @@ protected:
         rt.log().setEcho(false);
         rt.log().setCapture(true);
         rt.components().add<Probe>("Probe");
+        rt.components().add<Needy>("Needy");
         rt.pictures().add("leaf", kSvg);
         rt.pictures().add("sun", kSvg);
         PcmClip beep;

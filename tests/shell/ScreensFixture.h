@@ -16,17 +16,20 @@
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
 #include "tests/support/SilentClips.h"
-#include "shell/GameManager.h"
+#include "core/Lookup.h"
 #include "shell/MainMenu.h"
 #include "shell/Shell.h"
 
 namespace selva::shell::test {
 
+using core::GameConfig;
+using core::GameManager;
+
 // Does on its screen's start what the table does to the banner.
 class StandInTable : public platform::Component {
 public:
     void start() override {
-        if (GameManager* gm = findGameManager(runtime())) gm->HideBanner();
+        if (GameManager* gm = core::findGameManager(*this)) gm->HideBanner();
     }
 };
 
@@ -67,13 +70,14 @@ public:
         GameConfig config;
         config.moreGamesUrl = "https://more.example/games";
         config.followUsUrl = "https://follow.example/us";
-        registerShellComponents(rt, config);
+        core::registerCoreComponents(rt, config);
+        registerShellComponents(rt);
         rt.components().add<StandInTable>("StandInTable");
     }
 
     // Opens the splash screen and runs until the main menu is up.
     bool toMenu() {
-        if (rt.openScreen(kSplashScreen)) return false;
+        if (rt.openScreen(core::kSplashScreen)) return false;
         return runUntilScreen("MainMenu");
     }
 

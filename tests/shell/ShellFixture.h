@@ -10,10 +10,13 @@
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
 #include "tests/support/SilentClips.h"
-#include "shell/GameManager.h"
+#include "core/Lookup.h"
 #include "shell/Shell.h"
 
 namespace selva::shell::test {
+
+using core::GameConfig;
+using core::GameManager;
 
 class ShellFixture : public ::testing::Test {
 protected:
@@ -31,8 +34,9 @@ protected:
     }
 
     void startGame() {
-        registerShellComponents(rt, config);
-        const auto error = rt.openScreen(kSplashScreen);
+        core::registerCoreComponents(rt, config);
+        registerShellComponents(rt);
+        const auto error = rt.openScreen(core::kSplashScreen);
         ASSERT_FALSE(error) << error->message();
     }
 

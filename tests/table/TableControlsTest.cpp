@@ -48,9 +48,11 @@ TEST_F(Controls, LinesControlWrapsAndShowsThePlayedLinesForTwoSeconds) {
     EXPECT_EQ(text(table().BetAmountText), "1");
     EXPECT_EQ(clipCount("increaseLines"), 1);
     EXPECT_TRUE(lineVisible(0));
-    for (int k = 1; k < 25; ++k) EXPECT_FALSE(lineVisible(k)) << k;
+    for (int k = 1; k < 25; ++k)
+        EXPECT_FALSE(lineVisible(k)) << k;
     EXPECT_FLOAT_EQ(leafOpacity(rt, 0), 1.0f);
-    for (int k = 1; k < 25; ++k) EXPECT_FLOAT_EQ(leafOpacity(rt, k), 0.2f) << k;
+    for (int k = 1; k < 25; ++k)
+        EXPECT_FLOAT_EQ(leafOpacity(rt, k), 0.2f) << k;
     EXPECT_FLOAT_EQ(table().jack1->color.a, 0.4f);
     EXPECT_FLOAT_EQ(table().jack2->color.a, 0.4f);
     advanceTo(t0 + 1.9);
@@ -70,9 +72,11 @@ TEST_F(Controls, PressesOneSecondApartExtendOneCountdown) {
     }
     EXPECT_EQ(slot.getLines(), 3u);
     advanceTo(last + 1.9);
-    for (int k = 0; k < 3; ++k) EXPECT_TRUE(lineVisible(k)) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(lineVisible(k)) << k;
     advanceTo(last + 2.1);
-    for (int k = 0; k < 3; ++k) EXPECT_FALSE(lineVisible(k)) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(lineVisible(k)) << k;
 }
 
 TEST_F(Controls, JackpotLabelsLightOnlyAtFullLinesAndBetTwo) {
@@ -83,7 +87,8 @@ TEST_F(Controls, JackpotLabelsLightOnlyAtFullLinesAndBetTwo) {
     EXPECT_EQ(text(table().BetMultiplier), "2");
     EXPECT_EQ(text(table().BetAmountText), "50");
     EXPECT_FLOAT_EQ(table().jack1->color.a, 1.0f);
-    for (int n = 0; n < 8; ++n) press("BetObjects/BetChangeButton");
+    for (int n = 0; n < 8; ++n)
+        press("BetObjects/BetChangeButton");
     EXPECT_EQ(slot.getBet(), 10u);
     press("BetObjects/BetChangeButton");
     EXPECT_EQ(slot.getBet(), 1u) << "bet 10 wraps to 1";
@@ -98,8 +103,10 @@ TEST_F(Controls, MaxBetRaisesLinesThenBetWithEverySound) {
         int lineSounds, betSounds;
     } cases[] = {{1, 1, 24, 9}, {20, 3, 5, 7}, {25, 10, 0, 0}};
     for (const auto& c : cases) {
-        while (slot.getLines() != c.lines) slot.lineUp();
-        while (slot.getBet() != c.bet) slot.betUp();
+        while (slot.getLines() != c.lines)
+            slot.lineUp();
+        while (slot.getBet() != c.bet)
+            slot.betUp();
         rt.audio().clearPlays();
         press("BetObjects/MaxBetButton");
         EXPECT_EQ(slot.getLines(), 25u);
@@ -140,7 +147,8 @@ TEST_F(Controls, BackAndPrizeListLeaveWithAClick) {
     press("SpinButton");
     press("BackButton");  // in the middle of the presentation
     frames(1);
-    EXPECT_EQ(rt.screenName(), "MainMenu") << (rt.lastLoadError() ? rt.lastLoadError()->message() : "");
+    EXPECT_EQ(rt.screenName(), "MainMenu")
+        << (rt.lastLoadError() ? rt.lastLoadError()->message() : "");
     EXPECT_EQ(clipCount("buttonClick"), 1);
     // A new visit starts from scratch; the engine keeps its lines and bet.
     enterTable();

@@ -13,8 +13,8 @@
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
 #include "tests/support/SilentClips.h"
-#include "shell/EngineServices.h"
-#include "shell/GameManager.h"
+#include "core/EngineServices.h"
+#include "core/Lookup.h"
 #include "shell/Shell.h"
 #include "table/Manager.h"
 #include "table/Table.h"
@@ -68,9 +68,10 @@ protected:
         auto counting = std::make_unique<CountingAds>();
         ads = counting.get();
         rt.setAds(std::move(counting));
-        shell::registerShellComponents(rt, shell::GameConfig{});
+        core::registerCoreComponents(rt, core::GameConfig{});
+        shell::registerShellComponents(rt);
         registerTableComponents(rt);
-        const auto error = rt.openScreen(shell::kSplashScreen);
+        const auto error = rt.openScreen(core::kSplashScreen);
         EXPECT_FALSE(error) << error->message();
         while (rt.screenName() != "MainMenu" && rt.time() < 2) frames(1);
     }
@@ -138,7 +139,7 @@ protected:
     platform::Object& managerObject() { return *rt.find("Manager"); }
     Manager& manager() { return *managerObject().get<Manager>(); }
     gManager& table() { return *managerObject().get<gManager>(); }
-    shell::GameManager& gm() { return *rt.find("m")->get<shell::GameManager>(); }
+    core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data(Slot& s) { return SlotTestAccess::data(s); }
 
     std::string text(const platform::Label* label) { return label ? label->text : "<none>"; }
@@ -176,7 +177,7 @@ protected:
     MemorySettingsStore settings;
     FixedWallClock clock{selva::test::kStartTime};
     selva::test::ScriptedRandom random;
-    shell::RuntimeLog engineLog;
+    core::RuntimeLog engineLog;
     Slot slot{settings, random, clock, engineLog};
 };
 

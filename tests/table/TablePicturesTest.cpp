@@ -20,7 +20,7 @@ TEST(LabelNumber, ReadsOnlyWholeDecimalNumbers) {
     for (const auto& [text, value] : std::vector<std::pair<std::string, int32_t>>{
              {"9975", 9975}, {"-3", -3}, {"", 0}, {"12a", 0}, {"99999999999", 0}}) {
         label.text = text;
-        EXPECT_EQ(labelNumber(&label), value) << '"' << text << '"';
+        EXPECT_EQ(labelNumber(label), value) << '"' << text << '"';
     }
 }
 
@@ -36,8 +36,9 @@ TEST_F(SenaBoard, ShowsEachNumberCoveredOrNot) {
     enterTable();
     // Board indexes 13, 48, 88, 117, 153 and 195.
     const char* expected[6] = {"sena_board_5_covered", "sena_board_17", "sena_board_30_covered",
-                               "sena_board_40", "sena_board_52", "sena_board_66"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(place(rt, i), expected[i]) << "place " << i;
+                               "sena_board_40",        "sena_board_52", "sena_board_66"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(place(rt, i), expected[i]) << "place " << i;
     EXPECT_EQ(table().senaValues->text, "5 17 30 40 52 66 ");
     EXPECT_EQ(table().senaPrize->text, "200,00");
     EXPECT_EQ(table().senaBall->text, "0");
@@ -47,7 +48,8 @@ TEST_F(SenaBoard, SavedNumbersOutsideTheBoardShowABlankPlace) {
     data(gm().slot).sena = {0, 71, 255, 70, 1, 33};
     data(gm().slot).senaMask = 0b111111;
     enterTable();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(place(rt, i), kSenaBoardBlank) << "place " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(place(rt, i), kSenaBoardBlank) << "place " << i;
     EXPECT_EQ(place(rt, 3), "sena_board_70_covered");
     EXPECT_EQ(place(rt, 4), "sena_board_1_covered");
     EXPECT_EQ(table().senaValues->text, "0 71 255 70 1 33 ");
@@ -55,13 +57,16 @@ TEST_F(SenaBoard, SavedNumbersOutsideTheBoardShowABlankPlace) {
 
 TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     enterTableWithScriptedEngine();
-    const std::string before = rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name;
+    const std::string before =
+        rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name;
     queueSpin(kLosing, true, 42);
     const double t0 = press("SpinButton");
-    EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name, before);
+    EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
+              before);
     advanceTo(t0 + 1.16);
     EXPECT_EQ(table().senaBall->text, "42");
-    EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name, "sena_ball_42");
+    EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
+              "sena_ball_42");
     EXPECT_EQ(gm().senaCovered, std::vector<int32_t>{42});
 }
 
@@ -69,7 +74,9 @@ TEST(GeneratedPictures, EveryBallAndBoardNumberIsDrawnDigitByDigit) {
     // Each digit is one stroked path; a 0..9 slip would show the wrong number.
     auto paths = [](const std::string& svg) {
         int n = 0;
-        for (std::size_t at = svg.find("<path transform"); at != std::string::npos; at = svg.find("<path transform", at + 1)) ++n;
+        for (std::size_t at = svg.find("<path transform"); at != std::string::npos;
+             at = svg.find("<path transform", at + 1))
+            ++n;
         return n;
     };
     EXPECT_EQ(paths(senaBallSvg(7)), 1);

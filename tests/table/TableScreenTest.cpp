@@ -16,9 +16,9 @@ const SlotGrid kPays11 = grid("51210 03391 30002");
 const SlotGrid kPays149 = grid("33384 30133 22220");
 const SlotGrid kPays150 = grid("22220 26120 03007");
 const SlotGrid kPays250 = grid("44428 04142 44542");
-const SlotGrid kColumn2 = grid("12022 43000 62000");      // column line of column 2 alone, pays 10
-const SlotGrid kJaguarRun = grid("05321 45151 05103");    // bonus 4, no table prize
-const SlotGrid kFourNines = grid("82313 69999 94020");    // a jackpot at bet 2, no table prize
+const SlotGrid kColumn2 = grid("12022 43000 62000");    // column line of column 2 alone, pays 10
+const SlotGrid kJaguarRun = grid("05321 45151 05103");  // bonus 4, no table prize
+const SlotGrid kFourNines = grid("82313 69999 94020");  // a jackpot at bet 2, no table prize
 
 using Presentation = TableFixture;
 
@@ -58,7 +58,8 @@ TEST_F(Presentation, LosingSpinFollowsTheTimelineAndEndsAt115) {
     EXPECT_TRUE(prizeSounds().empty());
     EXPECT_EQ(clipCount("coins"), 0);
     const auto lines = logLines();
-    for (const char* milestone : {"Playing Paid Animation", "Playing Lines", "Playing Bonuses", "Paying Bonus Amount"})
+    for (const char* milestone :
+         {"Playing Paid Animation", "Playing Lines", "Playing Bonuses", "Paying Bonus Amount"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), milestone), 1) << milestone;
 }
 
@@ -68,7 +69,10 @@ TEST_F(Presentation, PrizeSoundFollowsThePrizeInBets) {
         const SlotGrid* grid;
         uint32_t prize;
         const char* sound;
-    } cases[] = {{&kPays10, 10, "prize1"}, {&kPays11, 11, "prize2"}, {&kPays149, 149, "prize2"}, {&kPays150, 150, "prize3"}};
+    } cases[] = {{&kPays10, 10, "prize1"},
+                 {&kPays11, 11, "prize2"},
+                 {&kPays149, 149, "prize2"},
+                 {&kPays150, 150, "prize3"}};
     for (const auto& c : cases) {
         rt.audio().clearPlays();
         queueSpin(*c.grid);
@@ -93,17 +97,18 @@ TEST_F(Presentation, WinningSpinShowsItsLinesCountsUpAndFlashes) {
     advanceTo(t0 + 1.34);
     EXPECT_FALSE(lineVisible(std::countr_zero(mask)));
     advanceTo(t0 + 1.36);
-    for (int k = 0; k < 25; ++k) EXPECT_EQ(lineVisible(k), ((mask >> k) & 1u) != 0) << "line " << k;
+    for (int k = 0; k < 25; ++k)
+        EXPECT_EQ(lineVisible(k), ((mask >> k) & 1u) != 0) << "line " << k;
 
     // The payment shows 250 at 1.95 s and the count-up starts at 2.45 s, one step per frame.
     advanceTo(t0 + 1.96);
     EXPECT_EQ(text(table().prizePlate), "250");
-    const int32_t before = labelNumber(table().CreditPlate);
+    const int32_t before = labelNumber(*table().CreditPlate);
     std::vector<int32_t> steps;
     int32_t last = before;
     while (table().fastForward != 0) {
         frames(1);
-        const int32_t now = labelNumber(table().CreditPlate);
+        const int32_t now = labelNumber(*table().CreditPlate);
         if (now != last) steps.push_back(now - last);
         last = now;
     }
@@ -136,7 +141,9 @@ TEST(CountUp, StepsAddUpTheWayTheCreditRises) {
     const struct {
         int32_t amount;
         std::vector<std::pair<int32_t, int>> runs;  // step, how many times
-    } cases[] = {{5, {{1, 5}}}, {12, {{10, 1}, {1, 2}}}, {250, {{100, 2}, {10, 4}, {1, 10}}},
+    } cases[] = {{5, {{1, 5}}},
+                 {12, {{10, 1}, {1, 2}}},
+                 {250, {{100, 2}, {10, 4}, {1, 10}}},
                  {20000, {{100, 199}, {10, 9}, {1, 10}}}};
     for (const auto& c : cases) {
         std::vector<std::pair<int32_t, int>> runs;
@@ -204,12 +211,14 @@ TEST_F(Presentation, TraceOfAColumnWin) {
         "using prize",
     };
     auto lines = logLines();
-    const auto first = std::find(lines.begin(), lines.end(), "0zzzz0");  // after the engine's own lines
+    const auto first =
+        std::find(lines.begin(), lines.end(), "0zzzz0");  // after the engine's own lines
     lines.erase(lines.begin(), first);
     lines.resize(std::min(lines.size(), expected.size()));
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(slot.getLinePrizeMask() & (1u << 22));
-    for (int c = 0; c < 15; ++c) EXPECT_EQ(table().winners[c], c % 5 == 2 ? 1 : 0) << "cell " << c;
+    for (int c = 0; c < 15; ++c)
+        EXPECT_EQ(table().winners[c], c % 5 == 2 ? 1 : 0) << "cell " << c;
     EXPECT_EQ(table().characters[7], 0) << "column 2 of the middle row";
     EXPECT_EQ(table().characters[5], 4);
     EXPECT_EQ(table().bonusValues, &slot.getBonusValues());
@@ -235,7 +244,8 @@ TEST_F(Presentation, SenaWinIsHandedToItsOverlay) {
     slot.setDebugSena(true);
     gm().senaCovered = {13, 25};
     queueSpin(kLosing, true);
-    for (int k = 0; k < 6; ++k) random.push(12 * k + 2);  // the new card
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);  // the new card
     const double t0 = press("SpinButton");
     ASSERT_EQ(slot.getSenaPrize(), 20000u);
     advanceTo(t0 + 1.16);
@@ -331,14 +341,16 @@ TEST_F(Presentation, SimulationRunReportsAHundredThousandHands) {
     const uint32_t linesBefore = gm().slot.getLines();
     press("SpinButton");
     EXPECT_EQ(table().fastForward, 0) << "the run presents nothing";
-    while (table().simulationsFinished() == 0 && rt.time() < 120) frames(1);
+    while (table().simulationsFinished() == 0 && rt.time() < 120)
+        frames(1);
     ASSERT_EQ(table().simulationsFinished(), 1);
     const auto lines = logLines();
     const auto start = std::find(lines.begin(), lines.end(), "SIMULATING START. PLEASE WAIT!");
     ASSERT_NE(start, lines.end());
     ASSERT_LT(start + 1, lines.end());
     EXPECT_EQ(start[1], "LINES " + std::to_string(linesBefore) + " BET 10");
-    const auto hands = std::find_if(start, lines.end(), [](const std::string& l) { return l.rfind("HANDS ", 0) == 0; });
+    const auto hands = std::find_if(start, lines.end(),
+                                    [](const std::string& l) { return l.rfind("HANDS ", 0) == 0; });
     ASSERT_NE(hands, lines.end());
     EXPECT_EQ(*hands, "HANDS 100000");
     EXPECT_EQ(lines.back(), "SIMULATING END");

@@ -1,10 +1,10 @@
-#include "shell/GameConfig.h"
+#include "core/GameConfig.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-namespace selva::shell {
+namespace selva::core {
 namespace {
 
 void readString(const nlohmann::json& json, const char* key, std::string& target,
@@ -47,4 +47,4 @@ std::filesystem::path playerConfigFile() {
     return {};
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -5,14 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/EngineServices.h"
+#include "core/GameConfig.h"
+#include "core/Screens.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Runtime.h"
-#include "shell/EngineServices.h"
-#include "shell/GameConfig.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 class GameManager : public platform::Component {
 public:
@@ -49,8 +50,9 @@ public:
     bool soundEffectsOn() const;
     const GameConfig& config() const { return config_; }
 
-    platform::Clip buttonClick, increaseLines, increaseBet, stopSpinningClip, dailyRewardCollectClip,
-        clickFrogBonus2, badSun, goodSun, bonus1BG, bonus2BG, bonus3BG, bonus4BG, bonus5BG, bonus6BG;
+    platform::Clip buttonClick, increaseLines, increaseBet, stopSpinningClip,
+        dailyRewardCollectClip, clickFrogBonus2, badSun, goodSun, bonus1BG, bonus2BG, bonus3BG,
+        bonus4BG, bonus5BG, bonus6BG;
     std::vector<platform::Clip> prizeList;
     platform::AudioSource* aud = nullptr;
     platform::AudioSource* spinPlayer = nullptr;
@@ -78,7 +80,4 @@ public:
     std::vector<int32_t> senaCovered;
 };
 
-// The screen the game opens with; its "m" carries the GameManager.
-inline constexpr const char* kSplashScreen = "Splash";
-
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace selva::shell {
+namespace selva::core {
 
 struct GameConfig {
     std::string bannerAdUnit;
@@ -29,4 +29,4 @@ ConfigLoad loadGameConfig(const std::vector<std::filesystem::path>& files);
 // $XDG_CONFIG_HOME/selva/config.json, or ~/.config/selva/config.json; empty when neither is set.
 std::filesystem::path playerConfigFile();
 
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -9,7 +9,7 @@
 #include "engine/Services.h"
 #include "platform/Runtime.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 class RuntimeSettingsStore final : public SettingsStore {
 public:
@@ -52,4 +52,4 @@ private:
     platform::Runtime& runtime_;
 };
 
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -1,6 +1,6 @@
-#include "shell/EngineServices.h"
+#include "core/EngineServices.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 SettingsStore::Key RuntimeSettingsStore::prepareKey(std::string_view name) {
     for (Key key = 0; key < names_.size(); ++key) {
@@ -30,4 +30,4 @@ DateTime RuntimeWallClock::now() const {
             int64_t(wall.utcOffsetSeconds) * DateTime::kTicksPerSecond};
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core

@@ -1,0 +1,147 @@
+#include "core/GameManager.h"
+
+namespace selva::core {
+
+using platform::Clip;
+
+GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
+    : settingsStore_(runtime),
+      randomSource_(runtime),
+      wallClock_(runtime),
+      engineLog_(runtime),
+      config_(std::move(config)),
+      slot(settingsStore_, randomSource_, wallClock_, engineLog_) {}
+
+void GameManager::bind(platform::Binder& b) {
+    b.required("buttonClick", buttonClick);
+    b.required("increaseLines", increaseLines);
+    b.required("increaseBet", increaseBet);
+    b.required("stopSpinningClip", stopSpinningClip);
+    b.required("dailyRewardCollectClip", dailyRewardCollectClip);
+    b.required("clickFrogBonus2", clickFrogBonus2);
+    b.required("badSun", badSun);
+    b.required("goodSun", goodSun);
+    b.required("bonus1BG", bonus1BG);
+    b.required("bonus2BG", bonus2BG);
+    b.required("bonus3BG", bonus3BG);
+    b.required("bonus4BG", bonus4BG);
+    b.required("bonus5BG", bonus5BG);
+    b.required("bonus6BG", bonus6BG);
+    b.required("prizeList", prizeList);
+    b.required("spinPlayer", spinPlayer);
+    b.required("collectCoins", collectCoins);
+    b.required("BonusSounds", BonusSounds);
+}
+
+void GameManager::start() {
+    object().keep();
+    aud = object().get<platform::AudioSource>();
+    if (!aud)
+        runtime().log().error(
+            "the application object \"m\" has no AudioSource: sound effects stay silent");
+    slot.init();
+    startSequence(EndSplash());
+    RequestBanner();
+    RequestInterstitial();
+}
+
+platform::Sequence GameManager::EndSplash() {
+    co_await platform::wait(0.1f);
+    runtime().loadScreen("MainMenu");
+}
+
+bool GameManager::soundEffectsOn() const {
+    return runtime().settings().getInt("sound", 0) == 0;
+}
+
+void GameManager::playEffect(const Clip& clip, bool honoursSound) {
+    if (honoursSound && !soundEffectsOn()) return;
+    if (aud) aud->playOneShot(clip);
+}
+
+void GameManager::playMusic(const Clip& clip) {
+    BonusSounds->clip = clip;
+    BonusSounds->play();
+}
+
+void GameManager::PlayButtonClick() {
+    playEffect(buttonClick, true);
+}
+void GameManager::PlayLineIncreased() {
+    playEffect(increaseLines, true);
+}
+void GameManager::PlayBetIncreased() {
+    playEffect(increaseBet, true);
+}
+void GameManager::PlayDailyRewardCollect() {
+    playEffect(dailyRewardCollectClip, true);
+}
+void GameManager::PlayFrogClick() {
+    playEffect(clickFrogBonus2, true);
+}
+void GameManager::PlayGoodSun() {
+    playEffect(goodSun, false);
+}
+void GameManager::PlayBadSun() {
+    playEffect(badSun, false);
+}
+
+void GameManager::PlayStartSpinning() {
+    if (soundEffectsOn()) spinPlayer->play();
+}
+
+void GameManager::PlayStopSpin() {
+    spinPlayer->stop();
+    playEffect(stopSpinningClip, true);
+}
+
+void GameManager::PlayBonus1BG() {
+    playMusic(bonus1BG);
+}
+void GameManager::PlayBonus2BG() {
+    playMusic(bonus2BG);
+}
+void GameManager::PlayBonus3BG() {
+    playMusic(bonus3BG);
+}
+void GameManager::PlayBonus4BG() {
+    playMusic(bonus4BG);
+}
+void GameManager::PlayBonus5BG() {
+    playMusic(bonus5BG);
+}
+void GameManager::PlayBonus6BG() {
+    playMusic(bonus6BG);
+}
+
+void GameManager::StopBonusSound() {
+    BonusSounds->stop();
+}
+
+// ---- advertising
+
+void GameManager::RequestBanner() {
+    bannerView = runtime().ads().createBanner(config_.bannerAdUnit);
+    if (bannerView) bannerView->loadAd();
+}
+
+void GameManager::ShowBanner() {
+    if (bannerView) bannerView->show();
+}
+
+void GameManager::HideBanner() {
+    if (bannerView) bannerView->hide();
+}
+
+void GameManager::RequestInterstitial() {
+    if (!interstitial)
+        interstitial = runtime().ads().createInterstitial(config_.interstitialAdUnit);
+    if (interstitial) interstitial->loadAd();
+}
+
+void GameManager::ShowInterstial() {
+    if (interstitial && interstitial->isLoaded()) interstitial->show();
+    RequestInterstitial();
+}
+
+}  // namespace selva::core

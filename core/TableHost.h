@@ -1,0 +1,21 @@
+#pragma once
+// What a bonus or award overlay sees of the table it was opened over: the engine the table
+// plays on, the credit label it counts an award into, the bonus board, and the one way back.
+// The table implements it; overlays reach it through findTableHost, never through a table header.
+
+#include "engine/Slot.h"
+#include "platform/Elements.h"
+
+namespace selva::core {
+
+class TableHost {
+public:
+    virtual ~TableHost() = default;
+    virtual Slot& engine() = 0;
+    virtual platform::Label& creditPlate() = 0;
+    virtual const BonusBoard& bonusBoard() const = 0;
+    // Closes the open overlay and releases the table's waiting presentation.
+    virtual void EndBonus() = 0;
+};
+
+}  // namespace selva::core
