@@ -349,8 +349,8 @@ void Runtime::processEvent(const InputEvent& event) {
             input_.position_ = {event.x, event.y};
             break;
         case InputKind::KeyDown: {
-            input_.keys_.insert(event.key);
             const Object* modal = topmostModal();
+            if (!modal) input_.keys_.insert(event.key);  // a screen under an overlay hears nothing
             std::vector<Object*> bound;
             forEachObject(roots_, [&](Object& o) {
                 auto* b = o.get<Button>();

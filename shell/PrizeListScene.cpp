@@ -120,7 +120,9 @@ void PrizeListScene::setText(platform::Object& parent, const char* child, const 
 
 // A press anywhere goes back to the table, on the frame it began only.
 void PrizeListScene::tick(float) {
-    if (runtime().input().pointerPressed()) runtime().loadScreen("Gameplay");
+    // Any tap closes the list; Escape too, as "back" does on every screen.
+    const platform::Input& input = runtime().input();
+    if (input.pointerPressed() || input.keyPressed("Escape")) runtime().loadScreen("Gameplay");
 }
 
 }  // namespace selva::shell

@@ -53,11 +53,14 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int64_t kEpoch = 1'800'000'000;  // the wall clock at virtual time 0
 
-    Game(platform::Settings& settings, const std::string& language, bool withTable = true)
+    // `preferences`, when given, outlives the run as the saved game's database would.
+    Game(platform::Settings& settings, const std::string& language, bool withTable = true,
+         platform::PreferenceStore* preferences = nullptr)
         : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
         rt.log().setEcho(false);
         rt.log().setCapture(true);
         rt.setSettings(&settings);
+        rt.setPreferenceStore(preferences);
         rt.setScenesFolder(scenesFolder(withTable));
         rt.setRenderBackend(&backend);
         rt.audio().setBackend(&audio);
