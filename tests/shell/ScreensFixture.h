@@ -38,7 +38,12 @@ inline std::filesystem::path scenesFolder(bool withTable) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() /
                          ("selva-shell-scenes-" + std::to_string(::getpid()) + (withTable ? "-table" : "-alone"));
-    if (fs::exists(dir / "MainMenu.json")) return dir;
+    // Made afresh once per process: a folder left by an earlier process with the same id may
+    // hold another checkout's scenes.
+    static bool made[2] = {false, false};
+    if (made[withTable]) return dir;
+    made[withTable] = true;
+    fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
         if (entry.path().filename() != "Gameplay.json")
