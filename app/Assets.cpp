@@ -12,13 +12,15 @@ bool holdsAssets(const fs::path& folder) {
 }
 }  // namespace
 
-AssetSearch findAssets(const char* selvaAssets, const fs::path& executableDir, const fs::path& workingDir) {
+AssetSearch findAssets(const char* selvaAssets, const fs::path& executableDir,
+                       const fs::path& workingDir) {
     AssetSearch search;
     if (selvaAssets && *selvaAssets) {
         search.tried = {fs::path(selvaAssets)};
     } else {
         // The build links "assets" beside the executable; an install puts them in share/selva.
-        search.tried = {executableDir / "assets", (executableDir.parent_path() / "share" / "selva").lexically_normal(),
+        search.tried = {executableDir / "assets",
+                        (executableDir.parent_path() / "share" / "selva").lexically_normal(),
                         workingDir / "assets"};
     }
     for (const fs::path& folder : search.tried) {
@@ -39,7 +41,8 @@ AssetSearch findOwnAssets() {
 
 std::string missingAssetsMessage(const AssetSearch& search) {
     std::string where;
-    for (const fs::path& folder : search.tried) where += (where.empty() ? "" : ", ") + folder.string();
+    for (const fs::path& folder : search.tried)
+        where += (where.empty() ? "" : ", ") + folder.string();
     return "cannot find the game's assets (scenes/Splash.json) in " + where +
            "; set SELVA_ASSETS to the folder that holds scenes/ and pictures/";
 }

@@ -7,7 +7,8 @@
 
 namespace selva::app {
 
-FramePacer::FramePacer(int refreshRate) : frameSeconds_(1.0 / (refreshRate > 0 ? refreshRate : kFallbackRefresh)) {}
+FramePacer::FramePacer(int refreshRate)
+    : frameSeconds_(1.0 / (refreshRate > 0 ? refreshRate : kFallbackRefresh)) {}
 
 double FramePacer::beginFrame() {
     const Clock::time_point now = Clock::now();

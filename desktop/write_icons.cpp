@@ -23,7 +23,8 @@ bool writePng(const char* svg, int size, const fs::path& file) {
     SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, size, size);
     SDL_RWclose(rw);
     if (!raster) return false;
-    const bool ok = raster->w == size && raster->h == size && IMG_SavePNG(raster, file.c_str()) == 0;
+    const bool ok =
+        raster->w == size && raster->h == size && IMG_SavePNG(raster, file.c_str()) == 0;
     SDL_FreeSurface(raster);
     return ok;
 }
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
         const fs::path folder = dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         fs::create_directories(folder, ec);
         if (!writePng(svg, size, folder / (name + ".png"))) {
-            std::fprintf(stderr, "selva-icons: cannot write the %d px icon: %s\n", size, SDL_GetError());
+            std::fprintf(stderr, "selva-icons: cannot write the %d px icon: %s\n", size,
+                         SDL_GetError());
             return 1;
         }
     }

@@ -89,7 +89,8 @@ void SettingsScreen::OnVolumeUpClick() {
 void SettingsScreen::OnFullscreenClick() {
     platform::Preferences p = runtime().preferences();
     p.fullscreen = !p.fullscreen;
-    if (platform::RenderBackend* backend = runtime().renderBackend()) backend->setFullscreen(p.fullscreen);
+    if (platform::RenderBackend* backend = runtime().renderBackend())
+        backend->setFullscreen(p.fullscreen);
     change(p);
 }
 

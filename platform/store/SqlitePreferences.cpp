@@ -18,15 +18,18 @@ struct Statement {
 };
 }  // namespace
 
-std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::filesystem::path& database, std::string& error) {
+std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::filesystem::path& database,
+                                                           std::string& error) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        rc = sqlite3_exec(db,
-                          "CREATE TABLE IF NOT EXISTS preferences("
-                          "name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) STRICT, WITHOUT ROWID",
-                          nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(
+            db,
+            "CREATE TABLE IF NOT EXISTS preferences("
+            "name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) STRICT, WITHOUT ROWID",
+            nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         error = "cannot open the preferences in " + database.string() + ": " +
@@ -37,7 +40,9 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::filesystem
     return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(db));
 }
 
-SqlitePreferences::~SqlitePreferences() { sqlite3_close(db_); }
+SqlitePreferences::~SqlitePreferences() {
+    sqlite3_close(db_);
+}
 
 void SqlitePreferences::fail(const std::string& what) const {
     const std::string line = what + ": " + sqlite3_errmsg(db_);

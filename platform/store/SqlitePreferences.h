@@ -17,7 +17,8 @@ namespace selva::platform {
 class SqlitePreferences final : public PreferenceStore {
 public:
     // Nullptr with the reason in `error` when the database cannot be opened.
-    static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& database, std::string& error);
+    static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& database,
+                                                   std::string& error);
     ~SqlitePreferences() override;
     SqlitePreferences(const SqlitePreferences&) = delete;
     SqlitePreferences& operator=(const SqlitePreferences&) = delete;
@@ -26,7 +27,9 @@ public:
     // One transaction: all the values or none of them.
     bool save(const PreferenceValues& values) override;
     // Where failures are reported; standard error until set.
-    void setErrorSink(std::function<void(const std::string&)> sink) { errorSink_ = std::move(sink); }
+    void setErrorSink(std::function<void(const std::string&)> sink) {
+        errorSink_ = std::move(sink);
+    }
 
 private:
     explicit SqlitePreferences(sqlite3* db) : db_(db) {}

@@ -29,7 +29,8 @@ protected:
 };
 
 TEST_F(AssetsTest, TheFirstFolderHoldingTheGameWins) {
-    const fs::path beside = bin() / "assets", share = root / "prefix" / "share" / "selva", cwd = root / "cwd" / "assets";
+    const fs::path beside = bin() / "assets", share = root / "prefix" / "share" / "selva",
+                   cwd = root / "cwd" / "assets";
     struct Case {
         const char* what;
         std::vector<fs::path> present;
@@ -44,7 +45,8 @@ TEST_F(AssetsTest, TheFirstFolderHoldingTheGameWins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(beside), fs::remove_all(share), fs::remove_all(cwd);
-        for (const fs::path& p : c.present) makeAssets(p);
+        for (const fs::path& p : c.present)
+            makeAssets(p);
         const AssetSearch search = findAssets(nullptr, bin(), root / "cwd");
         EXPECT_EQ(search.found, c.expected);
         EXPECT_EQ(search.tried, (std::vector<fs::path>{beside, share, cwd}));
@@ -54,10 +56,12 @@ TEST_F(AssetsTest, TheFirstFolderHoldingTheGameWins) {
 TEST_F(AssetsTest, SelvaAssetsIsTheOnlyPlaceTriedWhenSet) {
     makeAssets(bin() / "assets");
     const fs::path chosen = root / "mine";
-    EXPECT_FALSE(findAssets(chosen.c_str(), bin(), root / "cwd").found) << "a wrong SELVA_ASSETS must not be ignored";
+    EXPECT_FALSE(findAssets(chosen.c_str(), bin(), root / "cwd").found)
+        << "a wrong SELVA_ASSETS must not be ignored";
     makeAssets(chosen);
     EXPECT_EQ(findAssets(chosen.c_str(), bin(), root / "cwd").found, chosen);
-    EXPECT_EQ(findAssets("", bin(), root / "cwd").found, bin() / "assets") << "an empty variable counts as unset";
+    EXPECT_EQ(findAssets("", bin(), root / "cwd").found, bin() / "assets")
+        << "an empty variable counts as unset";
 }
 
 TEST_F(AssetsTest, AFolderWithoutTheFirstScreenDoesNotCount) {
@@ -68,7 +72,8 @@ TEST_F(AssetsTest, AFolderWithoutTheFirstScreenDoesNotCount) {
 TEST_F(AssetsTest, TheMessageNamesEveryFolderTriedAndTheVariable) {
     const AssetSearch search = findAssets(nullptr, bin(), root / "cwd");
     const std::string message = missingAssetsMessage(search);
-    for (const fs::path& p : search.tried) EXPECT_NE(message.find(p.string()), std::string::npos) << p;
+    for (const fs::path& p : search.tried)
+        EXPECT_NE(message.find(p.string()), std::string::npos) << p;
     EXPECT_NE(message.find("SELVA_ASSETS"), std::string::npos);
 }
 

@@ -22,8 +22,9 @@ protected:
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);  // a window, but never on a real display
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("DISPLAY", ":selva-test", 1);
-        dir = fs::temp_directory_path() / ("selva-desktop-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("selva-desktop-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         options.dataDir = (dir / "data").string();
         options.noAds = true;
@@ -48,7 +49,9 @@ TEST_F(DesktopSession, EachRunOfTheLogStartsWithTheVersionAndTheTime) {
     for (std::string line; std::getline(log, line);)
         if (line.rfind("==== ", 0) == 0) headers.push_back(line);
     ASSERT_EQ(headers.size(), 2u);
-    EXPECT_EQ(headers[0].rfind(std::string("==== Selva Slots ") + gameVersion() + ", started 20", 0), 0u) << headers[0];
+    EXPECT_EQ(
+        headers[0].rfind(std::string("==== Selva Slots ") + gameVersion() + ", started 20", 0), 0u)
+        << headers[0];
 }
 
 TEST_F(DesktopSession, TheWindowOpensAsItWasLeft) {

@@ -75,7 +75,8 @@ protected:
 };
 
 TEST_F(IdleAndAway, SecondsUntilDueFollowTheNextTimedStep) {
-    EXPECT_EQ(rt.secondsUntilDue(), std::numeric_limits<double>::infinity()) << "nothing runs: only input matters";
+    EXPECT_EQ(rt.secondsUntilDue(), std::numeric_limits<double>::infinity())
+        << "nothing runs: only input matters";
     Stepper& s = stepper();
     s.begin();
     EXPECT_NEAR(rt.secondsUntilDue(), 1.0, 1e-6);
@@ -153,7 +154,8 @@ TEST_F(IdleAndAway, AWindowAwayHoldsClockSequencesTicksAndSound) {
     EXPECT_FALSE(rt.audio().paused());
     EXPECT_EQ(rt.time(), away);
     EXPECT_EQ(s.steps, 0);
-    while (rt.time() < wake - 0.05) frames(1);
+    while (rt.time() < wake - 0.05)
+        frames(1);
     EXPECT_EQ(s.steps, 0) << "the time away must not shorten the sequence's wait";
     frames(6);
     EXPECT_EQ(s.steps, 1);

@@ -13,11 +13,15 @@ namespace {
 
 TEST(KeyNames, AnySpellingGivesTheKeysOwnName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Space", "Space"}, {"space", "Space"},   {"SPACE", "Space"},   {"escape", "Escape"},
-        {"f11", "F11"},     {"a", "A"},           {"7", "7"},           {"keypad enter", "Keypad Enter"},
-        {"tab", "Tab"},     {"left", "Left"},     {"pageup", "PageUp"}, {"RETURN", "Return"},
+        {"Space", "Space"},   {"space", "Space"},
+        {"SPACE", "Space"},   {"escape", "Escape"},
+        {"f11", "F11"},       {"a", "A"},
+        {"7", "7"},           {"keypad enter", "Keypad Enter"},
+        {"tab", "Tab"},       {"left", "Left"},
+        {"pageup", "PageUp"}, {"RETURN", "Return"},
     };
-    for (const auto& [spelling, name] : cases) EXPECT_EQ(keyName(spelling), std::optional<std::string>(name)) << spelling;
+    for (const auto& [spelling, name] : cases)
+        EXPECT_EQ(keyName(spelling), std::optional<std::string>(name)) << spelling;
     for (const char* notAKey : {"", "Spcae", "Enter ", "F13", "ab", "Ctrl+S", "é"})
         EXPECT_EQ(keyName(notAKey), std::nullopt) << '"' << notAKey << '"';
 }
@@ -81,9 +85,11 @@ TEST_F(KeysUnderAnOverlay, AnInterstitialTakesEveryKeyAndEscapeClosesIt) {
 TEST_F(KeysUnderAnOverlay, ARewardedVideoTakesEveryKeyUntilItEnds) {
     ShowResult result = ShowResult::Failed;
     localAds->showRewarded("rewardedVideo", [&result](ShowResult r) { result = r; });
-    for (const char* key : {"Space", "Escape", "Return"}) press(key);
+    for (const char* key : {"Space", "Escape", "Return"})
+        press(key);
     EXPECT_EQ(spins + backs, 0);
-    for (int i = 0; i < 300; ++i) rt.advance(0.02f);
+    for (int i = 0; i < 300; ++i)
+        rt.advance(0.02f);
     EXPECT_EQ(result, ShowResult::Finished) << "no key skipped the video";
     press("Space");
     EXPECT_EQ(spins, 1);

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("selva-log-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("selva-log-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         log.setEcho(false);
@@ -24,7 +25,8 @@ protected:
     static std::vector<std::string> lines(const fs::path& file) {
         std::ifstream in(file);
         std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);) out.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
         return out;
     }
     fs::path dir;
@@ -63,7 +65,8 @@ TEST_F(LogFileTest, ABigFileIsKeptAsTheOneBeforeWhenARunStarts) {
 TEST_F(LogFileTest, ALongRunRotatesAsItWritesAndNeverGrowsPastTheLimit) {
     log.setRotateBytes(1000);
     ASSERT_TRUE(log.openFile(file(), "header"));
-    for (int i = 0; i < 200; ++i) log.info("line " + std::to_string(i));
+    for (int i = 0; i < 200; ++i)
+        log.info("line " + std::to_string(i));
     log.closeFile();
     EXPECT_LT(fs::file_size(file()), 1000u);
     EXPECT_LT(fs::file_size(dir / "selva.log.1"), 1100u);

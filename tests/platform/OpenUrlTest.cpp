@@ -33,7 +33,8 @@ protected:
     // A stand-in xdg-open that notes the address it got and ends with `status`.
     void fakeXdgOpen(int status) {
         const fs::path script = bin / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"" << (bin / "got").string() << "\"\nexit " << status << "\n";
+        std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"" << (bin / "got").string()
+                              << "\"\nexit " << status << "\n";
         fs::permissions(script, fs::perms::owner_all);
     }
     // Frames until the log holds a line containing `text`, for at most five seconds.
@@ -66,8 +67,9 @@ TEST_F(OpenUrlTest, XdgOpenFailuresAreLoggedWithTheirReason) {
     const struct {
         int status;
         const char* why;
-    } cases[] = {{3, "no program to open web addresses"}, {4, "the program for web addresses failed"},
-                   {1, "xdg-open did not accept"}};
+    } cases[] = {{3, "no program to open web addresses"},
+                 {4, "the program for web addresses failed"},
+                 {1, "xdg-open did not accept"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         rt.log().clearCaptured();
@@ -80,7 +82,8 @@ TEST_F(OpenUrlTest, XdgOpenFailuresAreLoggedWithTheirReason) {
 TEST_F(OpenUrlTest, ASuccessfulOpenLogsOnlyTheAttempt) {
     fakeXdgOpen(0);
     EXPECT_TRUE(rt.device().openUrl("https://more.example/games"));
-    for (int i = 0; i < 500 && !fs::exists(bin / "got"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(bin / "got"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream got(bin / "got");
     std::string url;
     std::getline(got, url);

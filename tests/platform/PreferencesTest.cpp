@@ -20,12 +20,14 @@ TEST(PreferencesText, RoundTripsAndKeepsDefaultsForValuesThatDoNotParse) {
     EXPECT_EQ(preferencesFrom({}), Preferences{});
 
     const std::pair<const char*, const char*> broken[] = {
-        {"music", "yes"},    {"volume", "101"},         {"volume", "-1"},       {"volume", "50%"},
-        {"language", "de"},  {"window", "0 1 2 3"},     {"window", "0 1 2 0 5"}, {"window", "0 1 2 3 4 5"},
-        {"fullscreen", ""},  {"mute", "2"},
+        {"music", "yes"},        {"volume", "101"},         {"volume", "-1"},
+        {"volume", "50%"},       {"language", "de"},        {"window", "0 1 2 3"},
+        {"window", "0 1 2 0 5"}, {"window", "0 1 2 3 4 5"}, {"fullscreen", ""},
+        {"mute", "2"},
     };
     for (const auto& [name, value] : broken)
-        EXPECT_EQ(preferencesFrom({{name, value}}), Preferences{}) << name << " = \"" << value << "\"";
+        EXPECT_EQ(preferencesFrom({{name, value}}), Preferences{})
+            << name << " = \"" << value << "\"";
 }
 
 TEST(PreferencesText, TheMixerFollowsMuteMusicEffectsAndVolume) {

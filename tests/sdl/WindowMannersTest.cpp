@@ -36,7 +36,8 @@ protected:
     }
     std::vector<InputKind> kinds() {
         std::vector<InputKind> out;
-        for (const InputEvent& e : backend->pollEvents()) out.push_back(e.kind);
+        for (const InputEvent& e : backend->pollEvents())
+            out.push_back(e.kind);
         return out;
     }
     std::unique_ptr<SdlRenderBackend> backend;
@@ -51,12 +52,14 @@ TEST_F(WindowManners, FocusAndMinimisingSuspendOnceAndResumeWhenBothAreBack) {
         {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {K::Suspend, K::Resume}},
         {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {K::Suspend, K::Resume}},
         // Minimising also takes the focus: one Suspend, and no Resume until both are back.
-        {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {K::Suspend}},
+        {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {K::Suspend}},
         {{SDL_WINDOWEVENT_FOCUS_GAINED}, {K::Resume}},
         {{SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_MOVED}, {}},
     };
     for (const auto& c : cases) {
-        for (Uint8 e : c.events) pushWindowEvent(e);
+        for (Uint8 e : c.events)
+            pushWindowEvent(e);
         EXPECT_EQ(kinds(), c.expected);
     }
 }
@@ -98,7 +101,8 @@ TEST_F(WindowManners, WaitingReturnsWhenInputArrives) {
 
 PcmClip tone(double seconds) {
     PcmClip clip;
-    for (int i = 0; i < int(seconds * 44100); ++i) clip.samples.push_back(int16_t(16000 * std::sin(2.0 * M_PI * 440.0 * i / 44100)));
+    for (int i = 0; i < int(seconds * 44100); ++i)
+        clip.samples.push_back(int16_t(16000 * std::sin(2.0 * M_PI * 440.0 * i / 44100)));
     return clip;
 }
 
@@ -119,7 +123,8 @@ int mixedPeak(const std::function<void(SdlAudioBackend&)>& play, bool& skipped) 
     unsetenv("SDL_DISKAUDIOFILE");
     std::ifstream in(file, std::ios::binary);
     int peak = 0;
-    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) peak = std::max(peak, std::abs(int(s)));
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
+        peak = std::max(peak, std::abs(int(s)));
     return peak;
 }
 
@@ -129,8 +134,18 @@ TEST(MixerGain, GainsAreHeardAtTheOutput) {
         std::function<void(SdlAudioBackend&)> play;
         bool audible;
     } cases[] = {
-        {"full gain", [](SdlAudioBackend& a) { a.play("beep", false, 1.0f); std::this_thread::sleep_for(300ms); }, true},
-        {"started at gain 0", [](SdlAudioBackend& a) { a.play("beep", true, 0.0f); std::this_thread::sleep_for(300ms); }, false},
+        {"full gain",
+         [](SdlAudioBackend& a) {
+             a.play("beep", false, 1.0f);
+             std::this_thread::sleep_for(300ms);
+         },
+         true},
+        {"started at gain 0",
+         [](SdlAudioBackend& a) {
+             a.play("beep", true, 0.0f);
+             std::this_thread::sleep_for(300ms);
+         },
+         false},
         {"turned down while playing",
          [](SdlAudioBackend& a) {
              const VoiceId v = a.play("beep", true, 0.0f);
@@ -145,8 +160,10 @@ TEST(MixerGain, GainsAreHeardAtTheOutput) {
         bool skipped = false;
         const int peak = mixedPeak(c.play, skipped);
         if (skipped) GTEST_SKIP() << "no disk audio driver";
-        if (c.audible) EXPECT_GT(peak, 8000);
-        else EXPECT_EQ(peak, 0);
+        if (c.audible)
+            EXPECT_GT(peak, 8000);
+        else
+            EXPECT_EQ(peak, 0);
     }
 }
 

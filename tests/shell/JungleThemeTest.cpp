@@ -9,10 +9,13 @@ namespace {
 
 class JungleTheme : public ::testing::Test {
 protected:
-    platform::AudioSource& theme() { return *game.rt.find("m/Theme")->get<platform::AudioSource>(); }
+    platform::AudioSource& theme() {
+        return *game.rt.find("m/Theme")->get<platform::AudioSource>();
+    }
     int themeStarts() {
         int n = 0;
-        for (const auto& play : game.rt.audio().plays()) n += play.clip == "jungleTheme";
+        for (const auto& play : game.rt.audio().plays())
+            n += play.clip == "jungleTheme";
         return n;
     }
     platform::MemorySettings settings;
@@ -24,12 +27,14 @@ TEST_F(JungleTheme, LoopsOnTheMenuAsMusicAndGivesWayToEachBonusMusic) {
     game.frames(1);
     ASSERT_TRUE(theme().isPlaying());
     EXPECT_EQ(themeStarts(), 1);
-    const platform::PlayRecord& start = *std::find_if(game.rt.audio().plays().begin(), game.rt.audio().plays().end(),
-                                                      [](const auto& p) { return p.clip == "jungleTheme"; });
+    const platform::PlayRecord& start =
+        *std::find_if(game.rt.audio().plays().begin(), game.rt.audio().plays().end(),
+                      [](const auto& p) { return p.clip == "jungleTheme"; });
     EXPECT_TRUE(start.loop);
     EXPECT_EQ(start.group, platform::AudioGroup::Music);
 
-    for (auto play : {&GameManager::PlayBonus1BG, &GameManager::PlayBonus4BG, &GameManager::PlayBonus6BG}) {
+    for (auto play :
+         {&GameManager::PlayBonus1BG, &GameManager::PlayBonus4BG, &GameManager::PlayBonus6BG}) {
         (game.gm().*play)();
         game.frames(1);
         EXPECT_FALSE(theme().isPlaying()) << "the theme must not play over a bonus music";

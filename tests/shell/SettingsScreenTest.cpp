@@ -34,12 +34,18 @@ TEST_F(SettingsScreenTest, EachControlChangesItsPreferenceAndShowsIt) {
         const char* shown;
         std::function<bool(const platform::Preferences&)> holds;
     } steps[] = {
-        {"Panel/MusicButton", "Panel/MusicButton/MusicValue", "Off", [](auto& p) { return !p.music; }},
-        {"Panel/EffectsButton", "Panel/EffectsButton/EffectsValue", "Off", [](auto& p) { return !p.effects; }},
-        {"Panel/VolumeDownButton", "Panel/VolumeValue", "90 %", [](auto& p) { return p.volume == 90; }},
-        {"Panel/FullscreenButton", "Panel/FullscreenButton/FullscreenValue", "On", [](auto& p) { return p.fullscreen; }},
-        {"Panel/MusicButton", "Panel/MusicButton/MusicValue", "On", [](auto& p) { return p.music; }},
-        {"Panel/VolumeUpButton", "Panel/VolumeValue", "100 %", [](auto& p) { return p.volume == 100; }},
+        {"Panel/MusicButton", "Panel/MusicButton/MusicValue", "Off",
+         [](auto& p) { return !p.music; }},
+        {"Panel/EffectsButton", "Panel/EffectsButton/EffectsValue", "Off",
+         [](auto& p) { return !p.effects; }},
+        {"Panel/VolumeDownButton", "Panel/VolumeValue", "90 %",
+         [](auto& p) { return p.volume == 90; }},
+        {"Panel/FullscreenButton", "Panel/FullscreenButton/FullscreenValue", "On",
+         [](auto& p) { return p.fullscreen; }},
+        {"Panel/MusicButton", "Panel/MusicButton/MusicValue", "On",
+         [](auto& p) { return p.music; }},
+        {"Panel/VolumeUpButton", "Panel/VolumeValue", "100 %",
+         [](auto& p) { return p.volume == 100; }},
     };
     EXPECT_EQ(game->text("Panel/MusicButton/MusicValue"), "On");
     for (const auto& s : steps) {
@@ -47,7 +53,8 @@ TEST_F(SettingsScreenTest, EachControlChangesItsPreferenceAndShowsIt) {
         game->click(s.button);
         EXPECT_EQ(game->text(s.label), s.shown);
         EXPECT_TRUE(s.holds(rt.preferences()));
-        EXPECT_EQ(platform::preferencesFrom(preferences.values), rt.preferences()) << "stored at once";
+        EXPECT_EQ(platform::preferencesFrom(preferences.values), rt.preferences())
+            << "stored at once";
     }
     EXPECT_FLOAT_EQ(rt.audio().gain(platform::AudioGroup::Effects), 0.0f);
     EXPECT_FLOAT_EQ(rt.audio().gain(platform::AudioGroup::Music), 1.0f);
@@ -56,12 +63,14 @@ TEST_F(SettingsScreenTest, EachControlChangesItsPreferenceAndShowsIt) {
 
 TEST_F(SettingsScreenTest, TheVolumeStaysBetweenNothingAndFull) {
     auto game = start();
-    for (int i = 0; i < 12; ++i) game->click("Panel/VolumeDownButton");
+    for (int i = 0; i < 12; ++i)
+        game->click("Panel/VolumeDownButton");
     EXPECT_EQ(game->text("Panel/VolumeValue"), "0 %");
     EXPECT_FLOAT_EQ(game->rt.audio().gain(platform::AudioGroup::Music), 0.0f);
     game->click("Panel/VolumeUpButton");
     EXPECT_FLOAT_EQ(game->rt.audio().gain(platform::AudioGroup::Effects), 0.1f);
-    for (int i = 0; i < 12; ++i) game->click("Panel/VolumeUpButton");
+    for (int i = 0; i < 12; ++i)
+        game->click("Panel/VolumeUpButton");
     EXPECT_EQ(game->rt.preferences().volume, 100);
 }
 
@@ -79,7 +88,8 @@ TEST_F(SettingsScreenTest, TheChosenLanguageWinsOverTheSystemsAndStaysForTheNext
     game->click("Panel/LanguageButton");
     game->frames(1);
     EXPECT_EQ(game->rt.screenName(), "Settings");
-    EXPECT_EQ(game->text("Panel/Title"), "Configurações") << "the screen is shown again in Portuguese";
+    EXPECT_EQ(game->text("Panel/Title"), "Configurações")
+        << "the screen is shown again in Portuguese";
     EXPECT_EQ(game->text("Panel/LanguageButton/LanguageValue"), "Português");
     EXPECT_EQ(game->text("Panel/MusicButton/MusicValue"), "Ligado");
     game.reset();
@@ -106,11 +116,13 @@ TEST_F(SettingsScreenTest, TheMenusSwitchMutesEverySoundAndIsKept) {
         game.gm().PlayBonus1BG();
         game.gm().collectCoins->play();
         game.gm().aud->playOneShot(game.gm().prizeList[2]);
-        for (const auto& play : game.rt.audio().plays()) EXPECT_EQ(play.gain, 0.0f) << play.clip;
+        for (const auto& play : game.rt.audio().plays())
+            EXPECT_EQ(play.gain, 0.0f) << play.clip;
     }
     Game again(settings, "en", true, &preferences);
     ASSERT_TRUE(again.toMenu());
-    EXPECT_EQ(again.rt.find("SoundButton/Icon")->get<platform::Image>()->picture.name, "menu_sound_off");
+    EXPECT_EQ(again.rt.find("SoundButton/Icon")->get<platform::Image>()->picture.name,
+              "menu_sound_off");
     EXPECT_TRUE(again.rt.audio().levels().mute);
     again.click("SoundButton");
     EXPECT_FALSE(again.rt.audio().levels().mute);

@@ -11,7 +11,8 @@ namespace {
 
 TEST(SqlitePreferences, KeptAcrossRunsBesideTheSavedGameAndApartFromIt) {
     testing::TempDir dir;
-    const PreferenceValues chosen{{"music", "0"}, {"volume", "40"}, {"language", "pt"}, {"window", "0 10 20 800 450"}};
+    const PreferenceValues chosen{
+        {"music", "0"}, {"volume", "40"}, {"language", "pt"}, {"window", "0 10 20 800 450"}};
     {
         SettingsOpenResult game = SqliteSettings::open(dir.path());
         ASSERT_TRUE(game.ok()) << game.error;
@@ -27,7 +28,8 @@ TEST(SqlitePreferences, KeptAcrossRunsBesideTheSavedGameAndApartFromIt) {
     SettingsOpenResult game = SqliteSettings::open(dir.path());
     ASSERT_TRUE(game.ok()) << game.error;
     EXPECT_EQ(game.settings->get("PCREDIT"), 999);
-    EXPECT_EQ(game.settings->get("music"), std::nullopt) << "a preference leaked into the engine's keys";
+    EXPECT_EQ(game.settings->get("music"), std::nullopt)
+        << "a preference leaked into the engine's keys";
     EXPECT_EQ(game.settings->get("volume"), std::nullopt);
     std::string error;
     auto preferences = SqlitePreferences::open(game.settings->databasePath(), error);

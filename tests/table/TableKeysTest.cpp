@@ -33,7 +33,8 @@ TEST_F(TableKeys, NoKeyReachesTheTableUnderAnInterstitial) {
     interstitial->show();
     frames(1);
     const uint32_t hands = gm().slot.hands;
-    for (const char* name : {"Space", "Return"}) key(name);
+    for (const char* name : {"Space", "Return"})
+        key(name);
     EXPECT_EQ(gm().slot.hands, hands) << "a key spun the reels under the advertisement";
     key("Escape");
     frames(1);
@@ -49,7 +50,8 @@ TEST_F(TableKeys, EscapeDoesNothingDuringABonus) {
     enterTable();
     frames(30);
     ASSERT_TRUE(manager().currentBonus);
-    for (const char* name : {"Escape", "Space", "Return"}) key(name);
+    for (const char* name : {"Escape", "Space", "Return"})
+        key(name);
     frames(1);
     EXPECT_EQ(rt.screenName(), "Gameplay");
     EXPECT_TRUE(manager().currentBonus) << "the bonus is still open";
