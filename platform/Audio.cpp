@@ -23,8 +23,8 @@ const PcmClip* AudioSystem::clip(const std::string& name) const {
     return it == clips_.end() ? nullptr : &it->second;
 }
 
-VoiceId AudioSystem::play(const std::string& clip, bool loop, const std::string& source, bool oneShot,
-                          AudioGroup group) {
+VoiceId AudioSystem::play(const std::string& clip, bool loop, const std::string& source,
+                          bool oneShot, AudioGroup group) {
     const float g = gain(group);
     plays_.push_back({clip, source, clock_.time, oneShot, loop, group, g});
     if (!backend_) return 0;
@@ -43,7 +43,8 @@ float AudioSystem::gain(AudioGroup group) const {
 void AudioSystem::setLevels(const MixerLevels& levels) {
     levels_ = levels;
     if (!backend_) return;
-    for (const auto& [voice, group] : voices_) backend_->setGain(voice, gain(group));
+    for (const auto& [voice, group] : voices_)
+        backend_->setGain(voice, gain(group));
 }
 
 void AudioSystem::setPaused(bool paused) {

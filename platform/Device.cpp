@@ -71,7 +71,8 @@ std::optional<std::string> findOnPath(const std::string& program) {
         const auto colon = rest.find(':');
         const std::string_view dir = rest.substr(0, colon);
         rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+        const std::string candidate =
+            (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return std::nullopt;
@@ -80,11 +81,16 @@ std::optional<std::string> findOnPath(const std::string& program) {
 // xdg-open's documented exit statuses.
 std::string xdgOpenFailure(int status) {
     switch (status) {
-        case 1: return "xdg-open did not accept the address (status 1)";
-        case 2: return "xdg-open found nothing at that address (status 2)";
-        case 3: return "no program to open web addresses was found (xdg-open status 3)";
-        case 4: return "the program for web addresses failed to open it (xdg-open status 4)";
-        default: return "xdg-open ended with status " + std::to_string(status);
+        case 1:
+            return "xdg-open did not accept the address (status 1)";
+        case 2:
+            return "xdg-open found nothing at that address (status 2)";
+        case 3:
+            return "no program to open web addresses was found (xdg-open status 3)";
+        case 4:
+            return "the program for web addresses failed to open it (xdg-open status 4)";
+        default:
+            return "xdg-open ended with status " + std::to_string(status);
     }
 }
 
@@ -93,7 +99,8 @@ std::string xdgOpenFailure(int status) {
 bool Device::openWithXdgOpen(const std::string& url) const {
     const std::optional<std::string> program = findOnPath("xdg-open");
     if (!program) {
-        report(true, "Cannot open " + url + ": xdg-open is not installed (it comes with xdg-utils)");
+        report(true,
+               "Cannot open " + url + ": xdg-open is not installed (it comes with xdg-utils)");
         return false;
     }
     posix_spawn_file_actions_t files;
@@ -107,7 +114,8 @@ bool Device::openWithXdgOpen(const std::string& url) const {
     const int error = posix_spawn(&child, program->c_str(), &files, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&files);
     if (error != 0) {
-        report(true, "Cannot open " + url + ": xdg-open could not be started (" + std::strerror(error) + ")");
+        report(true, "Cannot open " + url + ": xdg-open could not be started (" +
+                         std::strerror(error) + ")");
         return false;
     }
     // xdg-open may wait for the browser; its outcome is collected off the main thread.
@@ -115,8 +123,10 @@ bool Device::openWithXdgOpen(const std::string& url) const {
         int status = 0;
         if (waitpid(child, &status, 0) != child) return;
         std::string why;
-        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) why = xdgOpenFailure(WEXITSTATUS(status));
-        if (WIFSIGNALED(status)) why = "xdg-open was stopped by signal " + std::to_string(WTERMSIG(status));
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            why = xdgOpenFailure(WEXITSTATUS(status));
+        if (WIFSIGNALED(status))
+            why = "xdg-open was stopped by signal " + std::to_string(WTERMSIG(status));
         if (why.empty()) return;
         std::lock_guard lock(mailbox->mutex);
         mailbox->reports.push_back({true, "Cannot open " + url + ": " + why});

@@ -31,7 +31,9 @@ public:
     // --lang: wins over everything for this run.
     void overrideLanguage(std::optional<std::string> language) { language_ = std::move(language); }
     // The player's choice in the settings: wins over the system's language.
-    void setPreferredLanguage(std::optional<std::string> language) { preferred_ = std::move(language); }
+    void setPreferredLanguage(std::optional<std::string> language) {
+        preferred_ = std::move(language);
+    }
 
     // Hands a web address to the opener; by default xdg-open, started without a shell. False
     // when it could not even be started. What was tried, and why it failed, is reported

@@ -83,8 +83,8 @@ void Animator::grow() {
 // Endless cycles nobody switched on; tweens, frame runs and one-way fades play out as they are.
 bool Animator::decorative(const Motion& m) {
     using K = Motion::Kind;
-    const bool cycle = m.kind == K::Pulse || m.kind == K::Shake || m.kind == K::Spin || m.kind == K::Bob ||
-                       (m.kind == K::Fade && m.duration <= 0.0f);
+    const bool cycle = m.kind == K::Pulse || m.kind == K::Shake || m.kind == K::Spin ||
+                       m.kind == K::Bob || (m.kind == K::Fade && m.duration <= 0.0f);
     return cycle && m.when.empty();
 }
 

@@ -233,7 +233,8 @@ void Runtime::advance(float dt) {
     std::vector<InputEvent> events = std::move(queuedEvents_);
     queuedEvents_.clear();
     if (backend_)
-        for (auto& e : backend_->pollEvents()) events.push_back(std::move(e));
+        for (auto& e : backend_->pollEvents())
+            events.push_back(std::move(e));
     if (suspended_) {
         if (stayedAway(events)) return;
         dt = 0.0f;  // the time away does not count: a minimised game does not fast-forward
@@ -267,7 +268,8 @@ void Runtime::tickAll(float dt) {
 }
 
 void Runtime::endOfFrame() {
-    for (const Device::UrlReport& r : device_.takeUrlReports()) log_.write(r.error ? Log::Level::Error : Log::Level::Info, r.line);
+    for (const Device::UrlReport& r : device_.takeUrlReports())
+        log_.write(r.error ? Log::Level::Error : Log::Level::Info, r.line);
     if (destroyPending_) removeDestroyed();
     if (pendingScreen_) {
         const std::string name = *pendingScreen_;
@@ -325,7 +327,8 @@ double Runtime::secondsUntilDue() const {
 
 void Runtime::processEvent(const InputEvent& event) {
     const InputKind kind = event.kind;
-    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::PointerMove || kind == InputKind::KeyDown)
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
+        kind == InputKind::PointerMove || kind == InputKind::KeyDown)
         lastInputTime_ = clock_.time;
     switch (event.kind) {
         case InputKind::PointerDown:
@@ -354,16 +357,24 @@ void Runtime::processEvent(const InputEvent& event) {
             std::vector<Object*> bound;
             forEachObject(roots_, [&](Object& o) {
                 auto* b = o.get<Button>();
-                if (b && !b->key.empty() && b->key == event.key && (!modal || o.isWithin(*modal))) bound.push_back(&o);
+                if (b && !b->key.empty() && b->key == event.key && (!modal || o.isWithin(*modal)))
+                    bound.push_back(&o);
             });
-            for (Object* o : bound) clickButton(*o);
+            for (Object* o : bound)
+                clickButton(*o);
             // A key no button is bound to may move the focus or press the focused button.
             if (bound.empty()) focusKey(event.key, modal);
             break;
         }
-        case InputKind::Quit: quit_ = true; break;
-        case InputKind::Suspend: setSuspended(true); break;
-        case InputKind::Resume: setSuspended(false); break;
+        case InputKind::Quit:
+            quit_ = true;
+            break;
+        case InputKind::Suspend:
+            setSuspended(true);
+            break;
+        case InputKind::Resume:
+            setSuspended(false);
+            break;
     }
 }
 
@@ -388,16 +399,20 @@ std::vector<Object*> Runtime::focusable(const Object* modal) const {
     }
     constexpr float kRow = 24.0f;  // design pixels: centres closer than this share a row
     std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
-        const float ay = std::floor((a.rect.y + a.rect.h / 2) / kRow), by = std::floor((b.rect.y + b.rect.h / 2) / kRow);
+        const float ay = std::floor((a.rect.y + a.rect.h / 2) / kRow),
+                    by = std::floor((b.rect.y + b.rect.h / 2) / kRow);
         return ay != by ? ay < by : a.rect.x < b.rect.x;
     });
     std::vector<Object*> out;
-    for (const Spot& s : spots) out.push_back(s.object);
+    for (const Spot& s : spots)
+        out.push_back(s.object);
     return out;
 }
 
 void Runtime::focusKey(const std::string& key, const Object* modal) {
-    const int step = key == "Tab" || key == "Right" || key == "Down" ? 1 : key == "Left" || key == "Up" ? -1 : 0;
+    const int step = key == "Tab" || key == "Right" || key == "Down" ? 1
+                     : key == "Left" || key == "Up"                  ? -1
+                                                                     : 0;
     const bool press = key == "Return" || key == "Space" || key == "Keypad Enter";
     if (step == 0 && !press) return;
     const std::vector<Object*> reachable = focusable(modal);
@@ -409,7 +424,8 @@ void Runtime::focusKey(const std::string& key, const Object* modal) {
     }
     if (reachable.empty()) return;
     const auto n = std::ptrdiff_t(reachable.size());
-    std::ptrdiff_t index = it == reachable.end() ? (step > 0 ? 0 : n - 1) : (it - reachable.begin() + step + n) % n;
+    std::ptrdiff_t index =
+        it == reachable.end() ? (step > 0 ? 0 : n - 1) : (it - reachable.begin() + step + n) % n;
     // The first press only shows where the focus is.
     if (it != reachable.end() && !focusShown_) index = it - reachable.begin();
     focused_ = reachable[std::size_t(index)]->ref();
@@ -425,7 +441,8 @@ const Object* Runtime::topmostModal() const {
     std::vector<Placed> placed;
     collectPlaced(placed);
     for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-        if (auto* modal = it->object->get<Modal>(); modal && modal->isActiveAndEnabled()) return it->object;
+        if (auto* modal = it->object->get<Modal>(); modal && modal->isActiveAndEnabled())
+            return it->object;
     return nullptr;
 }
 
@@ -578,18 +595,21 @@ void Runtime::drawFocus(Frame& frame) const {
     if (!o) return;
     std::vector<Placed> placed;
     collectPlaced(placed);
-    const auto it = std::find_if(placed.begin(), placed.end(), [o](const Placed& p) { return p.object == o; });
+    const auto it =
+        std::find_if(placed.begin(), placed.end(), [o](const Placed& p) { return p.object == o; });
     if (it == placed.end()) return;
     // A bright frame inside a dark one, so it shows on gold borders and dark leaves alike.
     auto frameAround = [&frame](const RectF& inner, float t, Color color) {
         const RectF r{inner.x - t, inner.y - t, inner.w + 2 * t, inner.h + 2 * t};
-        for (const RectF& edge : {RectF{r.x, r.y, r.w, t}, RectF{r.x, r.y + r.h - t, r.w, t}, RectF{r.x, r.y + t, t, r.h - 2 * t},
-                                  RectF{r.x + r.w - t, r.y + t, t, r.h - 2 * t}})
+        for (const RectF& edge :
+             {RectF{r.x, r.y, r.w, t}, RectF{r.x, r.y + r.h - t, r.w, t},
+              RectF{r.x, r.y + t, t, r.h - 2 * t}, RectF{r.x + r.w - t, r.y + t, t, r.h - 2 * t}})
             frame.commands.push_back(DrawRect{edge, color});
     };
     const RectF bright{it->rect.x - 2, it->rect.y - 2, it->rect.w + 4, it->rect.h + 4};
     frameAround(bright, 3.0f, {1.0f, 0.97f, 0.75f, 1.0f});
-    frameAround({bright.x - 3, bright.y - 3, bright.w + 6, bright.h + 6}, 2.0f, {0.12f, 0.06f, 0.0f, 0.85f});
+    frameAround({bright.x - 3, bright.y - 3, bright.w + 6, bright.h + 6}, 2.0f,
+                {0.12f, 0.06f, 0.0f, 0.85f});
 }
 
 void Runtime::present() {

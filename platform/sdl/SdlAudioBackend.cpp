@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-#include <algorithm>
 
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlSupport.h"
@@ -167,7 +167,9 @@ void SdlAudioBackend::addClip(const std::string& name, const PcmClip& source) {
 }
 
 namespace {
-int mixerVolume(float gain) { return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixerVolume(float gain) {
+    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
@@ -230,7 +232,8 @@ bool SdlAudioBackend::isPlaying(VoiceId voice) const {
 void SdlAudioBackend::setGain(VoiceId voice, float gain) {
     Impl& d = *impl_;
     if (d.mode == AudioMode::Silent) return;
-    if (const int channel = d.channelOf(voice); channel >= 0) Mix_Volume(channel, mixerVolume(gain));
+    if (const int channel = d.channelOf(voice); channel >= 0)
+        Mix_Volume(channel, mixerVolume(gain));
 }
 
 void SdlAudioBackend::pauseAll(bool paused) {

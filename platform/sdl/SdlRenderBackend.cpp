@@ -249,7 +249,8 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     videoStarted = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Rect rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width, options.height};
+    SDL_Rect rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width,
+                  options.height};
     if (options.place && placeFits(*options.place)) {
         rect = {options.place->x, options.place->y, options.place->width, options.place->height};
     }
@@ -547,7 +548,8 @@ std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& fr
         } else if (const auto* t = std::get_if<DrawText>(&command)) {
             out.push_back(std::int64_t(std::hash<std::string>{}(t->text)));
             rect(t->rect);
-            out.insert(out.end(), {packColor(t->color), std::lround(t->size * fitted.scale), t->bold, std::int64_t(t->align)});
+            out.insert(out.end(), {packColor(t->color), std::lround(t->size * fitted.scale),
+                                   t->bold, std::int64_t(t->align)});
         } else if (const auto* r = std::get_if<DrawRect>(&command)) {
             rect(r->rect);
             out.push_back(packColor(r->color));
@@ -561,14 +563,23 @@ std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& fr
 std::optional<InputEvent> SdlRenderBackend::Impl::windowEvent(const SDL_WindowEvent& event) {
     const bool wasActive = focused && !minimised;
     switch (event.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused = true;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised = true;
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
-        default: break;
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised = false;
+            break;
+        default:
+            break;
     }
     dirty = true;
     const bool active = focused && !minimised;

@@ -72,8 +72,8 @@ TEST(SynthesizeClip, UnknownNamesGiveAnEmptyClip) {
 TEST(SynthesizeClip, LoopsAreTheMusicsTheThemeCoinsReelSpinAndJaguarPaws) {
     for (const ExpectedClip& e : kExpected) {
         const std::string name = e.name;
-        const bool loop = name.starts_with("bonus") || name == "jungleTheme" || name == "coins" || name == "reelSpin" ||
-                          name == "jaguarPaws";
+        const bool loop = name.starts_with("bonus") || name == "jungleTheme" || name == "coins" ||
+                          name == "reelSpin" || name == "jaguarPaws";
         EXPECT_EQ(isLoopedClip(name), loop) << name;
     }
 }
