@@ -570,12 +570,10 @@ std::optional<InputEvent> SdlRenderBackend::Impl::windowEvent(const SDL_WindowEv
             focused = true;
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
             minimised = true;
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN:
             minimised = false;
             break;
         default:
