@@ -43,7 +43,7 @@ std::string missingAssetsMessage(const AssetSearch& search) {
     std::string where;
     for (const fs::path& folder : search.tried)
         where += (where.empty() ? "" : ", ") + folder.string();
-    return "cannot find the game's assets (scenes/Splash.json) in " + where +
+    return "no game assets (scenes/Splash.json) in " + where +
            "; set SELVA_ASSETS to the folder that holds scenes/ and pictures/";
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Files.h"
+
 namespace selva::app {
 namespace {
 
@@ -83,13 +85,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         const bool takesValue = arg == "--seconds" || arg == "--data-dir" || arg == "--lang" ||
                                 arg == "--seed" || arg == "--screenshot" || arg == "--at" ||
                                 arg == "--script" || arg == "--size";
-        if (!takesValue) return fail("unknown argument '" + arg + "'");
-        if (i + 1 >= args.size()) return fail(arg + ": missing value");
+        if (!takesValue) return fail("unknown argument '" + platform::cutShort(arg) + "'");
+        if (i + 1 >= args.size()) return fail(platform::cutShort(arg) + ": missing value");
         const std::string& value = args[++i];
 
         if (arg == "--seconds" || arg == "--at") {
             const auto seconds = parseSeconds(value);
-            if (!seconds) return fail(arg + ": not a number of seconds: '" + value + "'");
+            if (!seconds) return fail(arg + ": not a number of seconds: '" + platform::cutShort(value) + "'");
             if (arg == "--seconds") {
                 o.seconds = *seconds;
             } else {
@@ -98,15 +100,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
         } else if (arg == "--seed") {
             o.seed = parseSeed(value);
-            if (!o.seed) return fail("--seed: not a number: '" + value + "'");
+            if (!o.seed) return fail("--seed: not a number: '" + platform::cutShort(value) + "'");
         } else if (arg == "--size") {
             const auto size = parseSize(value);
-            if (!size) return fail("--size: not a size like 1280x720 (100 to 8192 pixels a side): '" + value + "'");
+            if (!size) return fail("--size: not a size like 1280x720 (100 to 8192 pixels a side): '" + platform::cutShort(value) + "'");
             o.width = size->first;
             o.height = size->second;
             o.sizeGiven = true;
         } else if (arg == "--lang") {
-            if (value != "en" && value != "pt") return fail("--lang: must be en or pt (got '" + value + "')");
+            if (value != "en" && value != "pt") return fail("--lang: must be en or pt (got '" + platform::cutShort(value) + "')");
             o.lang = value;
         } else if (value.empty()) {
             return fail(arg + ": empty value");

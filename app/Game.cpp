@@ -3,9 +3,11 @@
 #include "app/Assets.h"
 #include "app/FramePacer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,7 +18,9 @@
 #include <random>
 #include <sstream>
 
+#include "engine/Slot.h"
 #include "platform/Ads.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Script.h"
 #include "platform/sdl/SdlBackend.h"
@@ -44,13 +48,12 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr std::size_t kScriptLimit = 1024 * 1024;
+
+// SIGINT and SIGTERM end the run like a quit: the game saves and exits 0. The handler only
+// sets a flag that the frame loop reads.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 // Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
 // the first screen does not wait for the longest music. Until then a clip plays as silence.
@@ -100,9 +103,36 @@ struct Screenshot {
     bool done = false;
 };
 
+// The handlers the process had before the game installed its own, put back at the end.
+struct SignalHandlers {
+    struct sigaction interrupt {}, terminate {}, fileSize {};
+    bool installed = false;
+
+    void install() {
+        stopSignal = 0;
+        struct sigaction stop {};
+        stop.sa_handler = onStopSignal;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGINT, &stop, &interrupt);
+        sigaction(SIGTERM, &stop, &terminate);
+        // Past a file-size limit a write must fail like any other failed save, not kill us.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &fileSize);
+        installed = true;
+    }
+    ~SignalHandlers() {
+        if (!installed) return;
+        sigaction(SIGINT, &interrupt, nullptr);
+        sigaction(SIGTERM, &terminate, nullptr);
+        sigaction(SIGXFSZ, &fileSize, nullptr);
+    }
+};
+
 }  // namespace
 
 struct GameSession::State {
+    SignalHandlers signals;
     AppOptions options;
     SettingsOpenResult store;
     std::unique_ptr<Runtime> rt;
@@ -112,17 +142,30 @@ struct GameSession::State {
     std::unique_ptr<ClipMaker> clips;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
+    std::string failure;        // why the run ends with status 1
+    bool failureShown = false;  // its line is already on the terminal and in the log
+    bool finished = false;
     std::unique_ptr<FramePacer> pacer;  // window mode only
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
 
+GameSession::~GameSession() { finish(); }
+
 // Whatever the player was given since the last game step is kept when the game ends.
-GameSession::~GameSession() {
-    if (!state_->rt) return;
+int GameSession::finish(std::ostream* err) {
+    State& s = *state_;
+    if (s.finished || !s.rt) return s.failure.empty() ? 0 : 1;
+    s.finished = true;
     rememberWindow();
-    Object* m = state_->rt->find("m");
-    if (auto* gm = m ? m->get<core::GameManager>() : nullptr) gm->slot.saveGame();
+    Object* m = s.rt->find("m");
+    auto* gm = m ? m->get<core::GameManager>() : nullptr;
+    if (gm && gm->slot.saveGame() != 0 && s.failure.empty()) {
+        s.failure = "the game could not be saved: " + s.rt->settings().lastWriteError();
+    }
+    if (s.failure.empty()) return 0;
+    if (err && !s.failureShown) *err << "selva: " << s.failure << "\n";
+    return 1;
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
 
@@ -147,18 +190,19 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
 
     std::vector<ScriptAction> script;
     if (!options.script.empty()) {
-        const auto text = readFile(options.script);
-        if (!text) {
-            err << "selva: cannot read the script '" << options.script << "'\n";
-            return 1;
+        const FileText text = readRegularFile(options.script, kScriptLimit);
+        if (!text.text) {
+            err << "selva: cannot read the script '" << cutShort(options.script) << "': " << text.error << "\n";
+            return text.notRegular ? 2 : 1;  // a folder or a device is no script: a bad argument
         }
-        ScriptParse parsed = parseScript(*text);
+        ScriptParse parsed = parseScript(*text.text);
         if (parsed.error) {
-            err << "selva: script '" << options.script << "': " << *parsed.error << "\n";
+            err << "selva: script '" << cutShort(options.script) << "': " << *parsed.error << "\n";
             return 1;
         }
         script = std::move(parsed.actions);
     }
+    s.signals.install();
     s.runner = std::make_unique<ScriptRunner>(std::move(script));
 
     const AssetSearch assetSearch = findOwnAssets();
@@ -174,7 +218,9 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         err << "selva: " << dataDir.error << "\n";
         return 1;
     }
-    s.store = SqliteSettings::open(dataDir.path);
+    s.store = SqliteSettings::open(dataDir.path, [](const SqliteSettings::Lookup& read) {
+        return savedGameFlagProblem(read);
+    });
     if (!s.store.ok()) {
         err << "selva: " << s.store.error << "\n";
         return 1;
@@ -182,6 +228,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
 
     s.rt = std::make_unique<Runtime>(assets);
     Runtime& rt = *s.rt;
+    rt.log().setErrorEchoPrefix("selva: ");
     if (!rt.log().openFile(dataDir.path / "selva.log", runHeader())) {
         err << "selva: cannot write the log file in '" << dataDir.path.string() << "'\n";
     }
@@ -220,7 +267,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     std::string videoError;
     s.renderer = SdlRenderBackend::create(video, videoError);
     if (!s.renderer) {
-        rt.log().error("selva: no window: " + videoError);
+        rt.log().error("no window: " + videoError);
         return 1;
     }
     rt.setRenderBackend(s.renderer.get());
@@ -240,15 +287,16 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
     std::vector<fs::path> configFiles = {assets / "config.json"};
     if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
     const core::ConfigLoad config = core::loadGameConfig(configFiles);
+    if (!config.unreadable.empty()) {
+        rt.log().error("cannot read the config " + config.unreadable);
+        return 1;
+    }
     for (const std::string& problem : config.errors) rt.log().error(problem);
     core::registerCoreComponents(rt, config.config);
     shell::registerShellComponents(rt);
     table::registerTableComponents(rt);
 
-    if (const auto error = rt.openScreen(core::kSplashScreen)) {
-        rt.log().error(error->message());
-        return 1;
-    }
+    if (rt.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
     if (options.simulator) {
         if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
         if (options.headless) table::startSimulatorAutoRun(rt);
@@ -263,12 +311,23 @@ bool GameSession::frame() {
     Runtime& rt = *s.rt;
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     rt.advance(dt);
-    rt.present();
+    const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
+    // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
+    if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
     s.runner->step(rt);
     s.clips->poll();
-    if (!s.shot.done && rt.time() >= s.shot.at) {
+    if (shotDue) {
         s.shot.done = true;
-        if (!s.renderer->saveScreenshot(s.shot.file)) rt.log().error("cannot save the screenshot " + s.shot.file);
+        // The backend has logged the reason; the run ends, as the picture asked for is missing.
+        if (!s.renderer->saveScreenshot(s.shot.file)) {
+            s.failure = "cannot save the screenshot '" + cutShort(s.shot.file) + "'";
+            s.failureShown = true;
+            return false;
+        }
+    }
+    if (stopSignal != 0) {
+        rt.log().info(stopSignal == SIGINT ? "Interrupted: saving and quitting" : "Terminated: saving and quitting");
+        return false;
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
@@ -288,20 +347,22 @@ double GameSession::secondsUntilDue() const {
     return std::max(0.0, due);
 }
 
+// Text asked for on standard output; a failed write (a closed or full output) is an error.
+int printOut(std::ostream& out, std::ostream& err, const std::string& text) {
+    out << text << std::flush;
+    if (out) return 0;
+    err << "selva: cannot write to standard output\n";
+    return 1;
+}
+
 int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.help) {
-        out << usageText();
-        return 0;
-    }
-    if (options.version) {
-        out << "Selva Slots " << gameVersion() << "\n";
-        return 0;
-    }
+    if (options.help) return printOut(out, err, usageText());
+    if (options.version) return printOut(out, err, std::string("Selva Slots ") + gameVersion() + "\n");
     GameSession session;
     if (const int status = session.start(options, err); status != 0) return status;
     while (session.frame()) {
     }
-    return 0;
+    return session.finish(&err);
 }
 
 }  // namespace selva::app

@@ -23,8 +23,12 @@ public:
     // Opens the saved game, the backends and the first screen. 0 when the game can run, else
     // the exit status, with the reason written to `err`.
     int start(const AppOptions& options, std::ostream& err);
-    // One frame; false once the run is over (quit, or the time given by --seconds).
+    // One frame; false once the run is over (quit, SIGINT or SIGTERM, the time given by
+    // --seconds, or a failed --screenshot).
     bool frame();
+    // Saves the game a last time and gives the exit status: 1, with the reason written to
+    // `err`, when the save or the screenshot failed. Runs once; the destructor calls it too.
+    int finish(std::ostream* err = nullptr);
     platform::Runtime& runtime();
 
 private:
@@ -34,7 +38,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Returns the process's exit status: 0 after a normal end, 1 when the game cannot start.
+// Returns the process's exit status: 0 after a normal end, 1 when the game cannot start or
+// could not save at its end, 2 for a script that is not a file.
 int runGame(const AppOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace selva::app

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/Game.h"
+#include "core/GameManager.h"
+#include "core/Lookup.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -38,6 +41,52 @@ void BM_StartupToFirstMenuFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StartupToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+// A scripted headless session of 40 spins, as an automation run plays it: into the table, a
+// press of the spin button every 4 s, then quit. Reported as game seconds per wall second.
+void BM_HeadlessScriptedSession(benchmark::State& state) {
+    ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("selva-bench-session-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    constexpr int kSpins = 40;
+    constexpr double kSpinEvery = 4.0;
+    {
+        std::ofstream script(dir / "session.txt");
+        script << "0.5 click PlayButton\n";
+        for (int i = 0; i < kSpins; ++i) script << 1.0 + i * kSpinEvery << " click SpinButton\n";
+        script << 1.0 + kSpins * kSpinEvery << " quit\n";
+    }
+    selva::app::AppOptions options;
+    options.headless = true;
+    options.seed = 1;
+    options.script = (dir / "session.txt").string();
+    double gameSeconds = 0, wallSeconds = 0;
+    uint32_t spins = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir / "data");
+        options.dataDir = (dir / "data").string();
+        const auto start = std::chrono::steady_clock::now();
+        auto session = std::make_unique<selva::app::GameSession>();
+        std::ostringstream err;
+        if (session->start(options, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+        while (session->frame()) {
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        gameSeconds += session->runtime().time();
+        wallSeconds += wall;
+        if (auto* gm = selva::core::findGameManager(session->runtime())) spins = gm->slot.hands;
+        session.reset();
+    }
+    state.counters["spins"] = spins;
+    state.counters["x real time"] = gameSeconds / wallSeconds;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HeadlessScriptedSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// How long the game waits on the disk: one whole save (13 keys in one transaction), one
-// single setting, and opening the store at start-up. Runs in a fresh temporary folder; pass
+// How long the game waits on the disk: one whole save (13 keys in one transaction), the save
+// of a spin that wins a bonus (its pending keys too), one single setting, and opening the store
+// at start-up. Runs in a fresh temporary folder; pass
 // --benchmark_filter etc. as usual. The counters median_us and p99_us are per single save.
 
 #include <benchmark/benchmark.h>
@@ -77,6 +78,24 @@ void BM_SaveGame(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGame);
 
+// A spin that wins a bonus: the credit and jackpots, and the 18 keys of the pending bonus.
+void BM_SaveWonBonus(benchmark::State& state) {
+    static const std::array<const char*, 21> keys = {
+        "PCREDIT", "PJACKPOT1", "PJACKPOT2", "BSTATE",   "BVALUE1",  "BVALUE2", "BVALUE3",
+        "BVALUE4", "BVALUE5",   "BVALUE6",   "BVALUE7",  "BVALUE8",  "BVALUE9", "BVALUE10",
+        "BVALUE11", "BVALUE12", "BMULT",     "BBET",     "BLINES",   "BSLOTPRIZE", "BPRIZE"};
+    BenchDir dir;
+    auto opened = SqliteSettings::open(dir.path());
+    if (!opened.ok()) return state.SkipWithError(opened.error.c_str());
+    timeEach(state, [&](int32_t n) {
+        std::array<SettingEntry, keys.size()> save;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            save[i] = {keys[i], n + int32_t(i)};
+        return opened.settings->write(save);
+    });
+}
+BENCHMARK(BM_SaveWonBonus);
+
 void BM_SetOneSetting(benchmark::State& state) {
     BenchDir dir;
     auto opened = SqliteSettings::open(dir.path());
@@ -88,7 +107,8 @@ void BM_SetOneSetting(benchmark::State& state) {
 }
 BENCHMARK(BM_SetOneSetting);
 
-// Start-up: lock, integrity check, reading a saved game.
+// Start-up: locks, integrity check, reading a saved game, and the write that proves the disk
+// takes one.
 void BM_OpenWithSavedGame(benchmark::State& state) {
     BenchDir dir;
     {

@@ -1,11 +1,14 @@
 #include "core/GameConfig.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/Files.h"
 
 namespace selva::core {
 namespace {
+
+constexpr std::size_t kConfigLimit = 1024 * 1024;  // a few identifiers and addresses
 
 void readString(const nlohmann::json& json, const char* key, std::string& target,
                 const std::filesystem::path& file, std::vector<std::string>& errors) {
@@ -22,9 +25,13 @@ void readString(const nlohmann::json& json, const char* key, std::string& target
 ConfigLoad loadGameConfig(const std::vector<std::filesystem::path>& files) {
     ConfigLoad result;
     for (const auto& file : files) {
-        std::ifstream in(file);
-        if (!in) continue;
-        const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+        const platform::FileText text = platform::readRegularFile(file, kConfigLimit);
+        if (text.missing) continue;
+        if (!text.text) {
+            result.unreadable = file.string() + ": " + text.error;
+            return result;
+        }
+        const nlohmann::json json = nlohmann::json::parse(*text.text, nullptr, false);
         if (json.is_discarded() || !json.is_object()) {
             result.errors.push_back(file.string() + ": not a JSON object");
             continue;

@@ -19,11 +19,15 @@ struct GameConfig {
 
 struct ConfigLoad {
     GameConfig config;
-    std::vector<std::string> errors;  // one line per unreadable file or wrong value
+    std::vector<std::string> errors;  // one line per file that is not JSON, or wrong value
+    // A file that is there but cannot be read (a folder, a FIFO, too large): "FILE: reason".
+    // The game does not start on it.
+    std::string unreadable;
 };
 
 // Reads the files in order; later files override earlier ones, key by key. A missing file
-// is skipped silently; an unreadable one is reported and skipped.
+// is skipped silently; one that is not JSON is reported and skipped; an unreadable one stops
+// the reading.
 ConfigLoad loadGameConfig(const std::vector<std::filesystem::path>& files);
 
 // $XDG_CONFIG_HOME/selva/config.json, or ~/.config/selva/config.json; empty when neither is set.

@@ -50,6 +50,52 @@ platform::Sequence GameManager::EndSplash() {
     runtime().loadScreen("MainMenu");
 }
 
+// ---- saving
+
+std::string GameManager::saveFailureReason() const {
+    const std::string reason = runtime().settings().lastWriteError();
+    return reason.empty() ? "the saved game could not be written" : reason;
+}
+
+std::string GameManager::saveFailureText(bool portuguese) const {
+    const std::string reason = saveFailureReason();
+    const auto says = [&reason](std::initializer_list<const char*> words) {
+        for (const char* word : words)
+            if (reason.find(word) != std::string::npos) return true;
+        return false;
+    };
+    // The usual causes in the player's words; anything else as the system gave it.
+    std::string why = reason;
+    if (says({"file-size limit", "File too large"})) {
+        why = portuguese ? "o limite de tamanho de arquivo foi atingido" : "the file-size limit is reached";
+    } else if (says({"full", "No space"})) {
+        why = portuguese ? "o disco está cheio" : "the disk is full";
+    } else if (says({"readonly", "Read-only", "Permission denied"})) {
+        why = portuguese ? "o jogo salvo não pode ser alterado" : "the saved game cannot be changed";
+    }
+    return portuguese ? "O jogo não pode ser salvo: " + why + ".\nEle continua assim que puder ser salvo."
+                      : "The game cannot be saved: " + why + ".\nPlay goes on as soon as it can be saved.";
+}
+
+void GameManager::tick(float) {
+    if (!slot.saveFailed()) {
+        if (failureReported_) runtime().log().info("The game is saved again; play goes on");
+        failureReported_ = false;
+        return;
+    }
+    const double now = runtime().time();
+    if (!failureReported_) {
+        failureReported_ = true;
+        nextSaveTry_ = now + kSaveRetrySeconds;
+        runtime().log().error("Saves are failing (" + saveFailureReason() + "): play stops until a save succeeds");
+        return;
+    }
+    // A slow cadence: a full disk or a read-only file is not mended within a frame.
+    if (now < nextSaveTry_) return;
+    nextSaveTry_ = now + kSaveRetrySeconds;
+    slot.saveGame();
+}
+
 bool GameManager::soundEffectsOn() const {
     return runtime().settings().getInt("sound", 0) == 0;
 }

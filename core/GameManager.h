@@ -3,6 +3,7 @@
 // the advertising handles. It lives for the whole run; every screen finds it by name.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/EngineServices.h"
@@ -47,6 +48,21 @@ public:
     void ShowInterstial();
     bool isBannerVisible() const { return bannerView && bannerView->isVisible(); }
 
+    // ---- Saving
+    // Saves are failing while the last one did not reach the disk. Then the table takes no
+    // spins, bonus picks are not offered and a message says why; a save is tried again every
+    // kSaveRetrySeconds until one succeeds, and play goes on.
+    bool savesFailing() const { return slot.saveFailed(); }
+    // What the bonus screens ask before they offer a pick.
+    bool picksOffered() const { return !savesFailing(); }
+    // In a few words, why the last save failed.
+    std::string saveFailureReason() const;
+    // The message the screens show while saves fail: that the game cannot be saved and why,
+    // in English or Portuguese.
+    std::string saveFailureText(bool portuguese) const;
+    void tick(float dt) override;
+    static constexpr double kSaveRetrySeconds = 5.0;
+
     bool soundEffectsOn() const;
     const GameConfig& config() const { return config_; }
 
@@ -74,6 +90,8 @@ private:
     platform::Sequence EndSplash();
     void playEffect(const platform::Clip& clip, bool honoursSound);
     void playMusic(const platform::Clip& clip);
+    bool failureReported_ = false;  // the failing saves are in the log
+    double nextSaveTry_ = 0;        // game time of the next retry
 
 public:
     Slot slot;

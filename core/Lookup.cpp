@@ -1,5 +1,7 @@
 #include "core/Lookup.h"
 
+#include "core/SaveNotice.h"
+
 namespace selva::core {
 
 namespace {
@@ -31,6 +33,7 @@ void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config
     runtime.components().add("GameManager", typeid(GameManager), [&runtime, config] {
         return std::make_unique<GameManager>(runtime, config);
     });
+    runtime.components().add<SaveNotice>("SaveNotice");
 }
 
 }  // namespace selva::core

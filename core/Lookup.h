@@ -16,7 +16,8 @@ GameManager* findGameManager(const platform::Component& asking);
 GameManager* findGameManager(platform::Runtime& runtime);
 TableHost* findTableHost(const platform::Component& asking);
 
-// Registers the application object, so the first screen's "m" can carry it.
+// Registers the application object, so the first screen's "m" can carry it, and the save
+// notice any screen can show.
 void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config);
 
 }  // namespace selva::core

@@ -71,35 +71,44 @@ const Tables& tables() {
     return instance;
 }
 
-// The first matching paytable row (+1, 0 for none) of payline I. The symbols of the line are
-// read as the digits of a five-digit pattern number; the rows are constants, so this unrolls.
-using WeightedCells = std::array<std::array<int32_t, 3>, 4>;  // columns 0..3: symbol * place
-
-// The first four symbols of payline I as the digits of a four-digit number, and the fifth.
-template <std::size_t I>
-int32_t paylinePrefix(const WeightedCells& w) {
-    constexpr auto rows = SlotDefs::line[I];
-    return w[0][rows[0]] + w[1][rows[1]] + w[2][rows[2]] + w[3][rows[3]];
-}
-
-struct PaylineMatches {
-    std::array<int32_t, 20> pattern;  // per payline: its five symbols as a five-digit number
-    uint32_t lines;                   // bit i: payline i matches some row
+// The first four symbols of a payline as the digits of a four-digit number: the sum of a
+// two-digit number from columns 0 and 1 and one from columns 2 and 3. There are only nine of
+// each (three rows by three), so they are added up once for all twenty paylines.
+struct PairSums {
+    std::array<int32_t, 9> front;  // [row0 * 3 + row1]: symbol0 * 1000 + symbol1 * 100
+    std::array<int32_t, 9> back;   // [row2 * 3 + row3]: symbol2 * 10 + symbol3
 };
 
-template <std::size_t... I>
-PaylineMatches paylineMatches(const SlotGrid& grid, const Tables& t, std::index_sequence<I...>) {
-    static constexpr int32_t kPlace[4] = {1000, 100, 10, 1};
-    WeightedCells w;
-    for (int k = 0; k < 4; ++k) {
-        for (int r = 0; r < 3; ++r) w[k][r] = grid[k][r] * kPlace[k];
+PairSums pairSums(const SlotGrid& grid) {
+    PairSums sums;
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            sums.front[a * 3 + b] = grid[0][a] * 1000 + grid[1][b] * 100;
+            sums.back[a * 3 + b] = grid[2][a] * 10 + grid[3][b];
+        }
     }
-    const std::array<int32_t, 20> prefix = {paylinePrefix<I>(w)...};
-    const std::array<uint8_t, 20> last = {grid[4][SlotDefs::line[I][4]]...};
-    PaylineMatches m;
-    m.lines = (((uint32_t(t.anyRow[prefix[I]]) >> last[I] & 1u) << I) | ...);
-    m.pattern = {(prefix[I] * 10 + last[I])...};
-    return m;
+    return sums;
+}
+
+template <std::size_t I>
+int32_t paylinePrefix(const PairSums& sums) {
+    constexpr auto rows = SlotDefs::line[I];
+    return sums.front[rows[0] * 3 + rows[1]] + sums.back[rows[2] * 3 + rows[3]];
+}
+
+// Bit i set: payline i matches some paytable row. Only the filter runs for every payline; the
+// few that match are looked up again in full.
+template <std::size_t... I>
+uint32_t matchedPaylines(const SlotGrid& grid, const Tables& t, std::index_sequence<I...>) {
+    const PairSums sums = pairSums(grid);
+    return (((uint32_t(t.anyRow[paylinePrefix<I>(sums)]) >> grid[4][SlotDefs::line[I][4]] & 1u) << I) | ...);
+}
+
+// The five symbols of payline `line` as the digits of a five-digit number.
+int32_t paylinePattern(const SlotGrid& grid, int line) {
+    int32_t pattern = 0;
+    for (int k = 0; k < 5; ++k) pattern = pattern * 10 + grid[k][SlotDefs::line[line][k]];
+    return pattern;
 }
 
 // Table prize p: > 0 credits per unit of bet, < 0 a bonus code. False when the code is refused.
@@ -131,13 +140,12 @@ GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
     const bool jackpotOn = rules.lines >= SlotDefs::kJackpotLines && rules.bet >= SlotDefs::kJackpotMinBet;
 
     const int paylines = rules.lines < 20 ? rules.lines : 20;
-    const PaylineMatches matches = paylineMatches(grid, t, std::make_index_sequence<20>{});
-    uint32_t matched = matches.lines & ((1u << paylines) - 1);
+    uint32_t matched = matchedPaylines(grid, t, std::make_index_sequence<20>{}) & ((1u << paylines) - 1);
 
     // Lines in increasing order, as the evaluation must stop at the first refused bonus.
     for (; matched != 0; matched &= matched - 1) {
         const int i = __builtin_ctz(matched);
-        const int row = t.firstRow[matches.pattern[i]] - 1;
+        const int row = t.firstRow[paylinePattern(grid, i)] - 1;
         const int32_t prize = t.rowPrize[row];
         if (prize == 0) {
             outcome.payJackpot = jackpotOn ? t.rowJackpot[row] : 0;
@@ -147,12 +155,19 @@ GridOutcome evaluateGrid(const SlotGrid& grid, const GridRules& rules) {
         }
         outcome.linePrizeMask |= 1u << i;
         outcome.iconPrizeMask |= t.lineCells[i][t.rowColumns[row]];
+        outcome.paylineRows[i] = uint8_t(row);
     }
 
-    for (int c = 0; c + 20 < rules.lines; ++c) {
-        const uint8_t symbol = grid[c][0];
-        if (grid[c][1] != symbol || grid[c][2] != symbol) continue;
-        if (!applyPrize(outcome, SlotDefs::prizeCol[symbol][3])) {
+    // Full columns as a mask, without a branch per column: most grids have none.
+    uint32_t fullColumns = 0;
+    for (int c = 0; c < 5; ++c) {
+        const bool full = (grid[c][0] == grid[c][1]) & (grid[c][1] == grid[c][2]);
+        fullColumns |= uint32_t(full) << c;
+    }
+    const int columnLines = rules.lines > 20 ? rules.lines - 20 : 0;
+    for (fullColumns &= (1u << columnLines) - 1; fullColumns != 0; fullColumns &= fullColumns - 1) {
+        const int c = __builtin_ctz(fullColumns);
+        if (!applyPrize(outcome, SlotDefs::prizeCol[grid[c][0]][3])) {
             outcome.ok = false;
             return outcome;
         }

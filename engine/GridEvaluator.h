@@ -19,6 +19,8 @@ struct GridOutcome {
     uint16_t bonusMultiplier = 0;
     uint32_t linePrizeMask = 0;
     uint32_t iconPrizeMask = 0;
+    // The paytable row each payline won by; set only where linePrizeMask has the line's bit.
+    std::array<uint8_t, 20> paylineRows{};
 };
 
 struct GridRules {
@@ -52,5 +54,8 @@ inline constexpr std::array<uint8_t, 113> kSymbolOfDraw = makeSymbolOfDraw();
 inline uint8_t symbolForDraw(int32_t draw) {
     return uint32_t(draw) < detail::kSymbolOfDraw.size() ? detail::kSymbolOfDraw[uint32_t(draw)] : 0;
 }
+
+// The same for a draw known to lie in [0, 113), as the default random source guarantees.
+inline uint8_t symbolForDrawInRange(uint32_t draw) { return detail::kSymbolOfDraw[draw]; }
 
 }  // namespace selva

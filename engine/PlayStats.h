@@ -21,6 +21,7 @@ struct PlayStats {
     std::array<int64_t, 6> creditOutBonus{};
 
     PlayStats& operator+=(const PlayStats& other);
+    bool operator==(const PlayStats&) const = default;
 };
 
 // dif / total * 100 in floating point, or 0 when total is 0.

@@ -18,13 +18,13 @@ PassResult simulationPass(Slot& slot, uint32_t iterations) {
             }
             break;
         case SlotState::BONUS2:
-            slot.bonus2Pick(2);
-            if (slot.getState() == SlotState::BONUS3) slot.bonus3Pick(2);
+            slot.bonus2Pick(kFrogPick);
+            if (slot.getState() == SlotState::BONUS3) slot.bonus3Pick(kFrogPick);
             break;
         case SlotState::BONUS3:
             // Only a bonus left unfinished before the run starts here; without a pick the
             // run would never end.
-            slot.bonus3Pick(2);
+            slot.bonus3Pick(kFrogPick);
             break;
         case SlotState::BONUS4:
             slot.bonus4Pick();

@@ -16,6 +16,7 @@ enum class PassResult {
 };
 
 inline constexpr uint32_t kSimulationTopUp = 2000;
+inline constexpr uint32_t kFrogPick = 2;  // the frog picked in both frog stages
 
 // Nine bet steps: the bet wraps from 10 to 1, so this lowers it by one (bet 1 becomes 10).
 void prepareSimulationBet(Slot& slot);

@@ -1,6 +1,9 @@
 #include "engine/Slot.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -15,10 +18,68 @@ uint32_t addSaturated(uint32_t a, uint32_t b) {
     return sum < a ? std::numeric_limits<uint32_t>::max() : sum;
 }
 
-constexpr const char* kSaveKeyNames[] = {"PFLAGS",    "PCREDIT",   "PLASTDAILY", "PJACKPOT1",
-                                         "PJACKPOT2", "SENA1",     "SENA2",      "SENA3",
-                                         "SENA4",     "SENA5",     "SENA6",      "SENAMASK",
-                                         "BADLUCK"};
+constexpr const char* kSaveKeyNames[] = {
+    "PFLAGS",  "PCREDIT",    "PLASTDAILY", "PJACKPOT1", "PJACKPOT2", "SENA1",   "SENA2",
+    "SENA3",   "SENA4",      "SENA5",      "SENA6",     "SENAMASK",  "BADLUCK", "BSTATE",
+    "BVALUE1", "BVALUE2",    "BVALUE3",    "BVALUE4",   "BVALUE5",   "BVALUE6", "BVALUE7",
+    "BVALUE8", "BVALUE9",    "BVALUE10",   "BVALUE11",  "BVALUE12",  "BMULT",   "BBET",
+    "BLINES",  "BSLOTPRIZE", "BPRIZE"};
+
+// The most a spin's bonus combinations can add up to: a units digit of 9 on each of 25 lines.
+constexpr int32_t kMaxBonusMultiplier = 25 * 9;
+
+bool isSunValue(int32_t value) {
+    return value == 0 || value == 10 || value == 20 || value == 50 || value == 100;
+}
+
+// Why a pending bonus read back from a save is not one the game can have written; empty when
+// it is. `v` holds the stored values in key order.
+std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t slotPrize) {
+    const auto at = [&](int k) { return v[std::size_t(first + k)]; };
+    const auto board = [&](int k) { return at(1 + k); };
+    const auto named = [&](int k) {
+        return std::string(kSaveKeyNames[first + k]) + " = " + std::to_string(at(k));
+    };
+    enum { State = 0, Mult = 13, Bet, Lines, SlotPrize, Prize };
+    const int32_t state = at(State);
+    if (state < 1 || state > 6) return named(State);
+    if (at(Bet) < 1 || at(Bet) > 10) return named(Bet);
+    if (at(Lines) < 1 || at(Lines) > 25) return named(Lines);
+    if (at(Mult) < 0 || at(Mult) > kMaxBonusMultiplier) return named(Mult);
+    int firstUsed = 12;  // board elements from here on must be 0
+    int64_t sunsPaid = 0;
+    int goodSuns = 0;
+    if (state == 1) {
+        for (int k = 0; k < 12; ++k) {
+            if (!isSunValue(board(k))) return named(1 + k);
+            goodSuns += board(k) > 0;
+            sunsPaid += int64_t(board(k)) * at(Bet) * at(Mult);
+        }
+        if (goodSuns > 10)
+            return named(1 + 11) + " with " + std::to_string(goodSuns) + " good suns";
+    } else if (state == 3) {
+        unsigned seen = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (board(k) < 0 || board(k) > 4 || (seen >> board(k) & 1u)) return named(1 + k);
+            seen |= 1u << board(k);
+        }
+        firstUsed = 5;
+    } else if (state == 5) {
+        if (board(0) != at(Mult) * at(Bet) * 50) return named(1);
+        firstUsed = 1;
+    } else if (state == 6) {
+        if (uint32_t(board(0)) != slotPrize) return named(1);
+        firstUsed = 1;
+    } else {
+        firstUsed = 0;
+    }
+    if (state != 1) {
+        for (int k = firstUsed; k < 12; ++k)
+            if (board(k) != 0) return named(1 + k);
+    }
+    if (uint32_t(at(Prize)) != uint32_t(sunsPaid)) return named(Prize);
+    return {};
+}
 
 }  // namespace
 
@@ -33,7 +94,9 @@ Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log&
       USE_BADLUCK(switches.useBadLuck),
       iconFrequence(SlotDefs::symbolWeights),
       fastRandom(dynamic_cast<FastRandom*>(&random)) {
-    for (int k = 0; k < kSaveKeys; ++k) saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
+    static_assert(std::size(kSaveKeyNames) == kSaveKeys, "one name for every saved key");
+    for (int k = 0; k < kSaveKeys; ++k)
+        saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
 }
 
 // ---------------------------------------------------------------- start-up and saved game
@@ -56,48 +119,150 @@ int32_t Slot::init() {
 
     data.flags = uint16_t(settings.readInt(saveKeys[PFLAGS], 0));
     if ((data.flags & FLAG_HAS_SAVE) == 0) return 0;
-    // Stored values are the same 32 bits as the unsigned fields; narrower fields keep the low bits.
+    // Stored values are the same 32 bits as the unsigned fields; narrower fields keep the low
+    // bits once the values have been checked.
     data.credit = simulator ? 10000 : uint32_t(settings.readInt(saveKeys[PCREDIT], 10000));
-    data.jackpot1 = uint32_t(settings.readInt(saveKeys[PJACKPOT1], int32_t(SlotDefs::JACKPOT1_MIN)));
-    data.jackpot2 = uint32_t(settings.readInt(saveKeys[PJACKPOT2], int32_t(SlotDefs::JACKPOT2_MIN)));
+    data.jackpot1 =
+        uint32_t(settings.readInt(saveKeys[PJACKPOT1], int32_t(SlotDefs::JACKPOT1_MIN)));
+    data.jackpot2 =
+        uint32_t(settings.readInt(saveKeys[PJACKPOT2], int32_t(SlotDefs::JACKPOT2_MIN)));
     const auto lastDaily = settings.read(saveKeys[PLASTDAILY]);
     data.lastDailyCredit = lastDaily ? uint32_t(*lastDaily) : now();
-    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(settings.readInt(saveKeys[SENA1 + k], k + 1));
-    data.senaMask = uint16_t(settings.readInt(saveKeys[SENAMASK], 0));
     data.badLuckCount = uint8_t(settings.readInt(saveKeys[BADLUCK], 0));
+    // A damaged or edited save is repaired and written back at once, so it is read once only.
+    if (repairLoadedGame()) save();
     return 0;
+}
+
+// Values the game never writes are repaired to legal ones, each with a warning naming the key
+// and both values. The credit is any 32-bit value and stays as read. True when anything was
+// repaired.
+bool Slot::repairLoadedGame() {
+    std::array<int32_t, kSaveKeys> stored{};
+    for (int k = 0; k < kSaveKeys; ++k)
+        stored[k] = settings.readInt(saveKeys[k], 0);
+    bool repaired = false;
+    const auto warn = [&](int key, int64_t was, int64_t now) {
+        log.error(std::string("saved game: ") + kSaveKeyNames[key] + " was " + std::to_string(was) +
+                  ", repaired to " + std::to_string(now));
+        repaired = true;
+    };
+
+    // The sena card: six different numbers of 1..90, else a new card.
+    bool cardLegal = true;
+    for (int k = 0; k < 6; ++k) {
+        stored[SENA1 + k] = settings.readInt(saveKeys[SENA1 + k], k + 1);
+        const int32_t n = stored[SENA1 + k];
+        cardLegal = cardLegal && n >= 1 && n <= SlotDefs::kSenaBalls;
+        for (int j = 0; j < k; ++j)
+            cardLegal = cardLegal && stored[SENA1 + j] != n;
+    }
+    if (cardLegal) {
+        for (int k = 0; k < 6; ++k)
+            data.sena[k] = uint8_t(stored[SENA1 + k]);
+        // Covering all six pays the sena and starts a new card, so 63 is never saved either.
+        if (stored[SENAMASK] < 0 || stored[SENAMASK] >= 0x3f) {
+            warn(SENAMASK, stored[SENAMASK], 0);
+            stored[SENAMASK] = 0;
+        }
+        data.senaMask = uint16_t(stored[SENAMASK]);
+    } else {
+        randSena();
+        for (int k = 0; k < 6; ++k)
+            warn(SENA1 + k, stored[SENA1 + k], data.sena[k]);
+        if (stored[SENAMASK] != 0) warn(SENAMASK, stored[SENAMASK], 0);
+    }
+
+    // The jackpots never fall below their minimums (values above 2^31 read as negative).
+    const std::pair<SaveKey, uint32_t*> jackpots[] = {{PJACKPOT1, &data.jackpot1},
+                                                      {PJACKPOT2, &data.jackpot2}};
+    for (const auto& [key, jackpot] : jackpots) {
+        const uint32_t minimum = key == PJACKPOT1 ? SlotDefs::JACKPOT1_MIN : SlotDefs::JACKPOT2_MIN;
+        if (*jackpot < minimum) {
+            warn(key, int64_t(*jackpot), minimum);
+            *jackpot = minimum;
+        }
+    }
+
+    // A bonus won and not yet played, when the save holds one.
+    if (stored[BSTATE] != 0) {
+        const std::string problem =
+            pendingBonusProblem(stored, BSTATE, uint32_t(stored[BSLOTPRIZE]));
+        if (problem.empty()) {
+            loadPendingBonus();
+        } else {
+            log.error("saved game: the pending bonus holds " + problem +
+                      ", which the game never saves");
+            warn(BSTATE, stored[BSTATE], 0);
+        }
+    }
+    return repaired;
+}
+
+void Slot::loadPendingBonus() {
+    data.state = SlotState(settings.readInt(saveKeys[BSTATE], 0));
+    for (int k = 0; k < 12; ++k)
+        data.bonusValues[k] = settings.readInt(saveKeys[BVALUE1 + k], 0);
+    data.bonusMultiplier = uint16_t(settings.readInt(saveKeys[BMULT], 0));
+    data.bet = uint16_t(settings.readInt(saveKeys[BBET], 1));
+    data.lines = uint16_t(settings.readInt(saveKeys[BLINES], 25));
+    data.slotPrize = uint32_t(settings.readInt(saveKeys[BSLOTPRIZE], 0));
+    data.bonusPrize = uint32_t(settings.readInt(saveKeys[BPRIZE], 0));
 }
 
 // Writes the saved game as one unit. Only the values that changed since the last save are
 // written (usually the credit and the jackpots): the same stored result, less work per spin.
+// A pending bonus goes into the same unit as the spin or pick that left it pending.
 int32_t Slot::save() {
     data.flags |= FLAG_HAS_SAVE;
-    const std::array<int32_t, kSaveKeys> values = {
-        int32_t(data.flags),    int32_t(data.credit),   int32_t(data.lastDailyCredit),
-        int32_t(data.jackpot1), int32_t(data.jackpot2), int32_t(data.sena[0]),
-        int32_t(data.sena[1]),  int32_t(data.sena[2]),  int32_t(data.sena[3]),
-        int32_t(data.sena[4]),  int32_t(data.sena[5]),  int32_t(data.senaMask),
+    if (savesDeferred) return 0;
+    std::array<int32_t, kSaveKeys> values = {
+        int32_t(data.flags),        int32_t(data.credit),   int32_t(data.lastDailyCredit),
+        int32_t(data.jackpot1),     int32_t(data.jackpot2), int32_t(data.sena[0]),
+        int32_t(data.sena[1]),      int32_t(data.sena[2]),  int32_t(data.sena[3]),
+        int32_t(data.sena[4]),      int32_t(data.sena[5]),  int32_t(data.senaMask),
         int32_t(data.badLuckCount),
     };
+    // Outside a bonus only BSTATE matters, as 0: the other pending keys keep what they last
+    // held, so the save that ends a bonus writes one key more, and once BSTATE is stored as 0 a
+    // spin in BET neither compares nor writes any of them.
+    const bool inBonus = data.state != SlotState::BET;
+    const int used = inBonus || !hasSaved || savedValues[BSTATE] != 0 ? kSaveKeys : BSTATE;
+    std::copy(savedValues.begin() + BSTATE, savedValues.end(), values.begin() + BSTATE);
+    values[BSTATE] = 0;
+    if (inBonus) {
+        values[BSTATE] = int32_t(data.state);
+        for (int k = 0; k < 12; ++k)
+            values[BVALUE1 + k] = data.bonusValues[k];
+        values[BMULT] = data.bonusMultiplier;
+        values[BBET] = data.bet;
+        values[BLINES] = data.lines;
+        values[BSLOTPRIZE] = int32_t(data.slotPrize);
+        values[BPRIZE] = int32_t(data.bonusPrize);
+    }
     std::array<SettingsStore::Entry, kSaveKeys> changed;
     std::size_t count = 0;
-    for (int k = 0; k < kSaveKeys; ++k) {
+    for (int k = 0; k < used; ++k) {
         if (hasSaved && values[k] == savedValues[k]) continue;
         changed[count++] = {saveKeys[k], values[k]};
     }
     // A save the store could not keep is written whole next time, so nothing stays behind.
     hasSaved = count == 0 || settings.write(std::span(changed.data(), count));
-    savedValues = values;
+    lastSaveFailed = !hasSaved;
+    std::copy_n(values.begin(), used, savedValues.begin());
     return 0;
+}
+
+int32_t Slot::saveGame() {
+    const bool deferred = std::exchange(savesDeferred, false);
+    save();
+    savesDeferred = deferred;
+    return saveFailed() ? -1 : 0;
 }
 
 uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
     return uint32_t(dateTime.utcTicks() / DateTime::kTicksPerSecond);
 }
-
-// The default source is called directly, so its draws inline; any other goes through the
-// interface. The draws are the same either way.
-int32_t Slot::draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
 
 void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
 
@@ -233,7 +398,7 @@ void Slot::shuffleIcons() {
         // The default source, called directly: the same draws without the virtual call and the
         // buffer between the draws and the cells.
         fastRandom->drawEach(0, iconFrequenceSum, 15,
-                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDraw(draw); });
+                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDrawInRange(uint32_t(draw)); });
         return;
     }
     std::array<int32_t, 15> draws;
@@ -246,6 +411,7 @@ bool Slot::checkPrizes() {
     payJackpot = outcome.payJackpot;
     linePrizeMask = outcome.linePrizeMask;
     iconPrizeMask = outcome.iconPrizeMask;
+    paylineRows = outcome.paylineRows;
     data.slotPrize = outcome.tablePrize;
     data.bonusPrize = 0;
     data.bonusMultiplier = outcome.bonusMultiplier;
@@ -260,10 +426,19 @@ void Slot::randSena() {
     data.senaMask = 0;
 }
 
+bool Slot::isSenaNumber(uint16_t ball) const {
+    bool found = false;
+    for (uint8_t number : data.sena) found |= number == ball;
+    return found;
+}
+
 void Slot::playSena() {
     senaPrize = 0;
     if (!isSenaOn()) return;
     data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
+    // A ball that is none of the six numbers meets no filter and covers nothing: the rest of
+    // the step would change nothing (unless the developer forcing moves the ball).
+    if (!debugSena && !isSenaNumber(data.lastSena)) return;
 
     for (int i = 0; i < 6; ++i) {
         if (data.sena[i] == data.lastSena && draw(0, 100) < 80 - int32_t(data.bet)) {
@@ -481,6 +656,18 @@ PlayStats Slot::stats() const {
 
 void Slot::printStats() {
     for (const std::string& line : statsReport(stats())) log.info(line);
+}
+
+std::string savedGameFlagProblem(
+    const std::function<std::optional<int32_t>(std::string_view)>& read) {
+    const std::optional<int32_t> flags = read("PFLAGS");
+    if (flags && (*flags & 1) != 0) return {};
+    for (const char* key : kSaveKeyNames) {
+        if (!read(key)) continue;
+        if (!flags) return std::string("it holds \"") + key + "\" but no \"PFLAGS\"";
+        return "its \"PFLAGS\" (" + std::to_string(*flags) + ") has no save flag";
+    }
+    return {};
 }
 
 }  // namespace selva

@@ -5,15 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "engine/FastRandom.h"
 #include "engine/PlayStats.h"
 #include "engine/Services.h"
 #include "engine/SlotData.h"
 #include "engine/SlotDefs.h"
 
 namespace selva {
-
-class FastRandom;
 
 // The optional features. The game plays with the defaults; tests may switch the refund on.
 struct SlotSwitches {
@@ -43,6 +46,9 @@ public:
     const BonusBoard& getBonusValues() const { return data.bonusValues; }
     uint32_t getLinePrizeMask() const { return linePrizeMask; }
     uint32_t getIconPrizeMask() const { return iconPrizeMask; }
+    // The line paytable row by which payline `line` (0..19) won on the last spin; meaningful
+    // only where getLinePrizeMask() has the line's bit.
+    int getPaylineRow(int line) const { return paylineRows[line]; }
     uint32_t getJackpot1() const { return data.jackpot1 / 100; }
     uint32_t getJackpot2() const { return data.jackpot2 / 100; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
@@ -61,9 +67,16 @@ public:
     // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
     void addCredit(uint32_t value);
     void debugCredit(uint32_t value) { data.credit = value; }
-    // Saves the game now. Credit given outside a game step (a store grant, a rewarded video)
-    // must not wait for the next spin: a player who quits right after would lose it.
-    int32_t saveGame() { return save(); }
+    // Saves the game now, deferred or not: 0 when the store kept it, -1 when it did not. Credit
+    // given outside a game step (a store grant, a rewarded video) must not wait for the next
+    // spin: a player who quits right after would lose it. Also the retry after failed saves.
+    int32_t saveGame();
+    // Whether the last save failed to reach the store: the game on disk is behind the player.
+    bool saveFailed() const { return lastSaveFailed; }
+    // While deferred, the game steps leave the saved game in memory and only saveGame() writes
+    // it. For selva-sim, whose in-memory store nobody reads before the end of a block; the game
+    // itself always saves at once.
+    void deferSaves(bool on) { savesDeferred = on; }
 
     // ---- A spin and the controls ----
     int32_t play();
@@ -111,15 +124,20 @@ public:
 private:
     friend struct SlotTestAccess;
 
-    int32_t draw(int32_t a, int32_t b);
+    // The default source is called directly, so its draws inline; any other goes through the
+    // interface. The draws are the same either way.
+    int32_t draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
     void newSpin();
     void shuffleIcons();
     bool checkPrizes();
     int32_t save();
+    void loadPendingBonus();
+    bool repairLoadedGame();
     uint32_t toEpochTime(const DateTime& dateTime) const;
     uint32_t now() const { return toEpochTime(clock.now()); }
     void randSena();
     void playSena();
+    bool isSenaNumber(uint16_t ball) const;
     void playBadLuck();
     bool isSenaOn() const { return data.lines >= SlotDefs::kSenaLines; }
     void initBonus();
@@ -139,6 +157,7 @@ private:
     SlotData data;
     uint32_t linePrizeMask = 0;
     uint32_t iconPrizeMask = 0;
+    std::array<uint8_t, 20> paylineRows{};
     SlotState debugState = SlotState::BET;
     bool debugJackpot = false;
     bool debugSena = false;
@@ -150,12 +169,22 @@ private:
     bool showDifficult = true;
     FastRandom* fastRandom;  // the random source, when it is the default one
 
-    // The saved game's keys, prepared once.
+    // The saved game's keys, prepared once. From BSTATE on: the bonus won and not yet played,
+    // all 0 while none is pending.
     enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
-                   SENA5, SENA6, SENAMASK, BADLUCK, kSaveKeys };
+                   SENA5, SENA6, SENAMASK, BADLUCK, BSTATE, BVALUE1, BMULT = BVALUE1 + 12, BBET,
+                   BLINES, BSLOTPRIZE, BPRIZE, kSaveKeys };
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;
+    bool savesDeferred = false;
+    bool lastSaveFailed = false;
 };
+
+// Why stored settings holding a saved game's keys cannot be trusted as one: some of its keys
+// but no "PFLAGS", or "PFLAGS" without its save flag. Empty when they can. `read` looks a key
+// up by name.
+std::string savedGameFlagProblem(
+    const std::function<std::optional<int32_t>(std::string_view)>& read);
 
 }  // namespace selva

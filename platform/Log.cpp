@@ -23,7 +23,8 @@ bool Log::openFile(const std::filesystem::path& path, std::string_view header) {
 }
 
 bool Log::reopen() {
-    file_ = std::fopen(path_.c_str(), "a");
+    // "e": close-on-exec, so a browser the game starts does not inherit the log.
+    file_ = std::fopen(path_.c_str(), "ae");
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path_, ec);
     fileBytes_ = ec ? 0 : size;
@@ -49,6 +50,7 @@ void Log::closeFile() {
 void Log::write(Level level, std::string_view text) {
     if (echo_) {
         std::FILE* out = level == Level::Error ? stderr : stdout;
+        if (level == Level::Error) std::fputs(errorPrefix_.c_str(), out);
         std::fwrite(text.data(), 1, text.size(), out);
         std::fputc('\n', out);
         if (level == Level::Error) std::fflush(out);

@@ -30,6 +30,8 @@ public:
     void write(Level level, std::string_view text);
 
     void setEcho(bool on) { echo_ = on; }  // to stdout / stderr
+    // Put before every error line on the terminal, such as the program's name: "selva: ".
+    void setErrorEchoPrefix(std::string prefix) { errorPrefix_ = std::move(prefix); }
     // Appends to the file, after `header` on a line of its own; false when it cannot be
     // opened. A file past the rotation size is first moved to "<path>.1" (replacing it), at
     // opening and whenever a run's lines grow it past that size.
@@ -45,6 +47,7 @@ public:
 
 private:
     bool echo_ = true;
+    std::string errorPrefix_;
     bool capture_ = false;
     bool reopen();
     void rotateIfFull();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Binder.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {
@@ -15,19 +16,17 @@ using nlohmann::json;
 
 std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
                                                std::optional<SceneError>& error) {
-    std::ifstream in(label, std::ios::binary);
-    if (!in) {
-        error = SceneError{label, "", "cannot read the file"};
+    const FileText text = readRegularFile(label);
+    if (!text.text) {
+        error = SceneError{label, "", "cannot read the file: " + text.error};
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     auto file = std::make_shared<SceneFile>();
     file->label = label;
     try {
-        file->doc = json::parse(text.str());
+        file->doc = json::parse(*text.text);
     } catch (const json::exception& ex) {
-        error = SceneError{label, "", std::string("malformed JSON: ") + ex.what()};
+        error = SceneError{label, "", "malformed JSON: " + cutShort(ex.what(), 200)};
         return nullptr;
     }
     if (!file->doc.is_object()) {

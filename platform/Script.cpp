@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Elements.h"
+#include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Runtime.h"
 
@@ -40,7 +41,7 @@ ScriptParse parseScript(const std::string& text) {
         double at = 0.0;
         const auto [end, ec] = std::from_chars(atText.data(), atText.data() + atText.size(), at);
         if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) || at < 0)
-            return fail("expected a time in seconds, got \"" + atText + "\""), result;
+            return fail("expected a time in seconds, got \"" + cutShort(atText) + "\""), result;
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);
@@ -51,7 +52,7 @@ ScriptParse parseScript(const std::string& text) {
         else if (verb == "key") action.kind = ScriptAction::Kind::Key;
         else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
         else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
-        else return fail("unknown action \"" + verb + "\""), result;
+        else return fail("unknown action \"" + cutShort(verb) + "\""), result;
         if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
         if (action.kind == ScriptAction::Kind::Key) {
             const std::optional<std::string> key = keyName(rest);
@@ -75,12 +76,19 @@ void ScriptRunner::step(Runtime& runtime) {
     while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6) perform(runtime, actions_[next_++]);
 }
 
+bool ScriptRunner::screenshotDue(const Runtime& runtime) const {
+    for (std::size_t i = next_; i < actions_.size() && actions_[i].at <= runtime.time() + 1e-6; ++i) {
+        if (actions_[i].kind == ScriptAction::Kind::Screenshot) return true;
+    }
+    return false;
+}
+
 void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
     const std::string where = "script line " + std::to_string(a.line) + ": ";
     switch (a.kind) {
         case ScriptAction::Kind::Click: {
             Object* o = rt.find(a.argument);
-            if (!o) return rt.log().error(where + "no live object \"" + a.argument + "\"");
+            if (!o) return rt.log().error(where + "no live object \"" + cutShort(a.argument) + "\"");
             const RectF r = rt.designRect(*o);
             const float x = r.x + r.w / 2, y = r.y + r.h / 2;
             rt.handleEvent({InputKind::PointerDown, x, y, {}});
@@ -101,7 +109,7 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
         case ScriptAction::Kind::Key: rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument}); break;
         case ScriptAction::Kind::Screenshot:
             if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
-                rt.log().error(where + "cannot save the screenshot \"" + a.argument + "\"");
+                rt.log().error(where + "cannot save the screenshot \"" + cutShort(a.argument) + "\"");
             break;
         case ScriptAction::Kind::Quit: rt.quit(); break;
     }

@@ -40,6 +40,8 @@ public:
     bool finished() const { return next_ >= actions_.size(); }
     // The game time of the next action; infinity when none is left.
     double nextAt() const;
+    // True when an action due now takes a screenshot, which needs this frame drawn.
+    bool screenshotDue(const Runtime& runtime) const;
 
 private:
     void perform(Runtime& runtime, const ScriptAction& action);

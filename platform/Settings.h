@@ -24,6 +24,9 @@ public:
     // whether the unit was stored (a full disk, say, stores none of it).
     virtual void setInt(std::string_view key, int32_t value) = 0;
     virtual bool setMany(std::span<const SettingEntry> entries) = 0;
+    // Why the last write failed, in a few words ("database or disk is full"); empty after a
+    // write that succeeded.
+    virtual std::string lastWriteError() const { return {}; }
 };
 
 // For tests and tools: nothing outlives the object.
@@ -35,16 +38,20 @@ public:
         return it->second;
     }
     void setInt(std::string_view key, int32_t value) override {
-        values_.insert_or_assign(std::string(key), value);
+        if (failReason_.empty()) values_.insert_or_assign(std::string(key), value);
     }
     bool setMany(std::span<const SettingEntry> entries) override {
         for (const auto& [key, value] : entries) setInt(key, value);
-        return true;
+        return failReason_.empty();
     }
+    std::string lastWriteError() const override { return failReason_; }
     std::size_t size() const { return values_.size(); }
+    // For tests: while a reason is set, every write fails with it and stores nothing.
+    void failWrites(std::string reason) { failReason_ = std::move(reason); }
 
 private:
     std::map<std::string, int32_t, std::less<>> values_;
+    std::string failReason_;
 };
 
 }  // namespace selva::platform

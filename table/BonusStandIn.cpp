@@ -34,12 +34,16 @@ platform::Sequence BonusStandIn::countAward() {
 
 void BonusStandIn::OnPress() {
     if (closed || kind != "bonus" || !table_) return;
-    closed = true;
+    // While saves fail no pick is offered; the overlay stays until a press after they mend.
+    const core::GameManager* gm = core::findGameManager(*this);
+    const auto picksOffered = [gm] { return !gm || gm->picksOffered(); };
     Slot& slot = table_->engine();
     // Every bonus ends within a dozen passes (twelve suns at most); the bound keeps a broken
     // engine state from hanging the table.
-    for (int pass = 0; pass < 16 && slot.getState() != SlotState::BET; ++pass)
+    for (int pass = 0; pass < 16 && slot.getState() != SlotState::BET && picksOffered(); ++pass)
         simulationPass(slot, 0);
+    if (slot.getState() != SlotState::BET && !picksOffered()) return;
+    closed = true;
     table_->EndBonus();
 }
 

@@ -415,7 +415,9 @@ void gManager::OnBetClick() {
         fastForward = 2;
         return;
     }
-    const std::optional<SpinOutcome> outcome = m->performOneSpin();
+    // While saves fail no spin is taken: a spin the disk cannot keep is lost at the next start.
+    const std::optional<SpinOutcome> outcome =
+        gm->savesFailing() ? std::nullopt : m->performOneSpin();
     if (!outcome) {
         gm->PlayButtonClick();
         return;

@@ -2,7 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <limits>
@@ -47,9 +54,14 @@ Outcome classify(int rc) {
     }
 }
 
+// SQLite's own words, with the system's reason when a system call failed ("disk I/O error"
+// alone does not tell a full disk from a read-only one).
 std::string errorText(sqlite3* db, int rc) {
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return message ? message : sqlite3_errstr(rc);
+    std::string text = message ? message : sqlite3_errstr(rc);
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
+    if (systemError != 0) text += std::string(" (") + std::strerror(systemError) + ")";
+    return text;
 }
 
 }  // namespace
@@ -66,6 +78,7 @@ namespace {
 struct Attempt {
     Outcome outcome = Outcome::Ok;
     std::string reason;
+    bool unwritable = false;  // opened and read, but a write was refused
     Db db;
     std::unique_ptr<detail::SqliteStatements> statements;
     Values values;
@@ -126,9 +139,12 @@ constexpr const char* kUpsertSql =
 // reaches its moved-aside name exactly as it was found.
 std::string readExisting(sqlite3* db, Values& values, Outcome& outcome) {
     std::string found;
-    int rc = run(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
-                 &found);
+    int rc = run(db, "SELECT type FROM sqlite_master WHERE name = 'settings'", &found);
     if (rc == SQLITE_OK && found.empty()) return {};  // a new file
+    if (rc == SQLITE_OK && found != "table") {
+        outcome = Outcome::Unreadable;
+        return "its 'settings' is a " + found + ", not a table";
+    }
     // A settings table with other columns, or a key that is not unique, is not ours.
     Stmt probe;
     if (rc == SQLITE_OK) rc = prepare(db, kUpsertSql, probe);
@@ -193,7 +209,25 @@ std::string prepareAll(sqlite3* db, detail::SqliteStatements& s, Outcome& outcom
     return {};
 }
 
-Attempt openDatabase(const fs::path& path) {
+// Commits a real write, so a file that cannot be written (read-only, a full disk, a file-size
+// limit) is found at start and not at the first spin. Only the header's user version changes.
+std::string proveWritable(sqlite3* db, Outcome& outcome) {
+    std::string version;
+    int rc = run(db, "PRAGMA user_version", &version);
+    const std::string next = std::to_string((std::atoll(version.c_str()) + 1) & 0x7fffffff);
+    if (rc == SQLITE_OK) rc = run(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = run(db, ("PRAGMA user_version = " + next).c_str());
+    if (rc == SQLITE_OK) rc = run(db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        std::string reason = errorText(db, rc);
+        if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
+        outcome = Outcome::Failed;
+        return reason;
+    }
+    return {};
+}
+
+Attempt openDatabase(const fs::path& path, const SqliteSettings::ContentCheck& check) {
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -210,11 +244,25 @@ Attempt openDatabase(const fs::path& path) {
     Outcome outcome = Outcome::Ok;
     std::string reason = checkIntegrity(db.get(), outcome);
     if (reason.empty()) reason = readExisting(db.get(), attempt.values, outcome);
+    if (reason.empty() && check) {
+        const Values& values = attempt.values;
+        reason = check([&values](std::string_view key) -> std::optional<int32_t> {
+            const auto it = values.find(key);
+            return it == values.end() ? std::nullopt : std::optional<int32_t>(it->second);
+        });
+        if (!reason.empty()) outcome = Outcome::Unreadable;
+    }
     if (reason.empty()) reason = setUp(db.get(), outcome);
+    if (reason.empty()) {
+        reason = proveWritable(db.get(), outcome);
+        attempt.unwritable = !reason.empty();
+    }
     if (reason.empty()) reason = prepareAll(db.get(), *attempt.statements, outcome);
     if (!reason.empty()) {
         attempt.statements.reset();  // statements go before their connection
-        return failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
+        Attempt failure = failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
+        failure.unwritable = attempt.unwritable;
+        return failure;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     attempt.db = std::move(db);
@@ -262,28 +310,68 @@ SettingsOpenResult openFailure(std::string error, bool lockHeld = false) {
     return result;
 }
 
+// The database and SQLite's companions must be plain files where they exist: a folder or a
+// device in their place makes SQLite fail with a reason that names no file.
+std::string notRegularFile(const fs::path& database) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = database.string() + suffix;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) continue;
+        if (!S_ISREG(info.st_mode)) {
+            return "'" + file + "' is not a regular file" + (S_ISDIR(info.st_mode) ? " but a folder" : "");
+        }
+    }
+    return {};
+}
+
+// A file-size limit (ulimit -f) makes SQLite fail with a bare "disk I/O error": say so.
+std::string fileSizeLimitNote() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
+    return " (the file-size limit is " + std::to_string(limit.rlim_cur) + " bytes)";
+}
+
+SettingsOpenResult lockHeldFailure(const fs::path& dataDir) {
+    return openFailure("another copy of Selva Slots is already running on the data folder '" +
+                           dataDir.string() + "'",
+                       true);
+}
+
+// The lock on the database file itself; empty when it is not held, with `failure` saying why.
+std::unique_ptr<FileLock> lockDatabase(const fs::path& dataDir, const fs::path& path,
+                                       SettingsOpenResult& failure) {
+    auto lock = std::make_unique<FileLock>(path);
+    if (lock->held()) return lock;
+    failure = lock->alreadyHeld() ? lockHeldFailure(dataDir)
+                                  : openFailure("cannot lock the saved game: " + lock->error());
+    return nullptr;
+}
+
 }  // namespace
 
-SettingsOpenResult SqliteSettings::open(const fs::path& dataDir) {
+SettingsOpenResult SqliteSettings::open(const fs::path& dataDir, const ContentCheck& check) {
     try {
         auto lock = std::make_unique<FileLock>(dataDir / kLockName);
         if (!lock->held()) {
-            if (lock->alreadyHeld()) {
-                std::string message = "another copy of Selva Slots is already running on ";
-                message += "the data folder '" + dataDir.string() + "'";
-                return openFailure(std::move(message), true);
-            }
+            if (lock->alreadyHeld()) return lockHeldFailure(dataDir);
             return openFailure("cannot lock the data folder '" + dataDir.string() +
                                "': " + lock->error());
         }
 
         const fs::path path = dataDir / kDatabaseName;
-        Attempt attempt = openDatabase(path);
+        if (std::string wrong = notRegularFile(path); !wrong.empty()) {
+            return openFailure("cannot open the saved game: " + wrong);
+        }
+        SettingsOpenResult failure;
+        std::unique_ptr<FileLock> databaseLock = lockDatabase(dataDir, path, failure);
+        if (!databaseLock) return failure;
+        Attempt attempt = openDatabase(path, check);
         std::string recovered;
         if (attempt.outcome == Outcome::Unreadable) {
             const std::string reason = attempt.reason;
             attempt = Attempt{};  // closes the file before it is renamed
             MovedAside moved = moveAside(path);
+            databaseLock.reset();  // it locked the file now moved aside
             if (!moved.error.empty()) {
                 return openFailure("the saved game '" + path.string() + "' is unreadable (" +
                                    reason + ") and could not be moved aside: " + moved.error);
@@ -291,14 +379,32 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir) {
             recovered = "the saved game '" + path.string() + "' was unreadable (" + reason +
                         "); it was moved to '" + moved.path.string() +
                         "' and a fresh saved game was started";
-            attempt = openDatabase(path);
+            databaseLock = lockDatabase(dataDir, path, failure);
+            if (!databaseLock) return failure;
+            attempt = openDatabase(path, check);
+        }
+        if (attempt.outcome == Outcome::Failed && !attempt.unwritable) {
+            // SQLite fails on a read-only file or folder without saying so (it cannot make its
+            // shared-memory file): ask the system.
+            for (const fs::path& where : {path, dataDir}) {
+                if (::access(where.c_str(), W_OK) != 0 && errno != ENOENT) {
+                    attempt.reason = std::strerror(errno);
+                    attempt.unwritable = true;
+                    break;
+                }
+            }
+        }
+        if (attempt.outcome == Outcome::Failed) attempt.reason += fileSizeLimitNote();
+        if (attempt.unwritable) {
+            return openFailure("the saved game '" + path.string() + "' cannot be written: " + attempt.reason);
         }
         if (attempt.outcome != Outcome::Ok) {
             return openFailure("cannot open the saved game '" + path.string() +
                                "': " + attempt.reason);
         }
 
-        std::unique_ptr<SqliteSettings> settings(new SqliteSettings(path, std::move(lock)));
+        std::unique_ptr<SqliteSettings> settings(
+            new SqliteSettings(path, std::move(lock), std::move(databaseLock)));
         settings->db_ = attempt.db.release();
         settings->statements_ = std::move(attempt.statements);
         settings->values_ = std::move(attempt.values);
@@ -311,12 +417,15 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir) {
     }
 }
 
-SqliteSettings::SqliteSettings(fs::path databasePath, std::unique_ptr<FileLock> lock)
-    : databasePath_(std::move(databasePath)), lock_(std::move(lock)) {}
+SqliteSettings::SqliteSettings(fs::path databasePath, std::unique_ptr<FileLock> lock,
+                               std::unique_ptr<FileLock> databaseLock)
+    : databasePath_(std::move(databasePath)), lock_(std::move(lock)), databaseLock_(std::move(databaseLock)) {}
 
 SqliteSettings::~SqliteSettings() {
     statements_.reset();
-    sqlite3_close_v2(db_);  // before lock_ goes: the next copy must find the file closed
+    // Before the locks go: the next copy must find the file closed. Closing our descriptor of
+    // the file after SQLite's also keeps SQLite's own locks intact while it runs.
+    sqlite3_close_v2(db_);
 }
 
 std::optional<int32_t> SqliteSettings::get(std::string_view key) const {
@@ -342,7 +451,8 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         };
         int rc = stepOnce(statements_->begin.get());
         if (rc != SQLITE_DONE) {
-            fail("cannot save settings to '" + databasePath_.string() + "': " + errorText(db_, rc));
+            const std::string reason = errorText(db_, rc);
+            fail(reason, "cannot save settings to '" + databasePath_.string() + "': " + reason);
             return false;
         }
         for (const auto& [key, value] : entries) {
@@ -356,18 +466,19 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         if (rc != SQLITE_DONE) {
             std::string reason = errorText(db_, rc);
             if (!sqlite3_get_autocommit(db_)) stepOnce(statements_->rollback.get());
-            fail("cannot save settings to '" + databasePath_.string() + "': " + reason +
-                 " (nothing of this save was written)");
+            fail(reason, "cannot save settings to '" + databasePath_.string() + "': " + reason +
+                             " (nothing of this save was written)");
             return false;
         }
         for (const auto& [key, value] : entries)
             values_.insert_or_assign(std::string(key), value);
         lastError_.clear();
+        lastReason_.clear();
         return true;
     } catch (const std::exception& e) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_step(statements_->rollback.get());
         sqlite3_reset(statements_->rollback.get());
-        fail(std::string("cannot save settings: ") + e.what());
+        fail(e.what(), std::string("cannot save settings: ") + e.what());
         return false;
     }
 }
@@ -376,8 +487,9 @@ void SqliteSettings::setErrorSink(std::function<void(const std::string&)> sink) 
     errorSink_ = std::move(sink);
 }
 
-void SqliteSettings::fail(std::string message) {
-    lastError_ = std::move(message);
+void SqliteSettings::fail(std::string reason, std::string message) {
+    lastReason_ = std::move(reason) + fileSizeLimitNote();
+    lastError_ = std::move(message) + fileSizeLimitNote();
     if (errorSink_) {
         errorSink_(lastError_);
     } else {

@@ -3,7 +3,9 @@
 //
 // Every write is one transaction, committed before the call returns, so a crash or a kill at any
 // moment leaves the previous or the new values, never a mix. Reads come from memory. One copy of
-// the game per data folder: the store holds an exclusive lock on "selva.lock" while it lives.
+// the game per data folder: the store holds an exclusive lock on the database file itself (and
+// on "selva.lock", which guards the moment a damaged file is moved aside) while it lives, so
+// removing a file cannot let a second copy in.
 
 #include <filesystem>
 #include <functional>
@@ -41,8 +43,15 @@ public:
     static constexpr const char* kDatabaseName = "selva.db";
     static constexpr const char* kLockName = "selva.lock";
 
-    // Opens or creates the store in an existing folder (see resolveDataDir). Never throws.
-    static SettingsOpenResult open(const std::filesystem::path& dataDir);
+    // Looks a stored value up by key, for the content check below.
+    using Lookup = std::function<std::optional<int32_t>(std::string_view)>;
+    // Why the values found in an existing file are not a usable saved game; empty when they
+    // are. A file it rejects is moved aside like an unreadable one.
+    using ContentCheck = std::function<std::string(const Lookup&)>;
+
+    // Opens or creates the store in an existing folder (see resolveDataDir) and proves that it
+    // can be written by committing a write. Never throws.
+    static SettingsOpenResult open(const std::filesystem::path& dataDir, const ContentCheck& check = {});
 
     ~SqliteSettings() override;
     SqliteSettings(const SqliteSettings&) = delete;
@@ -53,6 +62,7 @@ public:
     // values that are on disk.
     void setInt(std::string_view key, int32_t value) override;
     bool setMany(std::span<const SettingEntry> entries) override;
+    std::string lastWriteError() const override { return lastReason_; }
 
     // The same as setMany, with the outcome: true when every entry was committed.
     bool write(std::span<const SettingEntry> entries);
@@ -64,16 +74,19 @@ public:
     const std::filesystem::path& databasePath() const { return databasePath_; }
 
 private:
-    SqliteSettings(std::filesystem::path databasePath, std::unique_ptr<FileLock> lock);
+    SqliteSettings(std::filesystem::path databasePath, std::unique_ptr<FileLock> lock,
+                   std::unique_ptr<FileLock> databaseLock);
 
-    void fail(std::string message);
+    void fail(std::string reason, std::string message);
 
     std::filesystem::path databasePath_;
     std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<FileLock> databaseLock_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<detail::SqliteStatements> statements_;
     std::map<std::string, int32_t, std::less<>> values_;
     std::string lastError_;
+    std::string lastReason_;
     std::function<void(const std::string&)> errorSink_;
 };
 

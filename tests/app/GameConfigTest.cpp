@@ -1,5 +1,6 @@
 // The outside settings: the game's own file, overridden key by key by the player's file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,6 +48,28 @@ TEST_F(GameConfigTest, BrokenFilesAndWrongValuesAreReportedAndSkipped) {
     EXPECT_NE(load.errors[1].find("broken.json: not a JSON object"), std::string::npos);
     EXPECT_EQ(load.config.bannerAdUnit, "pub/banner");
     EXPECT_EQ(load.config.moreGamesUrl, "");
+}
+
+// A config that is no regular file is neither read (a FIFO would hang the start) nor skipped.
+TEST_F(GameConfigTest, AFileThatCannotBeReadStopsTheReadingWithItsName) {
+    const fs::path game = write("game.json", R"({"bannerAdUnit": "pub/banner"})");
+    const fs::path fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.json");
+    const struct {
+        fs::path file;
+        std::string reason;
+    } cases[] = {
+        {dir / "folder.json", "not a regular file but a folder"},
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {write("huge.json", std::string(2 * 1024 * 1024, ' ')), "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        const ConfigLoad load = loadGameConfig({game, c.file});
+        EXPECT_EQ(load.unreadable, c.file.string() + ": " + c.reason);
+    }
+    EXPECT_EQ(loadGameConfig({game, dir / "missing.json"}).unreadable, "");
 }
 
 TEST_F(GameConfigTest, ThePlayersFileFollowsXdgConfigHome) {

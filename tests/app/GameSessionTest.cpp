@@ -13,6 +13,7 @@
 #include "app/Game.h"
 #include "platform/Runtime.h"
 #include "core/GameManager.h"
+#include "platform/sdl/SdlBackend.h"
 #include "tests/support/RunCommand.h"
 
 namespace selva::app {
@@ -135,6 +136,11 @@ TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
     int frames = 0;
     while (session.frame()) ++frames;
     EXPECT_LT(session.runtime().time(), 0.6);  // the script's quit ended the run
+    // Headless, only the frame the screenshot takes is drawn.
+    const auto* renderer = dynamic_cast<const platform::SdlRenderBackend*>(session.runtime().renderBackend());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_GT(frames, 20);
+    EXPECT_EQ(renderer->stats().frames, 1u);
     bool clicked = false;
     for (const auto& play : session.runtime().audio().plays()) clicked |= play.clip == "buttonClick";
     EXPECT_TRUE(clicked);

@@ -49,4 +49,19 @@ SIZE=$(wc -c < "$WORK/window.png")
 if [ "$SIZE" -lt 50000 ]; then
     echo "the screenshot looks blank ($SIZE bytes)"; exit 1
 fi
-echo "window smoke test passed: screenshot of $SIZE bytes"
+
+# SIGINT in a window saves and quits with status 0, as SIGTERM does.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$WORK/data" --seed 1 --seconds 60 \
+    >"$WORK/game2.log" 2>&1 &
+GAME_PID=$!
+if [ -z "$(timeout 10 xdotool search --sync --name "Selva Slots" | head -n 1)" ]; then
+    echo "no window for the signal check"; cat "$WORK/game2.log"; exit 1
+fi
+sleep 0.5
+kill -INT "$GAME_PID"
+wait "$GAME_PID"
+STATUS=$?
+if [ "$STATUS" -ne 0 ] || ! grep -q "Interrupted: saving and quitting" "$WORK/data/selva.log"; then
+    echo "SIGINT in a window ended with status $STATUS"; cat "$WORK/game2.log"; exit 1
+fi
+echo "window smoke test passed: screenshot of $SIZE bytes, SIGINT saved and quit"

@@ -28,6 +28,11 @@ void expectSameOutcome(const GridOutcome& fast, const literal::LiteralSlot& plai
     EXPECT_EQ(fast.bonusMultiplier, plain.bonusMultiplier);
     EXPECT_EQ(fast.linePrizeMask, plain.linePrizeMask);
     EXPECT_EQ(fast.iconPrizeMask, plain.iconPrizeMask);
+    for (int line = 0; line < 20; ++line) {
+        if (fast.linePrizeMask & (1u << line)) {
+            EXPECT_EQ(fast.paylineRows[line], plain.lineRow[line]) << "line " << line;
+        }
+    }
 }
 
 TEST(LiteralOracle, SymbolDrawMatchesTheWeightWalk) {

@@ -31,6 +31,7 @@ struct LiteralSlot {
     uint32_t senaPrize = 0;
     uint32_t linePrizeMask = 0;
     uint32_t iconPrizeMask = 0;
+    std::array<int, 20> lineRow{};  // the row each won payline matched first
 
     explicit LiteralSlot(RandomSource& r) : random(r) {}
 
@@ -83,6 +84,7 @@ struct LiteralSlot {
                     if (!(v <= 0 || v - 1 == slot[k][SlotDefs::line[i][k]])) match = false;
                 }
                 if (!match) continue;
+                lineRow[i] = j;
                 const int32_t p = SlotDefs::prizeLine[j][8];
                 if (p > 0) slotPrize += uint32_t(p);
                 if (p == 0) payJackpot = (lines >= 25 && bet >= 2) ? uint16_t(SlotDefs::prizeLine[j][7]) : 0;

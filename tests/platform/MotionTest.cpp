@@ -2,6 +2,9 @@
 // through the frame the runtime draws.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -149,10 +152,11 @@ struct BadMotion {
 class BadMotions : public RuntimeFixture, public ::testing::WithParamInterface<BadMotion> {};
 
 TEST_P(BadMotions, StopTheLoadAtTheMotion) {
-    const auto folder =
-        std::filesystem::temp_directory_path() /
-        ("selva-motions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a "/": one folder per case, not a folder inside another.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("selva-motions-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "Bad.json")
         << R"({"objects": [{"name": "A", "components": [{"type": "Animator", )"

@@ -1,6 +1,10 @@
 // Scene files that cannot load: each kind of mistake names the file, the JSON path and why.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/SceneLoader.h"
 
 #include "TestSupport.h"
 
@@ -55,6 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "required field \"pictures\" is empty"},
         BadScene{"Malformed", "", "malformed JSON"},
         BadScene{"NoSuchScreen", "", "cannot read the file"}));
+
+// A scene that is no regular file is refused unread: a FIFO would hang the load, a device
+// would be read without end.
+TEST(SceneFiles, OnlyRegularFilesAreRead) {
+    const std::string fifo = ::testing::TempDir() + "selva-scene-fifo-" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
+        std::optional<SceneError> error;
+        EXPECT_FALSE(readSceneFile(file, error)) << file;
+        ASSERT_TRUE(error) << file;
+        EXPECT_NE(error->reason.find("not a regular file"), std::string::npos) << error->reason;
+    }
+    ::unlink(fifo.c_str());
+}
 
 TEST_F(RuntimeFixture, AnIndexInAPathPicksThatChildWhateverItsName) {
     ASSERT_FALSE(rt.openScreen("IndexedPath"));

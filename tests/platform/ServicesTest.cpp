@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "TestSupport.h"
 #include "platform/Ads.h"
 #include "platform/Device.h"
+#include "platform/Files.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Script.h"
 
@@ -147,6 +155,67 @@ TEST_P(BadScriptLine, NamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(Lines, BadScriptLine,
                          ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now",
                                            "-1 tap", "1.5x tap"));
+
+// A huge line makes a short error, not a copy of itself.
+TEST(ScriptTest, ABadValueIsCutShortInTheError) {
+    const std::string huge(10 * 1024 * 1024, '9');
+    for (const std::string& line : {huge + "x tap", "1 " + huge}) {
+        const auto parsed = parseScript(line + "\n");
+        ASSERT_TRUE(parsed.error);
+        EXPECT_LT(parsed.error->size(), 120u);
+        EXPECT_NE(parsed.error->find("999..."), std::string::npos) << *parsed.error;
+    }
+}
+
+// ---- Files the game reads
+
+TEST(FilesTest, OnlyRegularFilesUpToTheLimitAreRead) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("selva-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "small.txt") << "hello";
+    std::ofstream(dir / "large.txt") << std::string(101, 'x');
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path file;
+        std::optional<std::string> text;
+        std::string error;
+        bool missing, notRegular;
+    } cases[] = {
+        {dir / "small.txt", "hello", "", false, false},
+        {dir / "large.txt", std::nullopt, "larger than 100 bytes", false, false},
+        {dir / "absent.txt", std::nullopt, "No such file or directory", true, false},
+        {dir / "folder", std::nullopt, "not a regular file but a folder", false, true},
+        {dir / "fifo", std::nullopt, "not a regular file", false, true},  // opened without waiting for a writer
+        {"/dev/zero", std::nullopt, "not a regular file", false, true},
+    };
+    for (const auto& c : cases) {
+        const FileText read = readRegularFile(c.file, 100);
+        EXPECT_EQ(read.text, c.text) << c.file;
+        EXPECT_EQ(read.error, c.error) << c.file;
+        EXPECT_EQ(read.missing, c.missing) << c.file;
+        EXPECT_EQ(read.notRegular, c.notRegular) << c.file;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A program the game starts (the browser of a web address) must not inherit the log file.
+TEST(LogTest, TheLogFileIsClosedOnExec) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("selva-log-" + std::to_string(::getpid()));
+    Log log;
+    log.setEcho(false);
+    ASSERT_TRUE(log.openFile(file));
+    int found = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(fd.path(), ec) != file) continue;
+        ++found;
+        const int flags = ::fcntl(std::stoi(fd.path().filename().string()), F_GETFD);
+        EXPECT_TRUE(flags & FD_CLOEXEC);
+    }
+    EXPECT_EQ(found, 1);
+    log.closeFile();
+    std::filesystem::remove(file);
+}
 
 TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {
     HeadlessBackend backend;

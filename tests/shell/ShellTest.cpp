@@ -37,6 +37,37 @@ TEST_F(ShellFixture, TheEnginesSavesReachTheStoredSettings) {
     EXPECT_EQ(rt.settings().get("PJACKPOT1"), 20000025);
 }
 
+// While saves fail, the application object says so in both languages, with the cause in the
+// player's words when it is a usual one; play goes on after a save succeeds.
+TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
+    platform::MemorySettings store;
+    rt.setSettings(&store);
+    startGame();
+    runUntilScreen("MainMenu");
+    const struct {
+        std::string reason, english, portuguese;
+    } cases[] = {
+        {"database or disk is full", "the disk is full", "o disco está cheio"},
+        {"disk I/O error (No space left on device)", "the disk is full", "o disco está cheio"},
+        {"attempt to write a readonly database", "the saved game cannot be changed", "o jogo salvo não pode ser alterado"},
+        {"disk I/O error (the file-size limit is 40960 bytes)", "the file-size limit is reached",
+         "o limite de tamanho de arquivo foi atingido"},
+        {"refused by a trigger", "refused by a trigger", "refused by a trigger"},
+    };
+    for (const auto& c : cases) {
+        store.failWrites(c.reason);
+        ASSERT_EQ(gm().slot.play(), 0);
+        ASSERT_TRUE(gm().savesFailing());
+        EXPECT_EQ(gm().saveFailureText(false),
+                  "The game cannot be saved: " + c.english + ".\nPlay goes on as soon as it can be saved.");
+        EXPECT_EQ(gm().saveFailureText(true),
+                  "O jogo não pode ser salvo: " + c.portuguese + ".\nEle continua assim que puder ser salvo.");
+        store.failWrites("");
+        frames(int(GameManager::kSaveRetrySeconds / kFrame) + 2);
+        EXPECT_FALSE(gm().savesFailing()) << "the retry saved the game";
+    }
+}
+
 // What each sound operation plays with sound on (no key) and with "sound" = 1.
 TEST_F(ShellFixture, SoundSettingMutesEffectsButNotMusicOrSuns) {
     startGame();

@@ -1,17 +1,23 @@
-// The payout simulator: its arguments, its sums over threads, its reports and its exit codes.
+// The payout simulator: its arguments, its blocks, shards and merge, the designers' tables, its
+// reports and its exit codes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "engine/SimulationPass.h"
+#include "engine/SlotDefs.h"
 #include "tests/support/RunCommand.h"
+#include "tools/sim/Report.h"
 #include "tools/sim/Simulation.h"
 
 namespace selva::sim {
 namespace {
+namespace fs = std::filesystem;
 
 struct BadArgs {
     std::vector<std::string> args;
@@ -19,21 +25,35 @@ struct BadArgs {
 };
 
 TEST(SimArguments, RefusesBadArgumentsNamingThem) {
+    const std::string longValue(5000, '7');
     const BadArgs cases[] = {
         {{"--fast"}, "unknown argument '--fast'"},
         {{"--spins"}, "--spins: missing value"},
         {{"--spins", "ten"}, "--spins: not a number: 'ten'"},
         {{"--spins", "12x"}, "--spins: not a number: '12x'"},
-        {{"--spins", "0"}, "--spins: must be at least 1 (got 0)"},
-        {{"--spins", "-5"}, "--spins: must be at least 1 (got -5)"},
-        {{"--threads", "0"}, "--threads: must be between 1 and 1024 (got 0)"},
-        {{"--threads", "-1"}, "--threads: must be between 1 and 1024 (got -1)"},
-        {{"--lines", "0"}, "--lines: must be between 1 and 25 (got 0)"},
-        {{"--lines", "26"}, "--lines: must be between 1 and 25 (got 26)"},
-        {{"--bet", "11"}, "--bet: must be between 1 and 10 (got 11)"},
+        {{"--spins", "0"}, "--spins: too small: '0' (1 to 1000000000000000)"},
+        {{"--spins", "-5"}, "--spins: too small: '-5' (1 to 1000000000000000)"},
+        {{"--spins", "18446744073709551615"},
+         "--spins: too big: '18446744073709551615' (1 to 1000000000000000)"},
+        {{"--spins", "99999999999999999999999"},
+         "--spins: too big: '99999999999999999999999' (1 to 1000000000000000)"},
+        {{"--spins", longValue},
+         "--spins: too big: '" + longValue.substr(0, 40) +
+             "...' (5000 characters) (1 to 1000000000000000)"},
+        {{"--threads", "0"}, "--threads: too small: '0' (1 to 1024)"},
+        {{"--threads", "2000"}, "--threads: too big: '2000' (1 to 1024)"},
+        {{"--lines", "26"}, "--lines: too big: '26' (1 to 25)"},
+        {{"--bet", "11"}, "--bet: too big: '11' (1 to 10)"},
         {{"--bet", ""}, "--bet: not a number: ''"},
+        {{"--block", "0"}, "--block: too small: '0' (1 to 2147483648)"},
         {{"--seed", "-1"}, "--seed: not a number: '-1'"},
-        {{"--spins", "99999999999", "--threads", "2"}, "--spins: at most 4294967295 per thread; use more --threads"},
+        {{"--seed", "18446744073709551616"},
+         "--seed: too big: '18446744073709551616' (at most 2^64 - 1)"},
+        {{"--shard", "3"}, "--shard: expected K/N with 0 <= K < N, got '3'"},
+        {{"--shard", "1/0"}, "--shard: expected K/N with 0 <= K < N, got '1/0'"},
+        {{"--shard", "a/4"}, "--shard: expected K/N with 0 <= K < N, got 'a/4'"},
+        {{"--shard", "4/4"}, "--shard: K must be below N, got '4/4'"},
+        {{"--csv", ""}, "--csv: missing folder"},
     };
     for (const BadArgs& bad : cases) {
         const ParseResult result = parseArguments(bad.args, 4);
@@ -47,26 +67,33 @@ TEST(SimArguments, DefaultsAndValues) {
     ASSERT_TRUE(defaults.options);
     EXPECT_EQ(defaults.options->spins, 1000000u);
     EXPECT_EQ(defaults.options->threads, 6u);
-    EXPECT_FALSE(defaults.options->lines);
-    EXPECT_FALSE(defaults.options->json);
+    EXPECT_EQ(defaults.options->blockSpins, kDefaultBlockSpins);
+    EXPECT_EQ(defaults.options->shard, (Shard{0, 1}));
+    EXPECT_EQ(playedLines(*defaults.options), 25);
+    EXPECT_EQ(playedBet(*defaults.options), 10);
 
-    const ParseResult given =
-        parseArguments({"--spins", "500", "--seed", "18446744073709551615", "--threads", "3", "--lines",
-                        "21", "--bet", "4", "--json"}, 6);
+    const ParseResult given = parseArguments(
+        {"--spins", "1000000000000000", "--seed", "18446744073709551615", "--threads", "3",
+         "--lines", "21", "--shard", "7/100", "--block", "5000", "--json", "--csv", "out"},
+        6);
     ASSERT_TRUE(given.options) << given.error;
-    EXPECT_EQ(given.options->spins, 500u);
+    EXPECT_EQ(given.options->spins, 1000000000000000u);
     EXPECT_EQ(given.options->seed, 18446744073709551615u);
     EXPECT_EQ(given.options->threads, 3u);
-    EXPECT_EQ(given.options->lines, 21);
-    EXPECT_EQ(given.options->bet, 4);
+    EXPECT_EQ(given.options->shard, (Shard{7, 100}));
+    EXPECT_EQ(given.options->blockSpins, 5000u);
+    EXPECT_EQ(playedLines(*given.options), 21);
+    EXPECT_EQ(playedBet(*given.options), 1);  // the bet stays where a fresh start has it
     EXPECT_TRUE(given.options->json);
+    EXPECT_EQ(given.options->csvDir, "out");
 }
 
-Options optionsFor(uint64_t spins, unsigned threads, uint64_t seed = 5) {
+Options smallRun(uint64_t spins, unsigned threads, uint64_t seed = 5) {
     Options options;
     options.spins = spins;
     options.threads = threads;
     options.seed = seed;
+    options.blockSpins = 1000;
     return options;
 }
 
@@ -75,94 +102,329 @@ std::string withoutSpeed(const std::string& text) {
     return text.substr(0, text.rfind("speed"));
 }
 
-TEST(Simulation, SameSeedAndThreadsGiveTheSameReport) {
-    const Options options = optionsFor(30000, 3);
-    const std::string first = withoutSpeed(formatText(options, runSimulation(options), 1.0));
-    const std::string second = withoutSpeed(formatText(options, runSimulation(options), 2.0));
-    EXPECT_EQ(first, second);
-    const Options otherSeed = optionsFor(30000, 3, 6);
-    EXPECT_NE(first, withoutSpeed(formatText(otherSeed, runSimulation(otherSeed), 1.0)));
+std::string reportOf(const Options& options, const Totals& totals) {
+    return withoutSpeed(formatText(RunResult{options, totals, 1.0, version()}));
 }
 
-TEST(Simulation, ThreadsSplitTheSpinsAndTheTotalsAddUp) {
-    const Options options = optionsFor(10001, 4);
-    const Totals totals = runSimulation(options);
-    EXPECT_EQ(totals.stats.hands, 10001u);
-    EXPECT_EQ(totals.stats.creditIn, 10001 * 250);  // 25 lines at bet 10
-    EXPECT_EQ(totals.lines, 25);
-    EXPECT_EQ(totals.bet, 10);
-    int64_t parts = totals.stats.creditOutSlot + totals.stats.creditOutJackpot + totals.stats.creditOutSena;
-    for (int64_t bonus : totals.stats.creditOutBonus) parts += bonus;
-    EXPECT_EQ(parts, totals.stats.creditOut);
-    // The per-spin returns cover every credit paid out.
-    EXPECT_NEAR(double(totals.sumReturn) * 250.0, double(totals.stats.creditOut), 1e-3);
-
-    // Thread t plays stream t: one thread alone reproduces the first stream's share.
-    const Totals alone = playStream(options, 2501, 0);
-    EXPECT_EQ(alone.stats.hands, 2501u);
-    EXPECT_GT(alone.stats.creditOut, 0);
+TEST(SimBlocks, TheResultDependsOnlyOnTheSeedAndTheSpins) {
+    const Options one = smallRun(23500, 1);  // 24 blocks, the last one half full
+    const Totals alone = runSimulation(one);
+    EXPECT_EQ(alone.stats.hands, 23500u);
+    EXPECT_EQ(alone.blocks, 24u);
+    for (unsigned threads : {2u, 3u, 8u, 30u}) {
+        Options many = one;
+        many.threads = threads;
+        const Totals shared = runSimulation(many);
+        EXPECT_TRUE(shared == alone) << threads << " threads";
+        EXPECT_EQ(reportOf(many, shared), reportOf(one, alone)) << threads << " threads";
+    }
+    const Options otherSeed = smallRun(23500, 3, 6);
+    EXPECT_FALSE(runSimulation(otherSeed) == alone);
 }
 
-TEST(Simulation, LinesAndBetAreHonoured) {
-    Options options = optionsFor(2000, 1);
+TEST(SimBlocks, EveryBlockHasItsOwnStream) {
+    const Options options = smallRun(1000, 1);
+    const Totals first = playBlock(options, 0, 1000);
+    EXPECT_TRUE(playBlock(options, 0, 1000) == first);
+    EXPECT_FALSE(playBlock(options, 1, 1000) == first);
+    EXPECT_NE(blockSeed(5, 1), blockSeed(5, 2));
+    EXPECT_NE(blockSeed(5, 1), blockSeed(6, 1));
+}
+
+TEST(SimBlocks, ShardsShareOutTheBlocksAndAddUpToTheWholeRun) {
+    const Options whole = smallRun(10500, 2);  // 11 blocks over 4 shards: 3, 3, 3, 2
+    const Totals all = runSimulation(whole);
+    Totals sum;
+    uint64_t spins = 0;
+    for (uint64_t k = 0; k < 4; ++k) {
+        Options shard = whole;
+        shard.shard = {k, 4};
+        spins += shardSpins(shard);
+        const Totals part = runSimulation(shard);
+        EXPECT_EQ(part.stats.hands, shardSpins(shard));
+        sum += part;
+    }
+    EXPECT_EQ(spins, 10500u);
+    EXPECT_TRUE(sum == all);
+
+    Options beyond = whole;
+    beyond.shard = {20, 30};  // more shards than blocks: nothing to play
+    EXPECT_EQ(shardSpins(beyond), 0u);
+    EXPECT_EQ(runSimulation(beyond).stats.hands, 0u);
+}
+
+TEST(SimBlocks, StopEndsTheRunWithWhatWasPlayed) {
+    std::atomic<bool> stop{true};
+    const Totals stopped = runSimulation(smallRun(50000, 2), nullptr, &stop);
+    EXPECT_LT(stopped.stats.hands, 50000u);
+    RunResult result{smallRun(50000, 2), stopped, 1.0, version()};
+    EXPECT_TRUE(result.interrupted());
+    EXPECT_NE(formatText(result).find("interrupted: " + std::to_string(stopped.stats.hands) +
+                                      " of 50000 spins played"),
+              std::string::npos);
+}
+
+// The designers' counts must account for every credit and every game the engine counted.
+TEST(SimTables, CountsAgreeWithTheEngineTotals) {
+    Options options = smallRun(200000, 4);
+    options.blockSpins = 50000;
+    const Totals t = runSimulation(options);
+    const PlayStats& s = t.stats;
+
+    int64_t linePrizes = 0;
+    for (std::size_t row = 0; row < t.lineRowHits.size(); ++row) {
+        linePrizes += int64_t(t.lineRowHits[row]) * std::max(0, SlotDefs::prizeLine[row][8]);
+    }
+    for (std::size_t symbol = 0; symbol < t.columnRowHits.size(); ++symbol) {
+        linePrizes += int64_t(t.columnRowHits[symbol]) * std::max(0, SlotDefs::prizeCol[symbol][3]);
+    }
+    EXPECT_EQ(linePrizes * 10, s.creditOutSlot);  // bet 10
+
+    auto total = [](const auto& counts) {
+        uint64_t sum = 0;
+        for (uint64_t c : counts)
+            sum += c;
+        return sum;
+    };
+    EXPECT_EQ(total(t.winRanges), s.hands);
+    EXPECT_EQ(total(t.bonus1GoodSuns), uint64_t(s.countBonus[0]));
+    EXPECT_EQ(total(t.bonus2Outcomes[kFrogPick]), uint64_t(s.countBonus[1]));
+    EXPECT_EQ(t.bonus2Outcomes[kFrogPick][4],
+              uint64_t(s.countBonus[2]));  // frog 4 leads to bonus 3
+    EXPECT_EQ(total(t.bonus3Outcomes[kFrogPick]), uint64_t(s.countBonus[2]));
+    EXPECT_EQ(total(t.bonus4Bases), uint64_t(s.countBonus[3]));
+    EXPECT_EQ(total(t.bonus5Multipliers), uint64_t(s.countBonus[4]));
+    EXPECT_EQ(total(t.bonus6Faces), uint64_t(s.countBonus[5]));
+    EXPECT_EQ(t.bonus5Multipliers[0], 0u);
+    EXPECT_EQ(t.bonus6Faces[0], 0u);
+    EXPECT_GT(s.countBonus[0], 100);
+
+    // Ten good suns end a game only with the eleventh pick; a game shows at most one bad sun.
+    EXPECT_EQ(t.bonus1GoodSuns[10] > 0, true);
+    EXPECT_EQ(t.bonus1Suns[4], total(t.bonus1GoodSuns) - t.bonus1GoodSuns[11]);
+
+    // The largest win lies in the highest range that holds a spin.
+    std::size_t top = t.winRanges.size() - 1;
+    while (t.winRanges[top] == 0)
+        --top;
+    const int64_t from = top <= 1 ? 0 : int64_t(kWinBounds[top - 2]) * 250;
+    EXPECT_GE(t.largestWin, from);
+    EXPECT_TRUE(top == kWinRanges - 1 || t.largestWin < int64_t(kWinBounds[top - 1]) * 250);
+}
+
+TEST(SimTables, LinesAndBetAreHonoured) {
+    Options options = smallRun(2000, 1);
     options.lines = 20;
     options.bet = 3;
     const Totals totals = runSimulation(options);
-    EXPECT_EQ(totals.lines, 20);
-    EXPECT_EQ(totals.bet, 3);
     EXPECT_EQ(totals.stats.creditIn, 2000 * 60);
     EXPECT_EQ(totals.stats.countSena, 0);  // the sena plays on 25 lines only
     EXPECT_EQ(totals.jackpot1 + totals.jackpot2, 0u);
+    EXPECT_EQ(totals.columnRowHits, (std::array<uint64_t, 10>{}));  // no column lines on 20 lines
 }
 
-TEST(Simulation, TextReportStartsWithTheElevenLinesThenTheSummary) {
-    const Options options = optionsFor(5000, 2);
-    const std::string text = formatText(options, runSimulation(options), 0.5);
+TEST(SimReport, TextStartsWithTheElevenLinesThenTheSummaryAndEndsWithTheSpeed) {
+    const Options options = smallRun(5000, 2);
+    const std::string text = formatText(RunResult{options, runSimulation(options), 0.5, version()});
     std::istringstream in(text);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_GT(lines.size(), 13u);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GT(lines.size(), 20u);
     EXPECT_EQ(lines[0], "HANDS 5000");
     EXPECT_EQ(lines[1].rfind("IN 1250000 OUT ", 0), 0u);
     EXPECT_EQ(lines[10].rfind("BONUS6 ", 0), 0u);
-    EXPECT_EQ(lines[11], "");
-    EXPECT_EQ(lines[12].rfind("== Payout summary: 5000 spins", 0), 0u);
-    EXPECT_NE(text.find("return to player"), std::string::npos);
-    EXPECT_NE(text.find("95 % CI"), std::string::npos);
+    EXPECT_EQ(lines[12],
+              "== Payout summary: 5000 spins, 25 lines, bet 10, seed 5, blocks of 1000 spins ==");
+    for (const char* heading :
+         {"return to player", "95 % CI", "volatility index", "largest win",
+          "== Spin wins, in multiples of the total bet", "== Paytable rows",
+          "== Bonus 3: outcome by pick position ==", "== Bonus 6: die face =="}) {
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
+    }
+    EXPECT_EQ(text.find("interrupted"), std::string::npos);
     EXPECT_EQ(lines.back(), "speed                 10000 spins per second");
 }
 
-TEST(Simulation, JsonCarriesTheSameFigures) {
-    const Options options = optionsFor(4000, 2);
+std::string shardJson(Options options, Shard shard, const std::string& versionText = version()) {
+    options.shard = shard;
+    return formatJson(RunResult{options, runSimulation(options), 1.0, versionText});
+}
+
+TEST(SimMerge, JsonKeepsEveryCount) {
+    Options options = smallRun(8000, 2);
     const Totals totals = runSimulation(options);
-    const auto json = nlohmann::json::parse(formatJson(options, totals, 1.0));
-    EXPECT_EQ(json["spins"], 4000);
-    EXPECT_EQ(json["credit_in"], totals.stats.creditIn);
-    EXPECT_EQ(json["credit_out"], totals.stats.creditOut);
-    ASSERT_EQ(json["bonus"].size(), 6u);
-    EXPECT_EQ(json["bonus"][0]["count"], totals.stats.countBonus[0]);
-    const Summary summary = summarize(totals);
-    EXPECT_DOUBLE_EQ(json["rtp_percent"].get<double>(), summary.rtp);
-    EXPECT_LT(json["rtp_ci95_percent"][0].get<double>(), summary.rtp);
-    EXPECT_GT(json["rtp_ci95_percent"][1].get<double>(), summary.rtp);
-    EXPECT_DOUBLE_EQ(json["rtp_percent"].get<double>(),
+    const std::string json = formatJson(RunResult{options, totals, 2.0, version()});
+    const MergeResult merged = mergeShards({{"a.json", json}});
+    ASSERT_TRUE(merged.merged) << merged.error;
+    EXPECT_TRUE(merged.merged->totals == totals);
+    EXPECT_EQ(reportOf(merged.merged->options, merged.merged->totals), reportOf(options, totals));
+
+    const auto parsed = nlohmann::json::parse(json);
+    EXPECT_EQ(parsed["counts"]["hands"], 8000);
+    EXPECT_EQ(parsed["settings"]["seed"], 5);
+    EXPECT_DOUBLE_EQ(parsed["figures"]["rtp_percent"].get<double>(),
                      double(totals.stats.creditOut) / double(totals.stats.creditIn) * 100.0);
 }
 
-test::CommandResult runTool(const std::string& args) { return test::runCommand(std::string(SELVA_SIM_PATH) + " " + args); }
+TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
+    const Options options = smallRun(4000, 1);
+    const std::string s0 = shardJson(options, {0, 3}), s1 = shardJson(options, {1, 3}),
+                      s2 = shardJson(options, {2, 3});
+    Options otherSeed = options;
+    otherSeed.seed = 9;
+    Options otherBet = options;
+    otherBet.bet = 2;
+    RunResult cut{options, {}, 1.0, version()};
+    cut.options.shard = {2, 3};
+    cut.totals = runSimulation(cut.options);
+    cut.totals.stats.hands -= 1;
 
-TEST(SimTool, ExitCodesAndMessages) {
+    const struct {
+        std::vector<NamedText> files;
+        std::string error;
+    } cases[] = {
+        {{{"a", s0}, {"b", s1}}, "shards missing of 3: 2"},
+        {{{"a", s0}, {"b", s1}, {"c", s1}}, "shard 1/3 is given twice: b and c"},
+        {{{"a", s0}, {"b", s1}, {"c", shardJson(otherSeed, {2, 3})}},
+         "c: a different run: seed 9 against 5 in a"},
+        {{{"a", s0}, {"b", shardJson(otherBet, {1, 3})}},
+         "b: a different run: bet 2 against 10 in a"},
+        {{{"a", s0}, {"b", shardJson(options, {1, 4})}},
+         "b: shard 1/4 does not belong with a's shard 0/3"},
+        {{{"a", s0}, {"b", s1}, {"c", shardJson(options, {2, 3}, "selva-sim 0.0.9")}},
+         "c: written by selva-sim 0.0.9, but a by " + version()},
+        {{{"a", s0}, {"b", s1}, {"c", formatJson(cut)}},
+         "c: shard 2/3 was interrupted; play it again"},
+        {{{"a", s0}, {"b", "{\"format\": \"something else\"}"}}, "b: not a selva-sim results file"},
+        {{{"a", "HANDS 4000"}}, "a: not a selva-sim results file"},
+    };
+    for (const auto& c : cases) {
+        const MergeResult result = mergeShards(c.files);
+        EXPECT_FALSE(result.merged) << c.error;
+        EXPECT_EQ(result.error.rfind(c.error, 0), 0u) << result.error;
+    }
+    EXPECT_TRUE(mergeShards({{"c", s2}, {"a", s0}, {"b", s1}}).merged);  // any order
+}
+
+TEST(SimCsv, WritesEachTableAsAFile) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("selva-sim-csv-" + std::to_string(::getpid())) / "tables";
+    const Options options = smallRun(3000, 1);
+    const RunResult result{options, runSimulation(options), 1.0, version()};
+    ASSERT_FALSE(writeCsv(dir.string(), result));
+    for (const Table& table : designerTables(options, result.totals)) {
+        std::ifstream in(dir / (table.name + ".csv"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), table.rows.size() + 1) << table.name;
+        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','),
+                  std::ptrdiff_t(table.columns.size() - 1));
+    }
+    std::ifstream wins(dir / "wins.csv");
+    std::string header, zero;
+    std::getline(wins, header);
+    std::getline(wins, zero);
+    EXPECT_EQ(header, "win,spins,percent");
+    EXPECT_EQ(zero.rfind("0," + std::to_string(result.totals.winRanges[0]) + ",", 0), 0u);
+    fs::remove_all(dir.parent_path());
+
+    EXPECT_EQ(
+        writeCsv("/proc/no-such-place/tables", result)->rfind("--csv: cannot make the folder", 0),
+        0u);
+}
+
+// ---------------------------------------------------------------- the program
+
+test::CommandResult runTool(const std::string& args) {
+    return test::runCommand(std::string(SELVA_SIM_PATH) + " " + args);
+}
+
+class SimTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("selva-sim-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+// The local form of deploy/: four processes, one shard each, and their merge.
+TEST_F(SimTool, FourLocalShardsMergeIntoTheSingleRun) {
+    const std::string run = "--spins 30000 --block 2000 --seed 11";
+    const test::CommandResult single = runTool(run + " --threads 3");
+    ASSERT_EQ(single.status, 0) << single.out;
+
+    const test::CommandResult merged =
+        test::runCommand("cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH + " sh " +
+                         SELVA_DEPLOY_DIR + "/local.sh 4 " + run);
+    ASSERT_EQ(merged.status, 0) << merged.out;
+    EXPECT_EQ(withoutSpeed(merged.out), withoutSpeed(single.out));
+    EXPECT_EQ(merged.out.rfind("HANDS 30000\n", 0), 0u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(fs::exists(dir / ("shard-" + std::to_string(k) + ".json"))) << k;
+
+    const test::CommandResult missing =
+        runTool("merge " + file("shard-0.json") + " " + file("shard-2.json"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "selva-sim: merge: shards missing of 4: 1, 3\n");
+    EXPECT_EQ(runTool("merge " + file("nothing.json")).status, 1);
+    EXPECT_EQ(runTool("merge").status, 2);
+}
+
+TEST_F(SimTool, ExitCodesAndMessages) {
     const test::CommandResult bad = runTool("--lines 40");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.out, "selva-sim: --lines: must be between 1 and 25 (got 40) (try --help)\n");
+    EXPECT_EQ(bad.out, "selva-sim: --lines: too big: '40' (1 to 25) (try --help)\n");
+
+    const test::CommandResult big = runTool("--spins 18446744073709551615");
+    EXPECT_EQ(big.status, 2);
+    EXPECT_NE(big.out.find("too big"), std::string::npos) << big.out;
 
     const test::CommandResult help = runTool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: selva-sim", 0), 0u);
+    EXPECT_EQ(runTool("--version").out, version() + "\n");
 
-    const test::CommandResult run = runTool("--spins 3000 --threads 2 --seed 9");
+    const test::CommandResult run =
+        runTool("--spins 3000 --threads 2 --seed 9 --csv " + file("csv"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("HANDS 3000\n", 0), 0u);  // no progress bar when not on a terminal
+    EXPECT_TRUE(fs::exists(dir / "csv" / "paytable.csv"));
+}
+
+TEST_F(SimTool, AnOutputThatCannotBeWrittenIsAnError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    for (const char* args : {"--spins 2000", "--spins 2000 --json", "--help", "--version"}) {
+        const test::CommandResult result =
+            test::runCommand("{ " + std::string(SELVA_SIM_PATH) + " " + args + " >/dev/full; }");
+        EXPECT_EQ(result.status, 1) << args;
+        EXPECT_EQ(result.out,
+                  "selva-sim: cannot write to standard output: No space left on device\n")
+            << args;
+    }
+}
+
+// A long run stopped by a signal prints what it played, marked, and exits 128 + the signal.
+TEST_F(SimTool, StopsOnInterruptAndTerminate) {
+    for (const auto& [name, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
+        const std::string out = file(std::string("report-") + name);
+        const test::CommandResult result = test::runCommand(
+            std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 > " + out +
+            " & pid=$!; sleep 0.5; kill -" + name + " $pid; wait $pid; echo status $?");
+        EXPECT_EQ(result.out, "status " + std::to_string(status) + "\n") << name;
+        std::ifstream in(out);
+        std::stringstream report;
+        report << in.rdbuf();
+        EXPECT_EQ(report.str().rfind("HANDS ", 0), 0u) << name;
+        EXPECT_NE(report.str().find(" of 1000000000000 spins played\n"), std::string::npos) << name;
+        EXPECT_NE(report.str().find("\nspeed "), std::string::npos) << name;
+    }
 }
 
 }  // namespace

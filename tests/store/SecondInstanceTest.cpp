@@ -63,5 +63,17 @@ TEST(SecondInstance, RefusedInAnotherProcess) {
     EXPECT_EQ(childTriesToOpen(tmp.path()), 1);  // free again once the first copy is gone
 }
 
+// The lock is held on the database itself: removing "selva.lock" lets no second copy in.
+TEST(SecondInstance, RefusedAfterTheLockFileIsRemoved) {
+    testing::TempDir tmp;
+    SettingsOpenResult first = SqliteSettings::open(tmp.path());
+    ASSERT_TRUE(first.ok()) << first.error;
+    ASSERT_TRUE(std::filesystem::remove(tmp.path() / SqliteSettings::kLockName));
+    EXPECT_EQ(childTriesToOpen(tmp.path()), 0);
+    expectRefusedNamingFolder(SqliteSettings::open(tmp.path()), tmp.path());
+    first.settings->setInt("PCREDIT", 7);
+    EXPECT_EQ(first.settings->lastError(), "");
+}
+
 }  // namespace
 }  // namespace selva::platform

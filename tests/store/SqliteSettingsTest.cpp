@@ -228,6 +228,8 @@ const BrokenCase kBrokenCases[] = {
          raw.exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
          raw.exec("INSERT INTO settings VALUES('PCREDIT', 'lots'), ('SENA1', 4294967296)");
      }},
+    {"settings that are a view",
+     [](const fs::path& db) { RawDb(db).exec("CREATE VIEW settings AS SELECT 'PCREDIT' AS key, 5 AS value"); }},
 };
 
 TEST_F(StoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
@@ -290,18 +292,106 @@ TEST_F(StoreTest, RepeatedBreakagesKeepEveryCopyWithItsJournal) {
     }
 }
 
-// Trouble that is not a damaged file (here: a folder where the file should be) stops the
-// start without moving anything.
-TEST_F(StoreTest, OtherFailuresAreReportedAndMoveNothing) {
-    fs::create_directory(database());
-    SettingsOpenResult r = SqliteSettings::open(tmp.path());
-    EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(r.lockHeld);
-    EXPECT_NE(r.error.find(database().string()), std::string::npos) << r.error;
-    EXPECT_TRUE(fs::is_directory(database()));
-    for (const auto& e : fs::directory_iterator(tmp.path())) {
-        EXPECT_FALSE(e.path().filename().string().starts_with("selva.db.broken")) << e.path();
+// Trouble that is not a damaged file (a folder where the database or one of SQLite's own
+// files should be) stops the start with a line naming that file, and moves nothing.
+TEST_F(StoreTest, AFolderInPlaceOfAFileIsRefusedByName) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(std::string("selva.db") + suffix);
+        testing::TempDir dir;
+        const fs::path db = dir.path() / SqliteSettings::kDatabaseName;
+        if (*suffix) {
+            ASSERT_TRUE(SqliteSettings::open(dir.path()).ok());  // a real saved game beside it
+        }
+        const fs::path folder = db.string() + suffix;
+        fs::create_directory(folder);
+        SettingsOpenResult r = SqliteSettings::open(dir.path());
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.lockHeld);
+        EXPECT_NE(r.error.find("'" + folder.string() + "' is not a regular file but a folder"), std::string::npos)
+            << r.error;
+        EXPECT_TRUE(fs::is_directory(folder));
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            EXPECT_FALSE(e.path().filename().string().starts_with("selva.db.broken")) << e.path();
+        }
     }
+}
+
+// A file with keys of a saved game that the game's own check rejects is moved aside whole.
+TEST_F(StoreTest, AFileTheContentCheckRejectsIsMovedAside) {
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        store->setInt("PCREDIT", 77);
+    }
+    const auto check = [](const SqliteSettings::Lookup& read) -> std::string {
+        return read("PCREDIT") && !read("PFLAGS") ? "no flags" : "";
+    };
+    SettingsOpenResult r = SqliteSettings::open(tmp.path(), check);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_NE(r.recovered.find("(no flags)"), std::string::npos) << r.recovered;
+    EXPECT_EQ(r.settings->get("PCREDIT"), std::nullopt);
+    r.settings->setInt("PFLAGS", 1);
+    r.settings.reset();
+
+    SettingsOpenResult again = SqliteSettings::open(tmp.path(), check);
+    ASSERT_TRUE(again.ok()) << again.error;
+    EXPECT_EQ(again.recovered, "");
+    EXPECT_EQ(again.settings->get("PFLAGS"), 1);
+}
+
+// ---- A disk that cannot take the saved game ----
+
+// A saved game that cannot be written stops the start with the file and the reason, and
+// nothing is moved or lost.
+TEST(StoreDisk, AReadOnlyOrFullDiskIsFoundAtStart) {
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        testing::TinyDisk disk;
+        if (!disk.skipReason().empty()) GTEST_SKIP() << disk.skipReason();
+        const fs::path db = disk.path() / SqliteSettings::kDatabaseName;
+        {
+            SettingsOpenResult first = SqliteSettings::open(disk.path());
+            ASSERT_TRUE(first.ok()) << first.error;
+            first.settings->setInt("PCREDIT", 1234);
+        }
+        if (readOnly) {
+            ASSERT_TRUE(disk.remountReadOnly());
+        } else {
+            disk.fill();
+        }
+        SettingsOpenResult r = SqliteSettings::open(disk.path());
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("'" + db.string() + "'"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(readOnly ? "Read-only file system" : "No space left on device"), std::string::npos)
+            << r.error;
+        if (!readOnly) {
+            disk.freeSpace();
+            SettingsOpenResult later = SqliteSettings::open(disk.path());
+            ASSERT_TRUE(later.ok()) << later.error;
+            EXPECT_EQ(later.settings->get("PCREDIT"), 1234);
+        }
+    }
+}
+
+// A disk that fills during play: the save fails with a short reason and succeeds once there
+// is room again.
+TEST(StoreDisk, ASaveOnAFullDiskFailsWithItsReason) {
+    testing::TinyDisk disk;
+    if (!disk.skipReason().empty()) GTEST_SKIP() << disk.skipReason();
+    SettingsOpenResult r = SqliteSettings::open(disk.path());
+    ASSERT_TRUE(r.ok()) << r.error;
+    r.settings->setErrorSink([](const std::string&) {});
+    disk.fill();
+    bool failed = false;
+    for (int32_t n = 0; n < 2000 && !failed; ++n) {
+        const std::string key = "K" + std::to_string(n) + std::string(200, 'k');
+        failed = !r.settings->write(std::array<SettingEntry, 1>{{{key, n}}});
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_NE(r.settings->lastWriteError().find("full"), std::string::npos) << r.settings->lastWriteError();
+    disk.freeSpace();
+    EXPECT_TRUE(r.settings->write(std::array<SettingEntry, 1>{{{"PCREDIT", 5}}}));
+    EXPECT_EQ(r.settings->lastWriteError(), "");
 }
 
 TEST_F(StoreTest, MissingDataFolderIsAnError) {

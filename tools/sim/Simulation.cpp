@@ -1,12 +1,10 @@
 #include "tools/sim/Simulation.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
-#include <sstream>
 #include <thread>
 
 #include "engine/FastRandom.h"
+#include "engine/GridEvaluator.h"
 #include "engine/SimulationPass.h"
 #include "engine/Slot.h"
 
@@ -14,45 +12,174 @@ namespace selva::sim {
 namespace {
 
 constexpr uint64_t kProgressStep = 1 << 14;
-constexpr uint64_t kMaxSpinsPerThread = std::numeric_limits<uint32_t>::max();
+constexpr std::size_t kShownLength = 40;
 
-std::optional<int64_t> parseInteger(const std::string& text) {
-    int64_t value = 0;
+enum class NumberError { None, NotANumber, TooBig };
+
+NumberError parseUnsigned(const std::string& text, uint64_t& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-    return value;
+    if (text.empty() || ptr != end) return NumberError::NotANumber;
+    if (ec == std::errc::result_out_of_range) return NumberError::TooBig;
+    return ec == std::errc() ? NumberError::None : NumberError::NotANumber;
 }
 
-std::string number(double value, int decimals) {
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(decimals);
-    out << value;
-    return out.str();
+// "--spins 25" style values: an unsigned number from `low` to `high`.
+std::optional<std::string> parseBounded(const std::string& name, const std::string& text,
+                                        uint64_t low, uint64_t high, uint64_t& out) {
+    uint64_t value = 0;
+    const NumberError error = parseUnsigned(text, value);
+    const std::string range = " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    if (error == NumberError::NotANumber) {
+        // A minus sign is a number all the same, just below the range.
+        if (!text.empty() && text[0] == '-' &&
+            parseUnsigned(text.substr(1), value) != NumberError::NotANumber) {
+            return name + ": too small: " + shown(text) + range;
+        }
+        return name + ": not a number: " + shown(text);
+    }
+    if (error == NumberError::TooBig || value > high)
+        return name + ": too big: " + shown(text) + range;
+    if (value < low) return name + ": too small: " + shown(text) + range;
+    out = value;
+    return std::nullopt;
 }
 
-// "1 in 123.4 spins", or "never" when it did not happen.
-std::string oneIn(uint64_t count, uint64_t spins) {
-    if (count == 0) return "never";
-    return "1 in " + number(double(spins) / double(count), 1) + " spins";
+std::optional<std::string> parseShard(const std::string& text, Shard& shard) {
+    const std::size_t slash = text.find('/');
+    uint64_t index = 0, count = 0;
+    if (slash == std::string::npos ||
+        parseUnsigned(text.substr(0, slash), index) != NumberError::None ||
+        parseUnsigned(text.substr(slash + 1), count) != NumberError::None || count == 0) {
+        return "--shard: expected K/N with 0 <= K < N, got " + shown(text);
+    }
+    if (index >= count) return "--shard: K must be below N, got " + shown(text);
+    shard = {index, count};
+    return std::nullopt;
+}
+
+uint64_t mix64(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// The lower ends of the win ranges above 0, in credits at one bet price.
+using WinThresholds = std::array<int64_t, kWinRanges - 1>;
+
+WinThresholds winThresholds(int64_t price) {
+    WinThresholds thresholds{};
+    thresholds[0] = 1;  // any win at all
+    for (std::size_t r = 1; r < thresholds.size(); ++r)
+        thresholds[r] = int64_t(kWinBounds[r - 1]) * price;
+    return thresholds;
+}
+
+// Counted without a branch: most spins win little, and which range they fall in is random.
+std::size_t winRange(int64_t win, const WinThresholds& thresholds) {
+    std::size_t range = 0;
+    for (int64_t threshold : thresholds)
+        range += win >= threshold;
+    return range;
+}
+
+std::size_t sunIndex(int32_t value) {
+    for (std::size_t i = 0; i < kSunValues.size(); ++i) {
+        if (kSunValues[i] == value) return i;
+    }
+    return kSunValues.size() - 1;
+}
+
+// Counts the paytable rows behind the lines the spin won.
+void countRows(const Slot& slot, Totals& totals) {
+    const SlotGrid& grid = slot.getSlotIcons();
+    for (uint32_t won = slot.getLinePrizeMask(); won != 0; won &= won - 1) {
+        const int line = __builtin_ctz(won);
+        if (line < SlotDefs::kPaylines) {
+            ++totals.lineRowHits[std::size_t(slot.getPaylineRow(line))];
+        } else {
+            ++totals.columnRowHits[grid[line - SlotDefs::kPaylines][0]];
+        }
+    }
+}
+
+// Plays the pending bonus game with the simulation mode's fixed choices and counts its outcome.
+// The two frog stages are picked here rather than in one simulation pass, so the first stage's
+// board can be read before the second stage draws over it.
+void playBonus(Slot& slot, Totals& totals) {
+    const BonusBoard& board = slot.getBonusValues();
+    switch (slot.getState()) {
+        case SlotState::BET:
+            return;
+        case SlotState::BONUS1: {
+            simulationPass(slot, 0);
+            std::size_t good = 0;
+            for (int32_t value : board) {
+                if (value == 0) continue;
+                good += value > 0;
+                ++totals.bonus1Suns[sunIndex(value)];
+            }
+            ++totals.bonus1GoodSuns[good];
+            return;
+        }
+        case SlotState::BONUS2:
+            slot.bonus2Pick(kFrogPick);
+            ++totals.bonus2Outcomes[kFrogPick][std::size_t(board[kFrogPick])];
+            return;
+        case SlotState::BONUS3:
+            slot.bonus3Pick(kFrogPick);
+            ++totals.bonus3Outcomes[kFrogPick][std::size_t(board[kFrogPick])];
+            return;
+        case SlotState::BONUS4:
+            simulationPass(slot, 0);
+            ++totals.bonus4Bases[std::size_t(board[0] - 100)];
+            return;
+        case SlotState::BONUS5:
+            simulationPass(slot, 0);
+            ++totals.bonus5Multipliers[std::size_t(board[1])];
+            return;
+        case SlotState::BONUS6:
+            simulationPass(slot, 0);
+            ++totals.bonus6Faces[std::size_t(board[0])];
+            return;
+    }
 }
 
 }  // namespace
 
+std::string shown(const std::string& value) {
+    std::string text = "'";
+    if (value.size() <= kShownLength) return text.append(value).append("'");
+    return text.append(value, 0, kShownLength)
+        .append("...' (" + std::to_string(value.size()) + " characters)");
+}
+
+std::string version() {
+    return std::string("selva-sim ") + SELVA_VERSION;
+}
+
 std::string usage() {
-    return "usage: selva-sim [--spins N] [--seed S] [--threads T] [--lines L] [--bet B] [--json]\n"
+    return "usage: selva-sim [--spins N] [--seed S] [--threads T] [--lines L] [--bet B]\n"
+           "                 [--shard K/N] [--block N] [--json] [--csv DIR]\n"
+           "       selva-sim merge [--json] [--csv DIR] FILE...\n"
            "\n"
            "Plays N spins (default 1000000) as the table's simulation mode does and reports the\n"
            "game's payout. Without --lines/--bet it plays 25 lines at bet 10.\n"
-           "  --spins N     spins to play, at least 1\n"
+           "  --spins N     spins to play, 1 to 10^15\n"
            "  --seed S      seed of the random draws (default 1)\n"
-           "  --threads T   threads, each playing its own engine (default: all cores)\n"
+           "  --threads T   threads sharing out the blocks (default: all cores)\n"
            "  --lines L     lines played, 1..25\n"
            "  --bet B       bet per line, 1..10\n"
-           "  --json        print the figures as one JSON object\n"
+           "  --shard K/N   play only shard K (0 .. N-1) of N; merge the shards' --json files\n"
+           "  --block N     spins per block (default 6666667); part of the run's settings\n"
+           "  --json        print every count and sum as one JSON object (what merge reads)\n"
+           "  --csv DIR     also write the report's tables as CSV files into DIR\n"
            "  --help        print this text\n"
-           "The same seed and thread count give the same figures; only the speed varies.\n";
+           "  --version     print the version\n"
+           "The spins are played in blocks, each on a fresh engine with its own random stream, so\n"
+           "the figures depend only on the seed, the spins and the settings: any number of "
+           "threads\n"
+           "or shards gives the same report, except its speed line.\n";
 }
 
 ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaultThreads) {
@@ -70,203 +197,198 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
             options.help = true;
             continue;
         }
-        const bool takesValue = arg == "--spins" || arg == "--seed" || arg == "--threads" ||
-                                arg == "--lines" || arg == "--bet";
-        if (!takesValue) return fail("unknown argument '" + arg + "'");
-        if (i + 1 >= args.size()) return fail(arg + ": missing value");
-        const std::string& text = args[++i];
-        const std::optional<int64_t> value = parseInteger(text);
-        if (arg == "--seed") {
-            uint64_t seed = 0;
-            const char* end = text.data() + text.size();
-            const auto [ptr, ec] = std::from_chars(text.data(), end, seed);
-            if (ec != std::errc() || ptr != end || text.empty()) {
-                return fail("--seed: not a number: '" + text + "'");
-            }
-            options.seed = seed;
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
-        if (!value) return fail(arg + ": not a number: '" + text + "'");
-        if (arg == "--spins") {
-            if (*value < 1) return fail("--spins: must be at least 1 (got " + text + ")");
-            options.spins = uint64_t(*value);
+        const bool takesValue = arg == "--spins" || arg == "--seed" || arg == "--threads" ||
+                                arg == "--lines" || arg == "--bet" || arg == "--shard" ||
+                                arg == "--block" || arg == "--csv";
+        if (!takesValue) return fail("unknown argument " + shown(arg));
+        if (i + 1 >= args.size()) return fail(arg + ": missing value");
+        const std::string& text = args[++i];
+        std::optional<std::string> error;
+        uint64_t value = 0;
+        if (arg == "--seed") {
+            const NumberError seedError = parseUnsigned(text, options.seed);
+            if (seedError == NumberError::TooBig)
+                error = "--seed: too big: " + shown(text) + " (at most 2^64 - 1)";
+            if (seedError == NumberError::NotANumber)
+                error = "--seed: not a number: " + shown(text);
+        } else if (arg == "--spins") {
+            error = parseBounded(arg, text, 1, kMaxSpins, options.spins);
+        } else if (arg == "--block") {
+            error = parseBounded(arg, text, 1, kMaxBlockSpins, options.blockSpins);
         } else if (arg == "--threads") {
-            if (*value < 1 || *value > 1024) {
-                return fail("--threads: must be between 1 and 1024 (got " + text + ")");
-            }
-            options.threads = unsigned(*value);
+            if (!(error = parseBounded(arg, text, 1, 1024, value)))
+                options.threads = unsigned(value);
         } else if (arg == "--lines") {
-            if (*value < 1 || *value > 25) return fail("--lines: must be between 1 and 25 (got " + text + ")");
-            options.lines = int(*value);
+            if (!(error = parseBounded(arg, text, 1, 25, value))) options.lines = int(value);
+        } else if (arg == "--bet") {
+            if (!(error = parseBounded(arg, text, 1, 10, value))) options.bet = int(value);
+        } else if (arg == "--shard") {
+            error = parseShard(text, options.shard);
         } else {
-            if (*value < 1 || *value > 10) return fail("--bet: must be between 1 and 10 (got " + text + ")");
-            options.bet = int(*value);
+            if (text.empty()) error = "--csv: missing folder";
+            options.csvDir = text;
         }
-    }
-    if ((options.spins + options.threads - 1) / options.threads > kMaxSpinsPerThread) {
-        return fail("--spins: at most 4294967295 per thread; use more --threads");
+        if (error) return fail(*error);
     }
     return {options, ""};
 }
 
 Totals& Totals::operator+=(const Totals& other) {
+    auto addEach = [](auto& into, const auto& from) {
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] += from[i];
+    };
     stats += other.stats;
     hits += other.hits;
     jackpot1 += other.jackpot1;
     jackpot2 += other.jackpot2;
     gridDraws += other.gridDraws;
-    sumReturn += other.sumReturn;
-    sumReturnSq += other.sumReturnSq;
-    lines = other.lines;
-    bet = other.bet;
+    blocks += other.blocks;
+    sumWinSquared += other.sumWinSquared;
+    largestWin = std::max(largestWin, other.largestWin);
+    addEach(winRanges, other.winRanges);
+    addEach(lineRowHits, other.lineRowHits);
+    addEach(columnRowHits, other.columnRowHits);
+    addEach(bonus1GoodSuns, other.bonus1GoodSuns);
+    addEach(bonus1Suns, other.bonus1Suns);
+    for (std::size_t pos = 0; pos < bonus2Outcomes.size(); ++pos) {
+        addEach(bonus2Outcomes[pos], other.bonus2Outcomes[pos]);
+        addEach(bonus3Outcomes[pos], other.bonus3Outcomes[pos]);
+    }
+    addEach(bonus4Bases, other.bonus4Bases);
+    addEach(bonus5Multipliers, other.bonus5Multipliers);
+    addEach(bonus6Faces, other.bonus6Faces);
     playFailed = playFailed || other.playFailed;
     return *this;
 }
 
-Totals playStream(const Options& options, uint64_t spins, unsigned stream,
-                  std::atomic<uint64_t>* progress) {
+int playedLines(const Options& options) {
+    return options.lines.value_or(25);
+}
+int playedBet(const Options& options) {
+    return options.bet.value_or(options.lines ? 1 : 10);
+}
+
+// The seed and the block's number, mixed through two rounds of SplitMix64's finaliser (a
+// bijection), seed the block's generator: a different stream for every block of every seed.
+// Jumping the generator once per block would do the same but costs a run of 10^5 blocks
+// billions of steps.
+uint64_t blockSeed(uint64_t seed, uint64_t block) {
+    return mix64(seed ^ mix64(block + 0x9e3779b97f4a7c15ULL));
+}
+
+Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
+                 const std::atomic<bool>* stop, std::atomic<uint64_t>* progress) {
     MemorySettingsStore settings;
-    FastRandom random(options.seed);
-    for (unsigned i = 0; i < stream; ++i) random.jump();
+    FastRandom random(blockSeed(options.seed, block));
     FixedWallClock clock;
     NullLog log;
     Slot slot(settings, random, clock, log);
     slot.simulator = true;
+    slot.deferSaves(true);
     slot.init();
     if (!options.lines && !options.bet) {
         prepareSimulationBet(slot);
     } else {
-        while (options.lines && slot.getLines() != uint32_t(*options.lines)) slot.lineUp();
-        while (options.bet && slot.getBet() != uint32_t(*options.bet)) slot.betUp();
+        while (options.lines && slot.getLines() != uint32_t(*options.lines))
+            slot.lineUp();
+        while (options.bet && slot.getBet() != uint32_t(*options.bet))
+            slot.betUp();
     }
 
     Totals totals;
-    totals.lines = int(slot.getLines());
-    totals.bet = int(slot.getBet());
-    const double price = double(slot.getBetPrice());
-    int64_t outBeforeSpin = slot.getCreditOut();
-    bool spinOpen = false;
+    totals.blocks = 1;
+    const WinThresholds thresholds = winThresholds(int64_t(slot.getBetPrice()));
     uint64_t reported = 0;
+    const uint32_t target = uint32_t(spins);
 
-    // A spin's return is everything paid from its start until the table can spin again.
-    auto closeSpin = [&] {
-        const double ratio = double(slot.getCreditOut() - outBeforeSpin) / price;
-        totals.sumReturn += ratio;
-        totals.sumReturnSq += (long double)ratio * ratio;
-        spinOpen = false;
-    };
-
-    while (true) {
-        const bool betting = slot.getState() == SlotState::BET;
-        if (betting && spinOpen) closeSpin();
-        if (betting) outBeforeSpin = slot.getCreditOut();
-        const PassResult result = simulationPass(slot, uint32_t(spins));
-        if (result == PassResult::Finished) break;
-        if (result == PassResult::PlayFailed) {
+    while (slot.hands < target) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        const int64_t outBefore = slot.getCreditOut();
+        if (simulationPass(slot, target) != PassResult::Continue) {
             totals.playFailed = true;
             break;
         }
-        if (!betting) continue;
-        spinOpen = true;
         totals.hits += slot.getSlotPrize() > 0;
         totals.jackpot1 += slot.getJackpot1Prize() > 0;
         totals.jackpot2 += slot.getJackpot2Prize() > 0;
+        countRows(slot, totals);
+        while (slot.getState() != SlotState::BET)
+            playBonus(slot, totals);
+
+        // A spin's win is everything paid from its start until the table can spin again.
+        const int64_t win = slot.getCreditOut() - outBefore;
+        totals.sumWinSquared += (unsigned __int128)(uint64_t(win)) * uint64_t(win);
+        totals.largestWin = std::max(totals.largestWin, win);
+        ++totals.winRanges[winRange(win, thresholds)];
         if (progress && slot.hands - reported >= kProgressStep) {
             progress->fetch_add(slot.hands - reported, std::memory_order_relaxed);
             reported = slot.hands;
         }
     }
-    if (spinOpen) closeSpin();
+    slot.saveGame();  // the block's one save
     if (progress) progress->fetch_add(slot.hands - reported, std::memory_order_relaxed);
     totals.stats = slot.stats();
     totals.gridDraws = slot.gridDraws;
     return totals;
 }
 
-Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress) {
-    const unsigned threads = options.threads == 0 ? 1 : options.threads;
+uint64_t blockCount(const Options& options) {
+    return (options.spins + options.blockSpins - 1) / options.blockSpins;
+}
+
+namespace {
+
+// The run's blocks are dealt to the shards in turn: shard K plays blocks K, K + N, K + 2N ...
+uint64_t shardBlockCount(const Options& options) {
+    const uint64_t blocks = blockCount(options);
+    const Shard& shard = options.shard;
+    return blocks > shard.index ? (blocks - shard.index - 1) / shard.count + 1 : 0;
+}
+
+uint64_t spinsOfBlock(const Options& options, uint64_t block) {
+    const uint64_t first = block * options.blockSpins;
+    return std::min(options.blockSpins, options.spins - first);
+}
+
+}  // namespace
+
+uint64_t shardSpins(const Options& options) {
+    uint64_t spins = 0;
+    const uint64_t blocks = shardBlockCount(options);
+    if (blocks == 0) return 0;
+    spins = (blocks - 1) * options.blockSpins;
+    return spins + spinsOfBlock(options, options.shard.index + (blocks - 1) * options.shard.count);
+}
+
+Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress,
+                     const std::atomic<bool>* stop) {
+    const uint64_t blocks = shardBlockCount(options);
+    const unsigned threads =
+        unsigned(std::max<uint64_t>(1, std::min<uint64_t>(options.threads, blocks)));
+    std::atomic<uint64_t> nextBlock{0};
     std::vector<Totals> results(threads);
+    auto work = [&](Totals& sum) {
+        for (uint64_t i = nextBlock.fetch_add(1); i < blocks; i = nextBlock.fetch_add(1)) {
+            if (stop && stop->load()) break;
+            const uint64_t block = options.shard.index + i * options.shard.count;
+            sum += playBlock(options, block, spinsOfBlock(options, block), stop, progress);
+        }
+    };
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        const uint64_t share = options.spins / threads + (t < options.spins % threads ? 1 : 0);
-        workers.emplace_back([&results, &options, share, t, progress] {
-            results[t] = playStream(options, share, t, progress);
-        });
-    }
-    for (std::thread& worker : workers) worker.join();
-    Totals sum = results.front();
-    for (unsigned t = 1; t < threads; ++t) sum += results[t];
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(work, std::ref(results[t]));
+    work(results[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+    Totals sum;
+    for (const Totals& part : results)
+        sum += part;
     return sum;
-}
-
-Summary summarize(const Totals& totals) {
-    Summary s;
-    const double n = double(totals.stats.hands);
-    if (n == 0) return s;
-    const long double mean = totals.sumReturn / n;
-    const long double variance = totals.sumReturnSq / n - mean * mean;
-    s.stdDevReturn = double(std::sqrt(variance > 0 ? variance : 0));
-    s.rtp = double(mean) * 100.0;
-    const double halfWidth = 1.96 * s.stdDevReturn / std::sqrt(n) * 100.0;
-    s.rtpLow = s.rtp - halfWidth;
-    s.rtpHigh = s.rtp + halfWidth;
-    s.hitFrequency = double(totals.hits) / n * 100.0;
-    s.drawsPerSpin = double(totals.gridDraws) / n;
-    return s;
-}
-
-std::string formatText(const Options& options, const Totals& totals, double seconds) {
-    const Summary s = summarize(totals);
-    const uint64_t n = totals.stats.hands;
-    std::ostringstream out;
-    for (const std::string& line : statsReport(totals.stats)) out << line << '\n';
-    out << "\n== Payout summary: " << n << " spins, " << totals.lines << " lines, bet "
-        << totals.bet << ", seed " << options.seed << ", threads " << options.threads << " ==\n";
-    out << "return to player      " << number(s.rtp, 3) << " %  (95 % CI " << number(s.rtpLow, 3)
-        << " .. " << number(s.rtpHigh, 3) << " %)\n";
-    out << "hit frequency         " << number(s.hitFrequency, 3) << " % of spins\n";
-    for (int b = 0; b < 6; ++b) {
-        out << "bonus " << b + 1 << "               " << oneIn(uint64_t(totals.stats.countBonus[b]), n)
-            << '\n';
-    }
-    out << "jackpot 1             " << oneIn(totals.jackpot1, n) << '\n';
-    out << "jackpot 2             " << oneIn(totals.jackpot2, n) << '\n';
-    out << "sena                  " << oneIn(uint64_t(totals.stats.countSena), n) << '\n';
-    out << "std dev of return     " << number(s.stdDevReturn, 3) << " bet prices per spin\n";
-    out << "grid draws per spin   " << number(s.drawsPerSpin, 4) << '\n';
-    if (totals.playFailed) out << "warning: the engine refused a spin; the run stopped early\n";
-    out << "speed                 " << number(seconds > 0 ? double(n) / seconds : 0, 0)
-        << " spins per second\n";
-    return out.str();
-}
-
-std::string formatJson(const Options& options, const Totals& totals, double seconds) {
-    const Summary s = summarize(totals);
-    const PlayStats& st = totals.stats;
-    const uint64_t n = st.hands;
-    auto frequency = [n](uint64_t count) { return formatPercent(n ? double(count) / double(n) : 0.0); };
-    std::ostringstream out;
-    out << "{\"spins\":" << n << ",\"lines\":" << totals.lines << ",\"bet\":" << totals.bet
-        << ",\"seed\":" << options.seed << ",\"threads\":" << options.threads
-        << ",\"credit_in\":" << st.creditIn << ",\"credit_out\":" << st.creditOut
-        << ",\"credit_out_slot\":" << st.creditOutSlot << ",\"credit_out_jackpot\":" << st.creditOutJackpot
-        << ",\"credit_out_sena\":" << st.creditOutSena << ",\"count_jackpot\":" << st.countJackpot
-        << ",\"count_sena\":" << st.countSena << ",\"bonus\":[";
-    for (int b = 0; b < 6; ++b) {
-        out << (b ? "," : "") << "{\"count\":" << st.countBonus[b] << ",\"credit_out\":" << st.creditOutBonus[b]
-            << ",\"frequency\":" << frequency(uint64_t(st.countBonus[b])) << "}";
-    }
-    out << "],\"rtp_percent\":" << formatPercent(s.rtp) << ",\"rtp_ci95_percent\":["
-        << formatPercent(s.rtpLow) << "," << formatPercent(s.rtpHigh) << "]"
-        << ",\"hit_frequency\":" << frequency(totals.hits)
-        << ",\"jackpot1_frequency\":" << frequency(totals.jackpot1)
-        << ",\"jackpot2_frequency\":" << frequency(totals.jackpot2)
-        << ",\"sena_frequency\":" << frequency(uint64_t(st.countSena))
-        << ",\"return_std_dev\":" << formatPercent(s.stdDevReturn)
-        << ",\"grid_draws_per_spin\":" << formatPercent(s.drawsPerSpin)
-        << ",\"play_failed\":" << (totals.playFailed ? "true" : "false")
-        << ",\"spins_per_second\":" << formatPercent(seconds > 0 ? double(n) / seconds : 0) << "}\n";
-    return out.str();
 }
 
 }  // namespace selva::sim

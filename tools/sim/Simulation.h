@@ -1,7 +1,13 @@
 #pragma once
-// The payout simulator: plays spins the way the table's simulation mode does, on one engine per
-// thread, and sums what a math designer needs to know about the game's return.
+// The payout simulator: plays spins the way the table's simulation mode does and sums what a
+// math designer needs to know about the game's return.
+//
+// A run is cut into fixed blocks of spins. Each block is played by a fresh engine on its own
+// random stream, derived from the seed and the block's number, so a run's figures depend only
+// on the seed, the spins and the settings: threads only share out the blocks, and shards of a
+// run played on other machines add up to the same figures.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -12,14 +18,33 @@
 
 namespace selva::sim {
 
+// 10^8 / 15, rounded up: the largest block that still gives each of 15 threads a block of its
+// own in a run of 10^8 spins. Jackpot 1 (about once in a million spins at bet 10) comes some
+// six times a block. Its pot still unpaid when a block ends is lost to the block, which costs
+// about 10^6 / blockSpins points of return against one endless game (0.15 here); runs of 10^10
+// spins and more are better played with --block 134217728.
+inline constexpr uint64_t kDefaultBlockSpins = 6'666'667;
+inline constexpr uint64_t kMaxSpins = 1'000'000'000'000'000;  // 10^15: the sums stay exact
+inline constexpr uint64_t kMaxBlockSpins = 1u << 31;
+
+struct Shard {
+    uint64_t index = 0;  // K, 0 .. count - 1
+    uint64_t count = 1;  // N
+    bool operator==(const Shard&) const = default;
+};
+
 struct Options {
     uint64_t spins = 1000000;
     uint64_t seed = 1;
     unsigned threads = 1;
+    uint64_t blockSpins = kDefaultBlockSpins;
+    Shard shard;
     std::optional<int> lines;  // unset: what the simulation mode plays after a fresh start
     std::optional<int> bet;
     bool json = false;
+    std::string csvDir;
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {
@@ -29,43 +54,64 @@ struct ParseResult {
 
 ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaultThreads);
 std::string usage();
+std::string version();
 
+// A value echoed in an error line, cut short when it is long.
+std::string shown(const std::string& value);
+
+// Spin wins as multiples of the total bet: 0, then ranges that include their lower end.
+inline constexpr std::array<int, 9> kWinBounds = {1, 2, 5, 10, 20, 50, 100, 500, 0};  // 0: no end
+inline constexpr std::size_t kWinRanges = 10;
+inline constexpr std::array<int32_t, 5> kSunValues = {10, 20, 50, 100, -1};
+inline constexpr int kBonus4Bases = 301;  // 100 .. 400
+
+// Everything a run counts, as integers, so shards add up exactly in any order.
 struct Totals {
     PlayStats stats;
     uint64_t hits = 0;  // spins with a line or column prize
     uint64_t jackpot1 = 0;
     uint64_t jackpot2 = 0;
     uint64_t gridDraws = 0;
-    long double sumReturn = 0;    // per spin: everything it paid, bonus included, / bet price
-    long double sumReturnSq = 0;
-    int lines = 0;
-    int bet = 0;
+    uint64_t blocks = 0;                  // blocks played, or begun when the run was stopped
+    unsigned __int128 sumWinSquared = 0;  // per spin: (credits it paid, bonus included)^2
+    int64_t largestWin = 0;
+    std::array<uint64_t, kWinRanges> winRanges{};
+    std::array<uint64_t, 67> lineRowHits{};                   // lines won by each line paytable row
+    std::array<uint64_t, 10> columnRowHits{};                 // column lines won, by symbol
+    std::array<uint64_t, 12> bonus1GoodSuns{};                // games by good suns found, 0..11
+    std::array<uint64_t, 5> bonus1Suns{};                     // suns picked, by value (kSunValues)
+    std::array<std::array<uint64_t, 5>, 5> bonus2Outcomes{};  // [pick position][outcome]
+    std::array<std::array<uint64_t, 5>, 5> bonus3Outcomes{};
+    std::array<uint64_t, kBonus4Bases> bonus4Bases{};  // [base - 100]
+    std::array<uint64_t, 25> bonus5Multipliers{};      // [multiplier], 1..24
+    std::array<uint64_t, 7> bonus6Faces{};             // [face], 1..6
     bool playFailed = false;
 
     Totals& operator+=(const Totals& other);
+    bool operator==(const Totals&) const = default;
 };
 
-// Plays `spins` spins on a fresh engine whose draws come from stream `stream` of `seed`.
-// `progress`, when given, is raised now and then by the spins played.
-Totals playStream(const Options& options, uint64_t spins, unsigned stream,
-                  std::atomic<uint64_t>* progress = nullptr);
+// The lines and bet the engine plays: 25 lines at bet 10 when neither is given, as the
+// simulation mode does after a fresh start; otherwise what is given, on the default of the
+// other (25 lines, bet 1).
+int playedLines(const Options& options);
+int playedBet(const Options& options);
 
-// Splits the spins over the threads, plays them in parallel and sums the totals.
-Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress = nullptr);
+// The seed of block `block`'s random stream.
+uint64_t blockSeed(uint64_t seed, uint64_t block);
 
-struct Summary {
-    double rtp = 0;      // percent
-    double rtpLow = 0;   // 95 % confidence interval, percent
-    double rtpHigh = 0;
-    double hitFrequency = 0;
-    double stdDevReturn = 0;  // of the return per spin, in bet prices
-    double drawsPerSpin = 0;
-};
-Summary summarize(const Totals& totals);
+// Plays one block: `spins` spins on a fresh engine. Stops early when `stop` becomes true.
+Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
+                 const std::atomic<bool>* stop = nullptr,
+                 std::atomic<uint64_t>* progress = nullptr);
 
-// Everything but the speed depends only on the options, so the same seed and threads give the
-// same text. The speed line comes last.
-std::string formatText(const Options& options, const Totals& totals, double seconds);
-std::string formatJson(const Options& options, const Totals& totals, double seconds);
+// The blocks of the run, or of its shard, and the spins they hold.
+uint64_t blockCount(const Options& options);
+uint64_t shardSpins(const Options& options);
+
+// Plays the shard's blocks on the threads and sums them. `progress`, when given, is raised now
+// and then by the spins played; `stop` ends the run early, with what was played so far.
+Totals runSimulation(const Options& options, std::atomic<uint64_t>* progress = nullptr,
+                     const std::atomic<bool>* stop = nullptr);
 
 }  // namespace selva::sim

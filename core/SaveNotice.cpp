@@ -1,0 +1,24 @@
+#include "core/SaveNotice.h"
+
+#include "core/GameManager.h"
+#include "core/Lookup.h"
+
+namespace selva::core {
+
+void SaveNotice::start() {
+    gm = findGameManager(*this);
+    panel = object().child("Panel");
+    platform::Object* line = panel ? panel->child("Text") : nullptr;
+    text = line ? line->get<platform::Label>() : nullptr;
+    if (!panel || !text) runtime().log().error("the save notice needs a \"Panel\" with a Label \"Text\"");
+    tick(0);
+}
+
+void SaveNotice::tick(float) {
+    if (!gm || !panel || !text) return;
+    const bool failing = gm->savesFailing();
+    if (failing) text->text = gm->saveFailureText(runtime().device().isPortuguese());
+    panel->setActive(failing);
+}
+
+}  // namespace selva::core

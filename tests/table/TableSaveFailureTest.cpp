@@ -1,0 +1,76 @@
+// The table while the game cannot be saved: no spin is taken, no bonus pick is offered, and a
+// notice in the device's language says why, until a save succeeds again.
+#include <gtest/gtest.h>
+
+#include "tests/table/TableFixture.h"
+
+namespace selva::table::test {
+namespace {
+
+const SlotGrid kJaguarRun = grid("05321 45151 05103");  // bonus 4, no table prize
+
+class SavesFailing : public TableFixture {
+protected:
+    // The application's saves fail from now on, as on a full disk.
+    void breakSaves() {
+        store().failWrites("database or disk is full");
+        ASSERT_EQ(gm().slot.saveGame(), -1);
+        frames(1);
+    }
+    // The disk has room again; the next retry saves the game.
+    void mendSaves() {
+        store().failWrites("");
+        frames(int(core::GameManager::kSaveRetrySeconds / kFrame) + 2);
+        ASSERT_FALSE(gm().savesFailing());
+    }
+    platform::MemorySettings& store() { return static_cast<platform::MemorySettings&>(rt.settings()); }
+    // The notice's text, or "" while it is hidden.
+    std::string notice() {
+        platform::Object* text = rt.find("SaveNotice/Panel/Text");
+        return text ? text->get<platform::Label>()->text : "";
+    }
+};
+
+TEST_F(SavesFailing, TheTableTakesNoSpinAndSaysWhyInTheDevicesLanguage) {
+    enterTableWithScriptedEngine();
+    EXPECT_EQ(notice(), "");
+    breakSaves();
+    EXPECT_EQ(notice(), "The game cannot be saved: the disk is full.\nPlay goes on as soon as it can be saved.");
+    press("SpinButton");
+    EXPECT_EQ(clipCount("buttonClick"), 1) << "a refused spin only clicks";
+    EXPECT_EQ(slot.hands, 0u);
+    EXPECT_EQ(visibleCells(), 15);
+
+    rt.device().overrideLanguage("pt");
+    frames(1);
+    EXPECT_EQ(notice(), "O jogo não pode ser salvo: o disco está cheio.\nEle continua assim que puder ser salvo.");
+
+    mendSaves();
+    EXPECT_EQ(notice(), "");
+    queueSpin(kLosing, true);
+    press("SpinButton");
+    EXPECT_EQ(slot.hands, 1u);
+}
+
+TEST_F(SavesFailing, ABonusOffersNoPickUntilTheGameCanBeSaved) {
+    enterTableWithScriptedEngine();
+    queueSpin(kJaguarRun);
+    const double t0 = press("SpinButton");
+    ASSERT_EQ(slot.getState(), SlotState::BONUS4);
+    advanceTo(t0 + 1.2);
+    ASSERT_TRUE(manager().currentBonus);
+
+    breakSaves();
+    press("Bonus4");
+    EXPECT_EQ(slot.getState(), SlotState::BONUS4) << "no pick while saves fail";
+    EXPECT_TRUE(manager().currentBonus);
+
+    mendSaves();
+    random.push(100);  // the jaguar's run
+    press("Bonus4");
+    EXPECT_EQ(slot.getState(), SlotState::BET);
+    EXPECT_FALSE(manager().currentBonus);
+}
+
+}  // namespace
+}  // namespace selva::table::test
