@@ -10,10 +10,10 @@ namespace {
 
 // The names SDL gives these keys; letters and digits are added below.
 constexpr std::array kNamedKeys{
-    "Space", "Return",       "Escape", "Tab",      "Backspace", "Delete", "Insert",
-    "Home",  "End",          "PageUp", "PageDown", "Left",      "Right",  "Up",
-    "Down",  "Keypad Enter", "F1",     "F2",       "F3",        "F4",     "F5",
-    "F6",    "F7",           "F8",     "F9",       "F10",       "F11",    "F12",
+    "Space",        "Return", "Escape", "Tab",      "Shift+Tab", "Backspace", "Delete", "Insert",
+    "Home",         "End",    "PageUp", "PageDown", "Left",      "Right",     "Up",     "Down",
+    "Keypad Enter", "F1",     "F2",     "F3",       "F4",        "F5",        "F6",     "F7",
+    "F8",           "F9",     "F10",    "F11",      "F12",
 };
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {

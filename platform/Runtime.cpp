@@ -410,9 +410,8 @@ std::vector<Object*> Runtime::focusable(const Object* modal) const {
 }
 
 void Runtime::focusKey(const std::string& key, const Object* modal) {
-    const int step = key == "Tab" || key == "Right" || key == "Down" ? 1
-                     : key == "Left" || key == "Up"                  ? -1
-                                                                     : 0;
+    const bool back = key == "Left" || key == "Up" || key == "Shift+Tab";
+    const int step = key == "Tab" || key == "Right" || key == "Down" ? 1 : back ? -1 : 0;
     const bool press = key == "Return" || key == "Space" || key == "Keypad Enter";
     if (step == 0 && !press) return;
     const std::vector<Object*> reachable = focusable(modal);

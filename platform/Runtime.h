@@ -106,8 +106,8 @@ public:
     double secondsSinceInput() const { return clock_.time - lastInputTime_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
-    // The button the keyboard focus is on, while it is shown: arrow keys and Tab move it in
-    // reading order, Return and Space press it (unless a button is bound to that key), and
+    // The button the keyboard focus is on, while it is shown: arrow keys, Tab and Shift+Tab
+    // move it in reading order, Return and Space press it (unless a button is bound to that key), and
     // present() frames it in gold. A pointer press hides it again.
     Object* focusedButton() const;
 

@@ -516,6 +516,7 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
             }
             std::string name = SDL_GetKeyName(sym);
             if (name.empty()) return std::nullopt;
+            if (sym == SDLK_TAB && (event.key.keysym.mod & KMOD_SHIFT)) name = "Shift+Tab";  // backwards
             routeKey(name);
             return InputEvent{InputKind::KeyDown, 0.0f, 0.0f, std::move(name)};
         }

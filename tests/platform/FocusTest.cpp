@@ -46,7 +46,8 @@ protected:
 TEST_F(FocusTest, MovesInReadingOrderAndWraps) {
     EXPECT_EQ(focused(), "none") << "no focus is shown until the keyboard is used";
     const std::pair<const char*, const char*> steps[] = {
-        {"Tab", "A"}, {"Tab", "B"}, {"Right", "C"}, {"Down", "A"}, {"Left", "C"}, {"Up", "B"},
+        {"Tab", "A"},  {"Tab", "B"}, {"Right", "C"},     {"Down", "A"},
+        {"Left", "C"}, {"Up", "B"},  {"Shift+Tab", "A"},
     };
     for (const auto& [key, expected] : steps) {
         press(key);

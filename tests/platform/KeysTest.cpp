@@ -18,7 +18,7 @@ TEST(KeyNames, AnySpellingGivesTheKeysOwnName) {
         {"f11", "F11"},       {"a", "A"},
         {"7", "7"},           {"keypad enter", "Keypad Enter"},
         {"tab", "Tab"},       {"left", "Left"},
-        {"pageup", "PageUp"}, {"RETURN", "Return"},
+        {"pageup", "PageUp"}, {"RETURN", "Return"}, {"shift+tab", "Shift+Tab"},
     };
     for (const auto& [spelling, name] : cases)
         EXPECT_EQ(keyName(spelling), std::optional<std::string>(name)) << spelling;

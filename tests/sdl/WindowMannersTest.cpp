@@ -86,6 +86,20 @@ TEST_F(WindowManners, ASameLookingFrameIsNotDrawnAgainUnlessTheWindowWasSpoilt) 
     EXPECT_EQ(backend->stats().frames, drawn + 2) << "an exposed window must be drawn again";
 }
 
+TEST_F(WindowManners, ShiftTabIsAKeyOfItsOwn) {
+    for (Uint16 mod : {KMOD_NONE, KMOD_LSHIFT}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_TAB;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+    const std::vector<InputEvent> events = backend->pollEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, "Tab");
+    EXPECT_EQ(events[1].key, "Shift+Tab");
+}
+
 TEST_F(WindowManners, WaitingReturnsWhenInputArrives) {
     const auto start = std::chrono::steady_clock::now();
     backend->inject({InputKind::KeyDown, 0, 0, "Space"});
