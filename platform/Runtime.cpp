@@ -39,7 +39,23 @@ struct Runtime::Placed {
     int layer;
     int order;
     std::size_t sequence;
+    Color look{};        // a button's hover or pressed tint
+    bool focus = false;  // draw the focus ring around it
+    std::optional<RectF> clip;  // the rectangle of the nearest masking ancestor
 };
+
+// Which buttons are drawn hovered, pressed or focused this frame.
+struct Runtime::Looks {
+    const Object* hovered = nullptr;
+    const Object* pressed = nullptr;
+    const Object* focused = nullptr;
+};
+
+namespace {
+constexpr const char* kFocusPicture = "focus_ring";
+constexpr float kFocusOutset = 5.0f;  // design pixels around the focused button
+constexpr Borders kFocusBorders{14, 14, 14, 14};
+}  // namespace
 
 Runtime::Runtime(std::filesystem::path assetsDir) : ads_(std::make_unique<NoAds>()) {
     registerBuiltInComponents(registry_);
@@ -203,6 +219,13 @@ std::size_t Runtime::objectCount() const {
     return n;
 }
 
+std::vector<Object*> Runtime::roots() const {
+    std::vector<Object*> out;
+    for (const auto& root : roots_)
+        if (!root->destroying()) out.push_back(root.get());
+    return out;
+}
+
 // ---- frame loop
 
 void Runtime::queueStart(Component& component) {
@@ -327,12 +350,14 @@ double Runtime::secondsUntilDue() const {
 
 void Runtime::processEvent(const InputEvent& event) {
     const InputKind kind = event.kind;
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::PointerMove)
+        pointerSeen_ = true;
     if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
         kind == InputKind::PointerMove || kind == InputKind::KeyDown)
         lastInputTime_ = clock_.time;
     switch (event.kind) {
         case InputKind::PointerDown:
-            focusShown_ = false;  // the player went back to the pointer
+            focused_ = {};  // the player went back to the pointer
             input_.pressedThisFrame_ = true;
             input_.held_ = true;
             input_.position_ = {event.x, event.y};
@@ -418,23 +443,16 @@ void Runtime::focusKey(const std::string& key, const Object* modal) {
     Object* current = focused_.get();
     const auto it = std::find(reachable.begin(), reachable.end(), current);
     if (press) {
-        if (it != reachable.end() && focusShown_) clickButton(*current);
+        if (it != reachable.end()) clickButton(*current);
         return;
     }
     if (reachable.empty()) return;
     const auto n = std::ptrdiff_t(reachable.size());
     std::ptrdiff_t index =
         it == reachable.end() ? (step > 0 ? 0 : n - 1) : (it - reachable.begin() + step + n) % n;
-    // The first press only shows where the focus is.
-    if (it != reachable.end() && !focusShown_) index = it - reachable.begin();
     focused_ = reachable[std::size_t(index)]->ref();
-    focusShown_ = true;
 }
 
-Object* Runtime::focusedButton() const {
-    Object* o = focused_.get();
-    return o && focusShown_ && o->activeInHierarchy() && !o->destroying() ? o : nullptr;
-}
 
 const Object* Runtime::topmostModal() const {
     std::vector<Placed> placed;
@@ -506,11 +524,25 @@ RectF Runtime::designRect(const Object& object) const {
     return {c.x - w / 2, c.y - h / 2, w, h};
 }
 
-void Runtime::collectPlaced(std::vector<Placed>& out) const {
+Runtime::Looks Runtime::currentLooks() const {
+    Looks looks;
+    looks.focused = focused_.get();
+    if (!pointerSeen_) return looks;
+    const Vec2 at = input_.pointerPosition();
+    Object* under = hitButton(at.x, at.y);
+    if (input_.pointerHeld() && under && under == pressed_.get())
+        looks.pressed = under;
+    else if (!input_.pointerHeld())
+        looks.hovered = under;
+    return looks;
+}
+
+void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const {
     const float ppu = pixelsPerUnit();
     struct Pose {
         Vec2 position, scale;
         float rotation, opacity;
+        std::optional<RectF> clip;
     };
     std::size_t sequence = 0;
     auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
@@ -521,7 +553,8 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
                    parent.position.y + lp.x * std::sin(r) + lp.y * std::cos(r)},
                   {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
                   parent.rotation + o.rotation,
-                  parent.opacity};
+                  parent.opacity,
+                  parent.clip};
         const Picture* frame = nullptr;
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
@@ -532,17 +565,31 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
             pose.opacity *= a.opacity;
             frame = a.picture;
         }
+        Color look{};
+        bool focus = false;
+        if (const Button* button = looks ? o.get<Button>() : nullptr; button && button->interactable) {
+            focus = &o == looks->focused;
+            float grow = 1.0f;
+            if (&o == looks->pressed) {
+                look = button->pressedTint, grow = button->pressedScale;
+            } else if (&o == looks->hovered || focus) {
+                look = button->hoverTint, grow = button->hoverScale;
+            }
+            pose.scale = {pose.scale.x * grow, pose.scale.y * grow};
+        }
         const float w = std::abs(o.size.x * pose.scale.x) * ppu,
                     h = std::abs(o.size.y * pose.scale.y) * ppu;
         const float cx = kDesignWidth / 2 + pose.position.x * ppu,
                     cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
-        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, frame, o.layer(),
-                       sprite ? sprite->sortingOrder : 0, sequence++});
+        const RectF rect{cx - w / 2, cy - h / 2, w, h};
+        out.push_back({&o, rect, -pose.rotation, pose.opacity, frame, o.layer(),
+                       sprite ? sprite->sortingOrder : 0, sequence++, look, focus, pose.clip});
+        if (const Mask* mask = o.get<Mask>(); mask && mask->enabled()) pose.clip = rect;
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
     for (const auto& root : roots_)
-        walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
+        walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -559,11 +606,18 @@ Frame Runtime::buildFrame() const {
         }())
         frame.clear = camera->background;
     std::vector<Placed> placed;
-    collectPlaced(placed);
+    const Looks looks = currentLooks();
+    collectPlaced(placed, &looks);
+    const bool hasFocusRing = pictures_.has(kFocusPicture);
+    std::optional<RectF> clip;
     for (const Placed& p : placed) {
         Object& o = *p.object;
+        if (p.clip != clip) {
+            clip = p.clip;
+            frame.commands.push_back(DrawClip{clip.value_or(RectF{}), clip.has_value()});
+        }
         const Button* button = o.get<Button>();
-        const Color disabled = button && !button->interactable ? kDisabledTint : Color{};
+        const Color disabled = button && !button->interactable ? kDisabledTint : p.look;
         Color fade{1, 1, 1, p.opacity};
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled()) {
             const Picture& shown = p.picture ? *p.picture : sprite->sprite;
@@ -576,7 +630,8 @@ Frame Runtime::buildFrame() const {
             if (shown.empty())
                 frame.commands.push_back(DrawRect{p.rect, tint});
             else
-                frame.commands.push_back(DrawPicture{shown.name, p.rect, tint, p.rotation});
+                frame.commands.push_back(
+                    DrawPicture{shown.name, p.rect, tint, p.rotation, image->borders()});
         }
         if (auto* label = o.get<Label>(); label && label->enabled() && !label->text.empty()) {
             const float scale =
@@ -584,36 +639,21 @@ Frame Runtime::buildFrame() const {
             frame.commands.push_back(DrawText{label->text, label->fontSize * scale, label->bold,
                                               multiply(label->color, fade), p.rect, label->align});
         }
+        if (p.focus && hasFocusRing) {
+            const RectF& r = p.rect;
+            frame.commands.push_back(DrawPicture{kFocusPicture,
+                                                 {r.x - kFocusOutset, r.y - kFocusOutset, r.w + 2 * kFocusOutset,
+                                                  r.h + 2 * kFocusOutset},
+                                                 Color{},
+                                                 0.0f,
+                                                 kFocusBorders});
+        }
     }
     return frame;
 }
 
-// A gold frame around the focused button, over everything else.
-void Runtime::drawFocus(Frame& frame) const {
-    Object* o = focusedButton();
-    if (!o) return;
-    std::vector<Placed> placed;
-    collectPlaced(placed);
-    const auto it =
-        std::find_if(placed.begin(), placed.end(), [o](const Placed& p) { return p.object == o; });
-    if (it == placed.end()) return;
-    // A bright frame inside a dark one, so it shows on gold borders and dark leaves alike.
-    auto frameAround = [&frame](const RectF& inner, float t, Color color) {
-        const RectF r{inner.x - t, inner.y - t, inner.w + 2 * t, inner.h + 2 * t};
-        for (const RectF& edge :
-             {RectF{r.x, r.y, r.w, t}, RectF{r.x, r.y + r.h - t, r.w, t},
-              RectF{r.x, r.y + t, t, r.h - 2 * t}, RectF{r.x + r.w - t, r.y + t, t, r.h - 2 * t}})
-            frame.commands.push_back(DrawRect{edge, color});
-    };
-    const RectF bright{it->rect.x - 2, it->rect.y - 2, it->rect.w + 4, it->rect.h + 4};
-    frameAround(bright, 3.0f, {1.0f, 0.97f, 0.75f, 1.0f});
-    frameAround({bright.x - 3, bright.y - 3, bright.w + 6, bright.h + 6}, 2.0f,
-                {0.12f, 0.06f, 0.0f, 0.85f});
-}
-
 void Runtime::present() {
     Frame frame = buildFrame();
-    drawFocus(frame);
     frameChanged_ = !(frame == lastFrame_);
     if (backend_) backend_->present(frame);
     lastFrame_ = std::move(frame);

@@ -81,6 +81,8 @@ public:
     // Builds a template at its own position; nullptr, with an error logged, on failure.
     Object* instantiate(const Template& tmpl, Object* parent = nullptr);
     std::size_t objectCount() const;
+    // The top-level objects, kept ones included, in tree order.
+    std::vector<Object*> roots() const;
 
     // ---- frame loop
     void advance(float dt);
@@ -106,10 +108,12 @@ public:
     double secondsSinceInput() const { return clock_.time - lastInputTime_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
-    // The button the keyboard focus is on, while it is shown: arrow keys, Tab and Shift+Tab
-    // move it in reading order, Return and Space press it (unless a button is bound to that key), and
-    // present() frames it in gold. A pointer press hides it again.
-    Object* focusedButton() const;
+    // The button the keyboard works on: drawn with its hover look and the "focus_ring"
+    // picture around it. Arrow keys, Tab and Shift+Tab move it between the reachable buttons
+    // in reading order, Return and Space press it (unless a button is bound to that key), and
+    // a pointer press takes it away.
+    void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
+    Object* focused() const { return focused_.get(); }
 
     // ---- view
     float orthographicSize() const;
@@ -127,6 +131,7 @@ private:
     friend class Component;
     friend class SceneBuilder;
     struct Placed;
+    struct Looks;
 
     Object* findLive(std::string_view nameOrPath, std::string* why) const;
     void queueStart(Component& component);
@@ -139,12 +144,12 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    void collectPlaced(std::vector<Placed>& out) const;
+    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
+    Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
     const Object* topmostModal() const;
     std::vector<Object*> focusable(const Object* modal) const;
     void focusKey(const std::string& key, const Object* modal);
-    void drawFocus(Frame& frame) const;
     void clickButton(Object& object);
 
     Log log_;
@@ -174,7 +179,7 @@ private:
     ObjectRef pressed_;  // the button the pointer went down on
     ObjectRef selected_;
     ObjectRef focused_;
-    bool focusShown_ = false;
+    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
     bool destroyPending_ = false;
     bool quit_ = false;
     bool suspended_ = false;

@@ -20,24 +20,26 @@ void StoreScreen::bind(platform::Binder& b) {
 void StoreScreen::start() {
     gm = core::findGameManager(*this);
     if (!gm) return;
+    texts_ = runtime().device().isPortuguese() ? kPortuguese : kEnglish;
     showCredit();
     startSequence(DailyReward());
     gm->HideBanner();
 }
 
-std::string StoreScreen::setToString(uint32_t seconds) {
+std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) {
     const uint32_t h = seconds / 3600, m = seconds % 3600 / 60, s = seconds % 60;
-    if (seconds < 60) return std::to_string(s) + "segs";
+    if (seconds < 60) return std::to_string(s) + secondsUnit;
     if (seconds < 3600) return std::to_string(m) + "m" + std::to_string(s) + "s";
     return std::to_string(h) + "h" + std::to_string(m) + "m" + std::to_string(s) + "s";
 }
 
 platform::Sequence StoreScreen::DailyReward() {
     while (gm->slot.nextDailyCredit() != 0) {
-        dailyRewardPlate->text = kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
+        dailyRewardPlate->text =
+            texts_.wait + setToString(gm->slot.nextDailyCredit(), texts_.seconds) + texts_.forMore;
         co_await platform::wait(1.0f);
     }
-    dailyRewardPlate->text = kOfferText;
+    dailyRewardPlate->text = texts_.offer;
 }
 
 void StoreScreen::OnDailyRewardClick() {

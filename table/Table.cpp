@@ -1,7 +1,12 @@
 #include "table/Table.h"
 
+#include "table/BigWin.h"
 #include "table/BonusStandIn.h"
+#include "table/NoCreditMessage.h"
+#include "table/PendingPlate.h"
 #include "table/Manager.h"
+#include "table/ReelPictures.h"
+#include "table/ReelStrip.h"
 #include "table/TablePictures.h"
 #include "table/gManager.h"
 
@@ -44,7 +49,12 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<Manager>("Manager");
     registry.add<gManager>("gManager");
     registry.add<BonusStandIn>("BonusStandIn");
+    registry.add<ReelStrip>("ReelStrip");
+    registry.add<BigWin>("BigWin");
+    registry.add<NoCreditMessage>("NoCreditMessage");
+    registry.add<PendingPlate>("PendingPlate");
     registerTablePictures(runtime.pictures());
+    registerReelPictures(runtime.pictures());
 }
 
 void startSimulatorAutoRun(platform::Runtime& runtime) {

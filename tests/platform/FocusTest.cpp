@@ -12,6 +12,7 @@ class FocusTest : public ::testing::Test {
 protected:
     FocusTest() {
         rt.log().setEcho(false);
+        rt.pictures().add("focus_ring", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
         // Two rows: A B on top, C below; D is disabled and never takes the focus.
         button("C", 0, -2);
         button("B", 3, 2);
@@ -36,7 +37,7 @@ protected:
         frame();
     }
     std::string focused() {
-        Object* o = rt.focusedButton();
+        Object* o = rt.focused();
         return o ? o->name() : "none";
     }
     Runtime rt;
@@ -106,7 +107,7 @@ TEST_F(FocusTest, IsFramedOnScreenUntilThePointerIsUsed) {
     EXPECT_TRUE(rt.frameChanged());
     EXPECT_EQ(rt.buildFrame().commands.size(), plain);
     press("Tab");
-    EXPECT_EQ(focused(), "A") << "the focus comes back where it was";
+    EXPECT_EQ(focused(), "A") << "the focus starts again from the first button";
 }
 
 }  // namespace
