@@ -62,8 +62,10 @@ std::string usageText() {
            "  --screenshot FILE     save a PNG of the screen...\n"
            "  --at SECONDS          ...at this game time (default 0)\n"
            "  --script FILE         timed input, one action a line: AT click NAME | AT tap |\n"
-           "                        AT key NAME | AT screenshot FILE | AT quit  (# comments)\n"
+           "                        AT key NAME | AT screenshot FILE | AT tree | AT quit  (# comments)\n"
            "  --simulator           the spin button measures the payout instead of spinning\n"
+           "  --dump-tree           print the live object tree when the run ends (names, active\n"
+           "                        flags, positions, components; the script's \"AT tree\" logs it)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -79,6 +81,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--no-ads") { o.noAds = true; continue; }
         if (arg == "--fullscreen") { o.fullscreen = true; continue; }
         if (arg == "--simulator") { o.simulator = true; continue; }
+        if (arg == "--dump-tree") { o.dumpTree = true; continue; }
         if (arg == "--help" || arg == "-h") { o.help = true; continue; }
         if (arg == "--version") { o.version = true; continue; }
 

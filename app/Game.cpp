@@ -41,6 +41,15 @@ using namespace selva::platform;
 namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;
+// The first line of each run in selva.log: which game wrote what follows, and when.
+std::string runHeader() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+    return std::string("==== Selva Slots ") + gameVersion() + ", started " + stamp;
+}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -86,16 +95,6 @@ private:
     AudioSystem& audio_;
     std::vector<Pending> pending_;
 };
-
-// The first line of each run in selva.log: which game wrote what follows, and when.
-std::string runHeader() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[40];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
-    return std::string("==== Selva Slots ") + gameVersion() + ", started " + stamp;
-}
 
 struct Screenshot {
     std::string file;
@@ -146,6 +145,14 @@ struct GameSession::State {
     bool failureShown = false;  // its line is already on the terminal and in the log
     bool finished = false;
     std::unique_ptr<FramePacer> pacer;  // window mode only
+    fs::path dataPath;
+
+    int readScript(std::ostream& err);
+    int openDataFolder(std::ostream& err);
+    void makeRuntime(const fs::path& assets, std::ostream& err);
+    int openVideoAndSound();
+    int registerScreens(const fs::path& assets);
+    int openFirstScreen();
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
@@ -179,15 +186,9 @@ void GameSession::rememberWindow() {
     if (preferences != s.rt->preferences()) s.rt->changePreferences(preferences);
 }
 
-int GameSession::start(const AppOptions& options, std::ostream& err) {
-    State& s = *state_;
-    s.options = options;
-    if (!options.headless && !hasDisplay()) {
-        err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-               "run with --headless to play without a window\n";
-        return 1;
-    }
-
+// The stages of GameSession::start, in order. Each returns the run's status so far: 0 to go
+// on, else the exit status, with the reason on `err` or in the log.
+int GameSession::State::readScript(std::ostream& err) {
     std::vector<ScriptAction> script;
     if (!options.script.empty()) {
         const FileText text = readRegularFile(options.script, kScriptLimit);
@@ -202,59 +203,61 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         }
         script = std::move(parsed.actions);
     }
-    s.signals.install();
-    s.runner = std::make_unique<ScriptRunner>(std::move(script));
+    runner = std::make_unique<ScriptRunner>(std::move(script));
+    return 0;
+}
 
-    const AssetSearch assetSearch = findOwnAssets();
-    if (!assetSearch.found) {
-        err << "selva: " << missingAssetsMessage(assetSearch) << "\n";
-        return 1;
-    }
-    const fs::path assets = *assetSearch.found;
-
+int GameSession::State::openDataFolder(std::ostream& err) {
     const DataDirResult dataDir =
         resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
         err << "selva: " << dataDir.error << "\n";
         return 1;
     }
-    s.store = SqliteSettings::open(dataDir.path, [](const SqliteSettings::Lookup& read) {
+    store = SqliteSettings::open(dataDir.path, [](const SqliteSettings::Lookup& read) {
         return savedGameFlagProblem(read);
     });
-    if (!s.store.ok()) {
-        err << "selva: " << s.store.error << "\n";
+    if (!store.ok()) {
+        err << "selva: " << store.error << "\n";
         return 1;
     }
+    dataPath = dataDir.path;
+    return 0;
+}
 
-    s.rt = std::make_unique<Runtime>(assets);
-    Runtime& rt = *s.rt;
-    rt.log().setErrorEchoPrefix("selva: ");
-    if (!rt.log().openFile(dataDir.path / "selva.log", runHeader())) {
-        err << "selva: cannot write the log file in '" << dataDir.path.string() << "'\n";
+void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) {
+    rt = std::make_unique<Runtime>(assets);
+    Runtime& runtime = *rt;
+    runtime.log().setErrorEchoPrefix("selva: ");
+    if (!runtime.log().openFile(dataPath / "selva.log", runHeader())) {
+        err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
     }
-    if (!s.store.recovered.empty()) rt.log().error(s.store.recovered);
-    s.store.settings->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
-    rt.setSettings(s.store.settings.get());
+    if (!store.recovered.empty()) runtime.log().error(store.recovered);
+    store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+    runtime.setSettings(store.settings.get());
     std::string preferencesError;
-    s.preferences = SqlitePreferences::open(s.store.settings->databasePath(), preferencesError);
-    if (s.preferences) {
-        s.preferences->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
-        rt.setPreferenceStore(s.preferences.get());
+    preferences = SqlitePreferences::open(store.settings->databasePath(), preferencesError);
+    if (preferences) {
+        preferences->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+        runtime.setPreferenceStore(preferences.get());
     } else {
-        rt.log().error(preferencesError + "; the settings are not kept this time");
+        runtime.log().error(preferencesError + "; the settings are not kept this time");
     }
     if (options.seed) {
-        rt.random().reseed(*options.seed);
+        runtime.random().reseed(*options.seed);
     } else {
         std::random_device entropy;
-        rt.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
+        runtime.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
     }
-    if (options.lang) rt.device().overrideLanguage(options.lang);
+    if (options.lang) runtime.device().overrideLanguage(options.lang);
+}
 
+int GameSession::State::openVideoAndSound() {
+    Runtime& runtime = *rt;
     SdlRenderOptions video;
     video.headless = options.headless;
     // The window opens where and as it was last time, unless the command line says otherwise.
-    const Preferences& chosen = rt.preferences();
+    const Preferences& chosen = runtime.preferences();
     video.fullscreen = options.fullscreen || chosen.fullscreen;
     video.width = options.width;
     video.height = options.height;
@@ -263,47 +266,77 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         video.height = chosen.window->height;
         video.place = chosen.window;
     }
-    video.log = [&rt](const std::string& line) { rt.log().error(line); };
+    video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
     std::string videoError;
-    s.renderer = SdlRenderBackend::create(video, videoError);
-    if (!s.renderer) {
-        rt.log().error("no window: " + videoError);
+    renderer = SdlRenderBackend::create(video, videoError);
+    if (!renderer) {
+        runtime.log().error("no window: " + videoError);
         return 1;
     }
-    rt.setRenderBackend(s.renderer.get());
+    runtime.setRenderBackend(renderer.get());
     SdlAudioOptions sound;
     sound.headless = options.headless;
     sound.log = video.log;
-    s.audio = std::make_unique<SdlAudioBackend>(sound);
-    rt.audio().setBackend(s.audio.get());
-    s.clips = std::make_unique<ClipMaker>(rt.audio());
+    audio = std::make_unique<SdlAudioBackend>(sound);
+    runtime.audio().setBackend(audio.get());
+    clips = std::make_unique<ClipMaker>(runtime.audio());
+    return 0;
+}
 
+int GameSession::State::registerScreens(const fs::path& assets) {
+    Runtime& runtime = *rt;
     if (options.noAds) {
-        rt.setAds(std::make_unique<NoAds>());
+        runtime.setAds(std::make_unique<NoAds>());
     } else {
-        rt.setAds(std::make_unique<LocalAds>(rt));
+        runtime.setAds(std::make_unique<LocalAds>(runtime));
     }
-
     std::vector<fs::path> configFiles = {assets / "config.json"};
     if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
     const core::ConfigLoad config = core::loadGameConfig(configFiles);
     if (!config.unreadable.empty()) {
-        rt.log().error("cannot read the config " + config.unreadable);
+        runtime.log().error("cannot read the config " + config.unreadable);
         return 1;
     }
-    for (const std::string& problem : config.errors) rt.log().error(problem);
-    core::registerCoreComponents(rt, config.config);
-    shell::registerShellComponents(rt);
-    table::registerTableComponents(rt);
-
-    if (rt.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
-    if (options.simulator) {
-        if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
-        if (options.headless) table::startSimulatorAutoRun(rt);
-    }
-    s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
-    if (!options.headless) s.pacer = std::make_unique<FramePacer>(s.renderer->refreshRate());
+    for (const std::string& problem : config.errors) runtime.log().error(problem);
+    core::registerCoreComponents(runtime, config.config);
+    shell::registerShellComponents(runtime);
+    table::registerTableComponents(runtime);
     return 0;
+}
+
+int GameSession::State::openFirstScreen() {
+    Runtime& runtime = *rt;
+    if (runtime.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
+    if (options.simulator) {
+        if (auto* gm = core::findGameManager(runtime)) gm->slot.simulator = true;
+        if (options.headless) table::startSimulatorAutoRun(runtime);
+    }
+    shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    if (!options.headless) pacer = std::make_unique<FramePacer>(renderer->refreshRate());
+    return 0;
+}
+
+int GameSession::start(const AppOptions& options, std::ostream& err) {
+    State& s = *state_;
+    s.options = options;
+    if (!options.headless && !hasDisplay()) {
+        err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "run with --headless to play without a window\n";
+        return 1;
+    }
+    if (const int status = s.readScript(err)) return status;
+    const AssetSearch assetSearch = findOwnAssets();
+    if (!assetSearch.found) {
+        err << "selva: " << missingAssetsMessage(assetSearch) << "\n";
+        return 1;
+    }
+    const fs::path assets = *assetSearch.found;
+    s.signals.install();
+    if (const int status = s.openDataFolder(err)) return status;
+    s.makeRuntime(assets, err);
+    if (const int status = s.openVideoAndSound()) return status;
+    if (const int status = s.registerScreens(assets)) return status;
+    return s.openFirstScreen();
 }
 
 bool GameSession::frame() {
@@ -362,6 +395,7 @@ int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (const int status = session.start(options, err); status != 0) return status;
     while (session.frame()) {
     }
+    if (options.dumpTree) out << session.runtime().dumpTree();
     return session.finish(&err);
 }
 

@@ -146,6 +146,7 @@ public:
         (void)reason;
     }
 
+    // Buttons of other objects keep the handler: it runs only while its component lives.
     void handler(std::string_view name, Handler fn);
     template <class C>
     void handler(std::string_view name, void (C::*fn)()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/Elements.h"
@@ -10,7 +11,7 @@
 namespace selva::platform {
 
 namespace {
-// Unity's look for a button that cannot be pressed: greyed and half transparent.
+// A button that cannot be pressed looks greyed and half transparent.
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 Color multiply(Color a, Color b) {
@@ -33,8 +34,8 @@ void forEachObject(const std::vector<std::unique_ptr<Object>>& roots, Fn&& fn) {
 struct Runtime::Placed {
     Object* object;
     RectF rect;
-    float rotation;  // degrees clockwise, as the backend wants it
-    float opacity;   // from fading animators
+    float rotation;          // degrees clockwise, as the backend wants it
+    float opacity;           // from fading animators
     const Picture* picture;  // an animator's frame, drawn instead of the object's own; or null
     int layer;
     int order;
@@ -217,6 +218,33 @@ std::size_t Runtime::objectCount() const {
     std::size_t n = 0;
     forEachObject(roots_, [&n](Object&) { ++n; });
     return n;
+}
+
+std::string Runtime::dumpTree() const {
+    auto pair = [](const char* label, Vec2 v) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %s (%.2f, %.2f)", label, double(v.x), double(v.y));
+        return std::string(text);
+    };
+    std::string out;
+    auto walk = [&](auto& self, const Object& o, int depth) -> void {
+        out += std::string(std::size_t(2 * depth), ' ') + o.name();
+        if (!o.activeSelf()) out += " (inactive)";
+        if (o.destroying()) out += " (destroyed)";
+        out += pair("at", o.position());
+        if (o.size.x != 0.0f || o.size.y != 0.0f) out += pair("size", o.size);
+        const char* separator = ": ";
+        for (const auto& c : o.components()) {
+            out += separator + c->typeName() + (c->enabled() ? "" : " (off)");
+            separator = ", ";
+        }
+        out += '\n';
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i), depth + 1);
+    };
+    for (const auto& root : roots_)
+        walk(walk, *root, 0);
+    return out;
 }
 
 std::vector<Object*> Runtime::roots() const {
@@ -493,11 +521,16 @@ bool Runtime::buttonCovers(float x, float y) const {
 
 // ---- view and drawing
 
-float Runtime::orthographicSize() const {
+Camera* Runtime::mainCamera() const {
     Camera* camera = nullptr;
     forEachObject(roots_, [&camera](Object& o) {
         if (!camera && o.activeInHierarchy() && !o.destroying()) camera = o.get<Camera>();
     });
+    return camera;
+}
+
+float Runtime::orthographicSize() const {
+    const Camera* camera = mainCamera();
     return camera && camera->orthographicSize > 0.0f ? camera->orthographicSize : 5.0f;
 }
 
@@ -539,22 +572,15 @@ Runtime::Looks Runtime::currentLooks() const {
 
 void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const {
     const float ppu = pixelsPerUnit();
-    struct Pose {
-        Vec2 position, scale;
-        float rotation, opacity;
+    // The object's own transform, moved by the animators of it and its parents as drawn.
+    struct Pose : Transform {
+        float opacity;
         std::optional<RectF> clip;
     };
     std::size_t sequence = 0;
     auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
         if (!o.activeSelf() || o.destroying()) return;
-        const float r = parent.rotation * 3.14159265f / 180.0f;
-        const Vec2 lp{o.localPosition.x * parent.scale.x, o.localPosition.y * parent.scale.y};
-        Pose pose{{parent.position.x + lp.x * std::cos(r) - lp.y * std::sin(r),
-                   parent.position.y + lp.x * std::sin(r) + lp.y * std::cos(r)},
-                  {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
-                  parent.rotation + o.rotation,
-                  parent.opacity,
-                  parent.clip};
+        Pose pose{parent.child(o), parent.opacity, parent.clip};
         const Picture* frame = nullptr;
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
@@ -589,7 +615,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
     for (const auto& root : roots_)
-        walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f, std::nullopt});
+        walk(walk, *root, Pose{Transform{}, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -597,14 +623,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
 
 Frame Runtime::buildFrame() const {
     Frame frame;
-    if (Camera* camera = [this] {
-            Camera* found = nullptr;
-            forEachObject(roots_, [&found](Object& o) {
-                if (!found && o.activeInHierarchy() && !o.destroying()) found = o.get<Camera>();
-            });
-            return found;
-        }())
-        frame.clear = camera->background;
+    if (const Camera* camera = mainCamera()) frame.clear = camera->background;
     std::vector<Placed> placed;
     const Looks looks = currentLooks();
     collectPlaced(placed, &looks);
@@ -622,7 +641,8 @@ Frame Runtime::buildFrame() const {
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled()) {
             const Picture& shown = p.picture ? *p.picture : sprite->sprite;
             if (!shown.empty())
-                frame.commands.push_back(DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
+                frame.commands.push_back(
+                    DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
         }
         if (auto* image = o.get<Image>(); image && image->enabled()) {
             const Color tint = multiply(multiply(image->tint, disabled), fade);

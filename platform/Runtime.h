@@ -30,6 +30,8 @@
 
 namespace selva::platform {
 
+class Camera;
+
 class Runtime {
 public:
     // Scenes are read from <assets>/scenes, pictures from <assets>/pictures.
@@ -81,6 +83,12 @@ public:
     // Builds a template at its own position; nullptr, with an error logged, on failure.
     Object* instantiate(const Template& tmpl, Object* parent = nullptr);
     std::size_t objectCount() const;
+    // The live object tree, one object a line, indented by depth, for bug reports:
+    //   BetObjects (inactive) at (0.00, 0.00)
+    //     SpinButton at (4.22, -3.67) size (2.89, 1.69): Image, Button
+    // Names, active flags (an object being destroyed says so), world positions in units, sizes
+    // when set, and the components by type ("(off)" when disabled).
+    std::string dumpTree() const;
     // The top-level objects, kept ones included, in tree order.
     std::vector<Object*> roots() const;
 
@@ -116,6 +124,8 @@ public:
     Object* focused() const { return focused_.get(); }
 
     // ---- view
+    // The first live camera in tree order: the one the screen is seen through; or nullptr.
+    Camera* mainCamera() const;
     float orthographicSize() const;
     int screenWidth() const;
     int screenHeight() const;

@@ -52,6 +52,7 @@ ScriptParse parseScript(const std::string& text) {
         else if (verb == "key") action.kind = ScriptAction::Kind::Key;
         else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
         else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
+        else if (verb == "tree") action.kind = ScriptAction::Kind::Tree;
         else return fail("unknown action \"" + cutShort(verb) + "\""), result;
         if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
         if (action.kind == ScriptAction::Kind::Key) {
@@ -73,7 +74,8 @@ double ScriptRunner::nextAt() const {
 }
 
 void ScriptRunner::step(Runtime& runtime) {
-    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6) perform(runtime, actions_[next_++]);
+    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6)
+        perform(runtime, actions_[next_++]);
 }
 
 bool ScriptRunner::screenshotDue(const Runtime& runtime) const {
@@ -106,12 +108,23 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             rt.handleEvent({InputKind::PointerUp, x, y, {}});
             break;
         }
-        case ScriptAction::Kind::Key: rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument}); break;
+        case ScriptAction::Kind::Key:
+            rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument});
+            break;
         case ScriptAction::Kind::Screenshot:
             if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
                 rt.log().error(where + "cannot save the screenshot \"" + cutShort(a.argument) + "\"");
             break;
-        case ScriptAction::Kind::Quit: rt.quit(); break;
+        case ScriptAction::Kind::Tree: {
+            std::istringstream tree(rt.dumpTree());
+            rt.log().info("object tree of \"" + rt.screenName() + "\":");
+            for (std::string line; std::getline(tree, line);)
+                rt.log().info("  " + line);
+            break;
+        }
+        case ScriptAction::Kind::Quit:
+            rt.quit();
+            break;
     }
 }
 

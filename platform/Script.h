@@ -4,6 +4,7 @@
 //   1   tap                     a press and release where no button is
 //   2   key Space               any spelling: "space", "SPACE"; an unknown key is an error
 //   3   screenshot menu.png
+//   3.5 tree                    the live object tree into the log
 //   4   quit
 // '#' starts a comment; blank lines are fine.
 
@@ -18,7 +19,7 @@ namespace selva::platform {
 class Runtime;
 
 struct ScriptAction {
-    enum class Kind { Click, Tap, Key, Screenshot, Quit };
+    enum class Kind { Click, Tap, Key, Screenshot, Tree, Quit };
     double at = 0.0;
     Kind kind = Kind::Tap;
     std::string argument;  // object path, key name or file

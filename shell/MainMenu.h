@@ -28,7 +28,6 @@ public:
     void OnSoundButtonClick();
 
 private:
-    void goTo(const char* screen);
     void showSoundState();
     bool muted() const;
     core::GameManager* gm = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/PrizeListScene.h"
 
+#include "core/Screens.h"
 #include "engine/Slot.h"
 #include "engine/SlotDefs.h"
 #include "platform/Runtime.h"
@@ -136,7 +137,7 @@ void PrizeListScene::setText(platform::Object* o, const std::string& text) {
 void PrizeListScene::tick(float) {
     // Any tap closes the list; Escape too, as "back" does on every screen.
     const platform::Input& input = runtime().input();
-    if (input.pointerPressed() || input.keyPressed("Escape")) runtime().loadScreen("Gameplay");
+    if (input.pointerPressed() || input.keyPressed("Escape")) runtime().loadScreen(core::kTableScreen);
 }
 
 }  // namespace selva::shell

@@ -101,9 +101,6 @@ void SettingsScreen::OnLanguageClick() {
     runtime().loadScreen(core::kSettingsScreen);  // every label again, in the new language
 }
 
-void SettingsScreen::OnBackButtonClick() {
-    if (gm) gm->PlayButtonClick();
-    runtime().loadScreen(core::kMainMenuScreen);
-}
+void SettingsScreen::OnBackButtonClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
 
 }  // namespace selva::shell

@@ -78,11 +78,9 @@ void StoreScreen::OnWatchVideo() {
     const std::string& placement = gm->config().rewardedPlacement;
     if (!runtime().ads().isRewardedReady(placement)) return;
     // The video's overlay survives a screen switch, so the store may be gone when it closes.
-    platform::ObjectRef self = object().ref();
     platform::Runtime* rt = &runtime();
-    StoreScreen* store = this;
-    auto onResult = [self, rt, store](platform::ShowResult result) {
-        if (self && !self->destroying()) {
+    auto onResult = [store = platform::ComponentRef<StoreScreen>(*this), rt](platform::ShowResult result) {
+        if (store) {
             store->HandleShowResult(result);
         } else {
             settleVideo(*rt, core::findGameManager(*rt), result);
@@ -97,8 +95,7 @@ void StoreScreen::HandleShowResult(platform::ShowResult result) {
 }
 
 void StoreScreen::OnBackButtonClick() {
-    if (gm) gm->PlayButtonClick();
-    runtime().loadScreen("MainMenu");
+    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
 }
 
 void StoreScreen::grant(std::size_t index) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Runtime.h"
-#include "shell/Translate.h"
+#include "core/Texts.h"
 #include "table/gManager.h"
 
 namespace selva::table {
@@ -29,7 +29,7 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
     static constexpr const char* kTitles[] = {"", "BIG WIN|GRANDE GANHO", "HUGE WIN|GANHO ENORME",
                                               "MEGA WIN|MEGA GANHO"};
     if (title)
-        title->text = shell::translatedText(kTitles[tier], runtime().device().isPortuguese());
+        title->text = core::translatedText(kTitles[tier], runtime().device().isPortuguese());
     if (platform::Object* plate = banner.get()) {
         const float grow = 1.0f + 0.12f * float(tier - 1);
         plate->localScale = {grow, grow};

@@ -20,12 +20,12 @@ class SimulatorAutoRun : public platform::Component {
 public:
     void tick(float) override {
         platform::Runtime& rt = runtime();
-        if (rt.screenName() == "MainMenu" && !entered_) {
+        if (rt.screenName() == core::kMainMenuScreen && !entered_) {
             entered_ = true;
-            rt.loadScreen("Gameplay");
+            rt.loadScreen(core::kTableScreen);
             return;
         }
-        if (rt.screenName() != "Gameplay") return;
+        if (rt.screenName() != core::kTableScreen) return;
         platform::Object* table = rt.find("Manager");
         gManager* screen = table ? table->get<gManager>() : nullptr;
         if (!screen || !screen->SpinButton) return;

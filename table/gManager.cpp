@@ -509,15 +509,9 @@ void gManager::OnMaxBetClick() {
         IncreaseBetValue();
 }
 
-void gManager::OnBackClick() {
-    gm->PlayButtonClick();
-    runtime().loadScreen("MainMenu");
-}
+void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
 
-void gManager::OnPrizeSceneClick() {
-    gm->PlayButtonClick();
-    runtime().loadScreen("Prize List");
-}
+void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), gm, core::kPrizeListScreen); }
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

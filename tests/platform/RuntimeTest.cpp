@@ -230,6 +230,46 @@ TEST_F(RuntimeTest, TemplatesInstantiateWithTheirOwnNamesAndAreDestroyedAtTheEnd
     EXPECT_EQ(rt.find("Bonus"), b);
 }
 
+TEST_F(RuntimeTest, AComponentHandleIsEmptyFromTheMomentItsObjectIsDestroyed) {
+    Object* bonus = rt.instantiate(board->bonus);
+    Probe& inside = *bonus->get<Probe>();
+    const ComponentRef<Probe> handle(inside);
+    EXPECT_EQ(handle.get(), &inside);
+    EXPECT_EQ(handle->tag, "bonus");
+    bonus->destroy();
+    EXPECT_FALSE(handle);  // at once, though the object is only removed at the end of the frame
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_FALSE(ComponentRef<Probe>());
+}
+
+TEST_F(RuntimeTest, AButtonWhoseHandlersComponentIsGoneCallsNothing) {
+    Button& button = *rt.find("Panel/2")->get<Button>();
+    ASSERT_TRUE(button.click());
+    EXPECT_EQ(journalWith("First board").size(), 1u);
+    rt.find("Board")->destroy();
+    button.click();  // the same frame: Board is being destroyed
+    rt.advance(1.0f / 60);
+    button.click();  // Board and its Probe are gone
+    EXPECT_EQ(journalWith("First board").size(), 1u);
+    EXPECT_EQ(journalWith("Second board").size(), 1u);
+}
+
+TEST_F(RuntimeTest, TheTreeDumpShowsNamesActiveFlagsPositionsAndComponents) {
+    rt.find("Title")->get<Label>()->setEnabled(false);
+    rt.find("Panel/0")->destroy();
+    const std::string tree = rt.dumpTree();
+    for (const char* line :
+         {"Main Camera at (0.00, 0.00): Camera\n", "m at (0.00, 0.00): AudioSource, Probe\n",
+          "Title at (0.00, 4.33) size (4.44, 0.89): Label (off)\n",
+          "Panel at (0.00, 0.56) size (17.78, 4.44)\n",
+          "  0 (destroyed) at (-7.78, 1.67) size (2.22, 2.22)\n",
+          "  1 (inactive) at (-5.56, 1.67) size (2.22, 2.22)\n",
+          "  Spin at (1.11, 1.67) size (2.22, 2.22): Image, Button\n"})
+        EXPECT_NE(tree.find(line), std::string::npos) << line << "\nin\n" << tree;
+    EXPECT_LT(tree.find("Panel at"), tree.find("  0 (destroyed)"));  // children below their parent
+}
+
 TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
     Object* bonus = rt.instantiate(board->bonus);
     rt.advance(1.0f / 60);
