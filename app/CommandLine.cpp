@@ -69,8 +69,11 @@ std::string usageText() {
            "                          AT force KIND       the next spin lands in KIND: BONUS1, BONUS2,\n"
            "                                              BONUS4, BONUS5, BONUS6, JACKPOT (25 lines at\n"
            "                                              bet 2 or more) or SENA (covers a number)\n"
-           "                          AT screenshot FILE | AT quit   (# starts a comment)\n"
+           "                          AT screenshot FILE | AT tree (the live objects, to the log)\n"
+           "                          AT quit   (# starts a comment)\n"
            "  --simulator           the spin button measures the payout instead of spinning\n"
+           "  --dump-tree           print the live object tree when the run ends (names, active\n"
+           "                        flags, positions, components; the script's \"AT tree\" logs it)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
@@ -86,6 +89,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--no-ads") { o.noAds = true; continue; }
         if (arg == "--fullscreen") { o.fullscreen = true; continue; }
         if (arg == "--simulator") { o.simulator = true; continue; }
+        if (arg == "--dump-tree") { o.dumpTree = true; continue; }
         if (arg == "--help" || arg == "-h") { o.help = true; continue; }
         if (arg == "--version") { o.version = true; continue; }
 

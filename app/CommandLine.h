@@ -22,6 +22,7 @@ struct AppOptions {
     double screenshotAt = 0.0;
     std::string script;
     bool simulator = false;
+    bool dumpTree = false;  // print the live object tree when the run ends
     bool help = false;
     bool version = false;
 };

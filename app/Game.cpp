@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
+#include "bonus/Bonus.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Files.h"
@@ -23,7 +24,6 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
-#include "bonus/Bonus.h"
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"
@@ -142,6 +142,14 @@ struct GameSession::State {
     bool failureShown = false;  // its line is already on the terminal and in the log
     bool finished = false;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    fs::path dataPath;
+
+    int readScript(std::ostream& err);
+    int openDataFolder(std::ostream& err);
+    void makeRuntime(const fs::path& assets, std::ostream& err);
+    int openVideoAndSound();
+    int registerScreens(const fs::path& assets);
+    int openFirstScreen();
 };
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
@@ -164,15 +172,9 @@ int GameSession::finish(std::ostream* err) {
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
 
-int GameSession::start(const AppOptions& options, std::ostream& err) {
-    State& s = *state_;
-    s.options = options;
-    if (!options.headless && !hasDisplay()) {
-        err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-               "run with --headless to play without a window\n";
-        return 1;
-    }
-
+// The stages of GameSession::start, in order. Each returns the run's status so far: 0 to go
+// on, else the exit status, with the reason on `err` or in the log.
+int GameSession::State::readScript(std::ostream& err) {
     std::vector<ScriptAction> script;
     if (!options.script.empty()) {
         const FileText text = readRegularFile(options.script, kScriptLimit);
@@ -187,94 +189,127 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         }
         script = std::move(parsed.actions);
     }
-    const fs::path assets = findAssets();
-    if (std::error_code ec; !fs::is_directory(assets / "scenes", ec)) {
-        err << "selva: no game assets in '" << assets.string() << "' (set SELVA_ASSETS to the assets folder)\n";
-        return 1;
-    }
-    s.signals.install();
-    // The runtime is made below; the runner is called only once it exists.
-    s.runner = std::make_unique<ScriptRunner>(std::move(script), [&s](const std::string& kind, const std::string& where) {
-        if (auto* gm = core::findGameManager(*s.rt)) forceNextSpin(gm->slot, kind, where, s.rt->log());
+    // The runtime is made later; the runner is called only once it exists.
+    runner = std::make_unique<ScriptRunner>(std::move(script), [this](const std::string& kind, const std::string& where) {
+        if (auto* gm = core::findGameManager(*rt)) forceNextSpin(gm->slot, kind, where, rt->log());
     });
+    return 0;
+}
 
+int GameSession::State::openDataFolder(std::ostream& err) {
     const DataDirResult dataDir =
         resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
         err << "selva: " << dataDir.error << "\n";
         return 1;
     }
-    s.store = SqliteSettings::open(dataDir.path, [](const SqliteSettings::Lookup& read) {
+    store = SqliteSettings::open(dataDir.path, [](const SqliteSettings::Lookup& read) {
         return savedGameFlagProblem(read);
     });
-    if (!s.store.ok()) {
-        err << "selva: " << s.store.error << "\n";
+    if (!store.ok()) {
+        err << "selva: " << store.error << "\n";
         return 1;
     }
+    dataPath = dataDir.path;
+    return 0;
+}
 
-    s.rt = std::make_unique<Runtime>(assets);
-    Runtime& rt = *s.rt;
-    rt.log().setErrorEchoPrefix("selva: ");
-    if (!rt.log().openFile(dataDir.path / "selva.log")) {
-        err << "selva: cannot write the log file in '" << dataDir.path.string() << "'\n";
+void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) {
+    rt = std::make_unique<Runtime>(assets);
+    Runtime& runtime = *rt;
+    runtime.log().setErrorEchoPrefix("selva: ");
+    if (!runtime.log().openFile(dataPath / "selva.log")) {
+        err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
     }
-    if (!s.store.recovered.empty()) rt.log().error(s.store.recovered);
-    s.store.settings->setErrorSink([&rt](const std::string& line) { rt.log().error(line); });
-    rt.setSettings(s.store.settings.get());
+    if (!store.recovered.empty()) runtime.log().error(store.recovered);
+    store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+    runtime.setSettings(store.settings.get());
     if (options.seed) {
-        rt.random().reseed(*options.seed);
+        runtime.random().reseed(*options.seed);
     } else {
         std::random_device entropy;
-        rt.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
+        runtime.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
     }
-    if (options.lang) rt.device().overrideLanguage(options.lang);
+    if (options.lang) runtime.device().overrideLanguage(options.lang);
+}
 
+int GameSession::State::openVideoAndSound() {
+    Runtime& runtime = *rt;
     SdlRenderOptions video;
     video.headless = options.headless;
     video.fullscreen = options.fullscreen;
     video.width = options.width;
     video.height = options.height;
-    video.log = [&rt](const std::string& line) { rt.log().error(line); };
+    video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
     std::string videoError;
-    s.renderer = SdlRenderBackend::create(video, videoError);
-    if (!s.renderer) {
-        rt.log().error("no window: " + videoError);
+    renderer = SdlRenderBackend::create(video, videoError);
+    if (!renderer) {
+        runtime.log().error("no window: " + videoError);
         return 1;
     }
-    rt.setRenderBackend(s.renderer.get());
+    runtime.setRenderBackend(renderer.get());
     SdlAudioOptions sound;
     sound.headless = options.headless;
     sound.log = video.log;
-    s.audio = std::make_unique<SdlAudioBackend>(sound);
-    rt.audio().setBackend(s.audio.get());
-    s.clips = std::make_unique<ClipMaker>(rt.audio());
+    audio = std::make_unique<SdlAudioBackend>(sound);
+    runtime.audio().setBackend(audio.get());
+    clips = std::make_unique<ClipMaker>(runtime.audio());
+    return 0;
+}
 
+int GameSession::State::registerScreens(const fs::path& assets) {
+    Runtime& runtime = *rt;
     if (options.noAds) {
-        rt.setAds(std::make_unique<NoAds>());
+        runtime.setAds(std::make_unique<NoAds>());
     } else {
-        rt.setAds(std::make_unique<LocalAds>(rt));
+        runtime.setAds(std::make_unique<LocalAds>(runtime));
     }
-
     std::vector<fs::path> configFiles = {assets / "config.json"};
     if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
     const core::ConfigLoad config = core::loadGameConfig(configFiles);
     if (!config.unreadable.empty()) {
-        rt.log().error("cannot read the config " + config.unreadable);
+        runtime.log().error("cannot read the config " + config.unreadable);
         return 1;
     }
-    for (const std::string& problem : config.errors) rt.log().error(problem);
-    core::registerCoreComponents(rt, config.config);
-    shell::registerShellComponents(rt);
-    table::registerTableComponents(rt);
-    bonus::registerBonusComponents(rt);
-
-    if (rt.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
-    if (options.simulator) {
-        if (auto* gm = core::findGameManager(rt)) gm->slot.simulator = true;
-        if (options.headless) table::startSimulatorAutoRun(rt);
-    }
-    s.shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    for (const std::string& problem : config.errors) runtime.log().error(problem);
+    core::registerCoreComponents(runtime, config.config);
+    shell::registerShellComponents(runtime);
+    table::registerTableComponents(runtime);
+    bonus::registerBonusComponents(runtime);
     return 0;
+}
+
+int GameSession::State::openFirstScreen() {
+    Runtime& runtime = *rt;
+    if (runtime.openScreen(core::kSplashScreen)) return 1;  // the runtime has logged why
+    if (options.simulator) {
+        if (auto* gm = core::findGameManager(runtime)) gm->slot.simulator = true;
+        if (options.headless) table::startSimulatorAutoRun(runtime);
+    }
+    shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    return 0;
+}
+
+int GameSession::start(const AppOptions& options, std::ostream& err) {
+    State& s = *state_;
+    s.options = options;
+    if (!options.headless && !hasDisplay()) {
+        err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+               "run with --headless to play without a window\n";
+        return 1;
+    }
+    if (const int status = s.readScript(err)) return status;
+    const fs::path assets = findAssets();
+    if (std::error_code ec; !fs::is_directory(assets / "scenes", ec)) {
+        err << "selva: no game assets in '" << assets.string() << "' (set SELVA_ASSETS to the assets folder)\n";
+        return 1;
+    }
+    s.signals.install();
+    if (const int status = s.openDataFolder(err)) return status;
+    s.makeRuntime(assets, err);
+    if (const int status = s.openVideoAndSound()) return status;
+    if (const int status = s.registerScreens(assets)) return status;
+    return s.openFirstScreen();
 }
 
 bool GameSession::frame() {
@@ -324,6 +359,7 @@ int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (const int status = session.start(options, err); status != 0) return status;
     while (session.frame()) {
     }
+    if (options.dumpTree) out << session.runtime().dumpTree();
     return session.finish(&err);
 }
 

@@ -16,6 +16,7 @@
 #include "shell/Shell.h"
 #include "bonus/Bonus.h"
 #include "table/Table.h"
+#include "table/ReelStrip.h"
 #include "table/gManager.h"
 
 namespace {
@@ -55,6 +56,13 @@ struct Table {
         rt.present();
     }
     table::gManager& screen() { return *rt.find("Manager")->get<table::gManager>(); }
+    bool reelsSpinning() {
+        for (int c = 0; c < 5; ++c) {
+            Object* reel = rt.find("BackReelSet/BackReel" + std::to_string(c));
+            if (auto* strip = reel ? reel->get<table::ReelStrip>() : nullptr; strip && strip->scrolling()) return true;
+        }
+        return false;
+    }
 };
 
 void BM_TableFrameDuringSpins(benchmark::State& state) {
@@ -75,6 +83,28 @@ void BM_TableFrameDuringSpins(benchmark::State& state) {
     state.counters["spins"] = spins;
     state.counters["rasters"] = double(t.renderer->stats().pictureRasters);
 }
+// Only the frames in which at least one reel scrolls: the strips of blurred symbols.
+void BM_TableFrameWhileReelsSpin(benchmark::State& state) {
+    Table t;
+    if (!t.open()) {
+        state.SkipWithError("cannot open the table screen");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) t.frame();
+    for (auto _ : state) {
+        if (!t.reelsSpinning()) {
+            state.PauseTiming();
+            while (t.screen().fastForward != 0) t.frame();
+            t.screen().OnBetClick();
+            t.frame();
+            state.ResumeTiming();
+        }
+        t.frame();
+    }
+}
+BENCHMARK(BM_TableFrameWhileReelsSpin)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_TableFrameDuringSpins)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -47,7 +47,7 @@ void GameManager::start() {
 
 platform::Sequence GameManager::EndSplash() {
     co_await platform::wait(0.1f);
-    runtime().loadScreen("MainMenu");
+    runtime().loadScreen(kMainMenuScreen);
 }
 
 // ---- saving

@@ -29,6 +29,11 @@ TableHost* findTableHost(const platform::Component& asking) {
     return findOn<TableHost>(asking.runtime(), kTableObject, &asking, "table");
 }
 
+void goToScreen(platform::Runtime& runtime, GameManager* gm, const char* screen) {
+    if (gm) gm->PlayButtonClick();
+    runtime.loadScreen(screen);
+}
+
 void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config) {
     runtime.components().add("GameManager", typeid(GameManager), [&runtime, config] {
         return std::make_unique<GameManager>(runtime, config);

@@ -16,6 +16,10 @@ GameManager* findGameManager(const platform::Component& asking);
 GameManager* findGameManager(platform::Runtime& runtime);
 TableHost* findTableHost(const platform::Component& asking);
 
+// What every menu and back button does: the button click (when the application object is
+// there to play it), then the switch to `screen` at the end of the frame.
+void goToScreen(platform::Runtime& runtime, GameManager* gm, const char* screen);
+
 // Registers the application object, so the first screen's "m" can carry it, and the save
 // notice any screen can show.
 void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 
+#include "common/Xoshiro256.h"
 #include "engine/Services.h"
 
 namespace selva {
@@ -24,7 +25,7 @@ public:
     }
 
     void reseed(uint64_t seed) {
-        for (uint64_t& word : s_) word = splitMix64(seed);
+        xoshiro::seed(s_, seed);
         hasSpare_ = false;
     }
 
@@ -128,27 +129,9 @@ private:
         return uint32_t(product >> 32);
     }
 
-    static uint64_t step(std::array<uint64_t, 4>& s) {
-        const uint64_t result = rotl(s[0] + s[3], 23) + s[0];
-        const uint64_t t = s[1] << 17;
-        s[2] ^= s[0];
-        s[3] ^= s[1];
-        s[1] ^= s[2];
-        s[0] ^= s[3];
-        s[2] ^= t;
-        s[3] = rotl(s[3], 45);
-        return result;
-    }
+    static uint64_t step(xoshiro::State& s) { return xoshiro::nextPlusPlus(s); }
 
-    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    static uint64_t splitMix64(uint64_t& state) {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-
-    std::array<uint64_t, 4> s_{};
+    xoshiro::State s_{};
     uint32_t spare_ = 0;
     bool hasSpare_ = false;
 };

@@ -35,9 +35,16 @@ Object& overlayObject(Runtime& rt, const std::string& name, RectF rect, Color co
     return o;
 }
 
-Label& addLabel(Object& o, std::string text, float size) {
+// The stand-in speaks the player's language like the game does: "English|Português".
+std::string inLanguage(Runtime& rt, const std::string& bilingual) {
+    const std::size_t bar = bilingual.find('|');
+    if (bar == std::string::npos) return bilingual;
+    return rt.device().isPortuguese() ? bilingual.substr(bar + 1) : bilingual.substr(0, bar);
+}
+
+Label& addLabel(Object& o, const std::string& bilingual, float size) {
     Label& label = o.add<Label>();
-    label.text = std::move(text);
+    label.text = inLanguage(o.runtime(), bilingual);
     label.fontSize = size;
     label.bold = true;
     label.color = {1.0f, 0.93f, 0.7f, 1.0f};
@@ -76,7 +83,7 @@ private:
         Object* strip = strip_.get();
         if (!strip && isVisible()) {
             strip = &overlayObject(rt_, "AdBanner", {0, kDesignHeight - 50, kDesignWidth, 50}, {0.1f, 0.3f, 0.12f, 1}, nullptr, -10);
-            addLabel(*strip, "Selva Slots - the jungle temple awaits!", 18);
+            addLabel(*strip, "Selva Slots - the jungle temple awaits!|Selva Slots - o templo da selva espera por você!", 18);
             strip_ = strip->ref();
         }
         if (strip) strip->setActive(isVisible());
@@ -95,7 +102,7 @@ public:
         if (!loaded_) return;
         loaded_ = false;
         Object& overlay = blocker(rt_, "AdInterstitial");
-        addLabel(overlay, "ADVERTISEMENT\nSelva Slots", 32);
+        addLabel(overlay, "ADVERTISEMENT\nSelva Slots|PUBLICIDADE\nSelva Slots", 32);
         Object& close = overlayObject(rt_, "AdClose", {740, 12, 48, 48}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
         addLabel(close, "X", 26);
         Object* overlayPtr = &overlay;
@@ -125,7 +132,8 @@ public:
 private:
     Sequence play() {
         for (int left = int(LocalAds::kRewardedSeconds); left > 0; --left) {
-            if (countdown) countdown->text = "Reward in " + std::to_string(left) + " s";
+            if (countdown)
+                countdown->text = inLanguage(runtime(), "Reward in|Prêmio em") + " " + std::to_string(left) + " s";
             co_await wait(1.0f);
         }
         finish(ShowResult::Finished);
@@ -159,11 +167,11 @@ void LocalAds::showRewarded(const std::string& placement, std::function<void(Sho
         return;
     }
     Object& overlay = blocker(runtime_, "AdRewarded");
-    addLabel(overlay, "REWARDED VIDEO\nSelva Slots", 32);
+    addLabel(overlay, "REWARDED VIDEO\nSelva Slots|VÍDEO PREMIADO\nSelva Slots", 32);
     Object& count = overlayObject(runtime_, "AdCountdown", {300, 320, 200, 40}, {0, 0, 0, 0}, &overlay, 1);
     Label& countLabel = addLabel(count, "", 20);
     Object& skip = overlayObject(runtime_, "AdSkip", {680, 12, 108, 40}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
-    addLabel(skip, "SKIP", 20);
+    addLabel(skip, "SKIP|PULAR", 20);
     auto& rewarded = overlay.add<RewardedOverlay>();
     rewarded.onResult = std::move(onResult);
     rewarded.countdown = &countLabel;

@@ -30,11 +30,28 @@ struct RectF {
 
 enum class TextAlign { Left, Center, Right };
 
+// The fixed borders of a nine-slice picture, in the picture's own units (its SVG size, which
+// our pictures give in design pixels). All zero: the picture is simply stretched.
+struct Borders {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+    bool operator==(const Borders&) const = default;
+};
+
 struct DrawPicture {
+    DrawPicture() = default;
+    DrawPicture(std::string name, RectF where, Color tintColor, float rotation = 0.0f,
+                Borders sliced = {})
+        : picture(std::move(name)), rect(where), tint(tintColor), rotationDegrees(rotation),
+          borders(sliced) {}
+
     std::string picture;  // a picture name, resolved through the backend's PictureSource
     RectF rect;
     Color tint;               // multiplies the picture; tint.a is the opacity
     float rotationDegrees = 0.0f;  // clockwise, around the centre of rect
+    // With borders, corners keep their size, edges stretch along their side and the middle
+    // fills the rest; a sliced picture is drawn unrotated.
+    Borders borders;
 };
 
 struct DrawText {
@@ -51,7 +68,14 @@ struct DrawRect {
     Color color;
 };
 
-using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect>;
+// Everything drawn after it, up to the next DrawClip, shows only inside `rect` (when `on`):
+// how a reel window keeps what scrolls in it.
+struct DrawClip {
+    RectF rect;
+    bool on = false;
+};
+
+using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect, DrawClip>;
 
 struct Frame {
     Color clear{0.0f, 0.0f, 0.0f, 1.0f};

@@ -64,14 +64,15 @@ using Handler = std::function<void()>;
 struct Motion {
     // Tween: goes once to its end pose while the condition holds, stays there, and goes back
     // when it clears. Frames: shows a list of pictures at a rate instead of the object's own.
-    enum class Kind { Pulse, Shake, Spin, Bob, Fade, Tween, Frames };
+    // Settle: once, when its condition comes on, dips down by `amount` units and rebounds.
+    enum class Kind { Pulse, Shake, Spin, Bob, Fade, Tween, Frames, Settle };
     enum class Ease { Linear, In, Out, InOut };
     Kind kind = Kind::Pulse;
     std::string when;       // boolean parameter; empty: whenever the animator is enabled
     float amount = 0.1f;    // pulse: scale change; shake, bob: units; fade: lowest opacity
     float period = 0.5f;    // seconds per cycle (spin: per turn)
     float duration = 0.0f;  // fade: seconds from opaque to `amount`; 0 for an endless cycle.
-                            // tween: seconds to the end pose
+                            // tween: seconds to the end pose; settle: seconds until at rest
     // Tween: the end pose, relative to the object's own, and the way back.
     Vec2 offset;            // units
     float scale = 1.0f;     // factor
@@ -139,6 +140,13 @@ public:
         required_ = false;
     }
 
+    // A value that was read but makes no sense to the component: the load stops with it.
+    virtual void reject(std::string_view name, const std::string& reason) {
+        (void)name;
+        (void)reason;
+    }
+
+    // Buttons of other objects keep the handler: it runs only while its component lives.
     void handler(std::string_view name, Handler fn);
     template <class C>
     void handler(std::string_view name, void (C::*fn)()) {

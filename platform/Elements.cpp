@@ -1,7 +1,7 @@
 #include "platform/Elements.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -28,12 +28,25 @@ void Label::bind(Binder& b) {
 void Image::bind(Binder& b) {
     b.field("picture", picture);
     b.field("tint", tint);
+    b.field("border", border);
+    const bool fourSides = border.size() == 4 || border.empty();
+    if (!fourSides || std::any_of(border.begin(), border.end(), [](float v) { return !(v >= 0.0f); }))
+        b.reject("border", "expected [left, top, right, bottom], none of them negative");
+}
+
+Borders Image::borders() const {
+    if (border.size() != 4) return {};
+    return {border[0], border[1], border[2], border[3]};
 }
 
 void Button::bind(Binder& b) {
     b.field("interactable", interactable);
     b.field("onClick", onClick);
     b.field("key", key);
+    b.field("hoverTint", hoverTint);
+    b.field("hoverScale", hoverScale);
+    b.field("pressedTint", pressedTint);
+    b.field("pressedScale", pressedScale);
 }
 
 bool Button::click() {
@@ -156,6 +169,14 @@ Animator::Pose Animator::pose() const {
             case Motion::Kind::Spin:
                 pose.rotation -= 360.0f * t / period;
                 break;
+            case Motion::Kind::Settle:
+                // Once, from the moment it starts: down past the place by `amount`, back, and a
+                // smaller rebound, dying away over `duration`, like a reel that has just stopped.
+                if (t < m.duration) {
+                    const float fade = 1.0f - t / m.duration;
+                    pose.offset.y -= m.amount * wave * fade * fade;
+                }
+                break;
             case Motion::Kind::Fade:
                 if (m.duration > 0.0f) {
                     const float k = std::min(t / m.duration, 1.0f);
@@ -188,6 +209,7 @@ void registerBuiltInComponents(ComponentRegistry& registry) {
     registry.add<SpriteRenderer>("SpriteRenderer");
     registry.add<Animator>("Animator");
     registry.add<Camera>("Camera");
+    registry.add<Mask>("Mask");
     registry.add<AudioSource>("AudioSource");
 }
 

@@ -31,6 +31,10 @@ class Image : public Component {
 public:
     Picture picture;
     Color tint;  // tint.a is the opacity
+    // Nine-slice borders [left, top, right, bottom] in the picture's own units; empty: the
+    // picture stretches as a whole.
+    std::vector<float> border;
+    Borders borders() const;
     void setOpacity(float opacity) { tint.a = opacity; }
     float opacity() const { return tint.a; }
     void bind(Binder& b) override;
@@ -41,6 +45,13 @@ public:
     bool interactable = true;
     std::vector<Handler> onClick;  // called in this order
     std::string key;               // a key that presses the button too ("Space", "Return", ...)
+    // How the button answers the pointer: under it, held down on it, or given the keyboard
+    // focus (which looks like hover plus the focus ring). Scale moves the children too, so it
+    // is 1 unless the layout asks: a full-screen button that catches taps must not grow.
+    Color hoverTint{1.0f, 0.96f, 0.86f, 1.0f};
+    float hoverScale = 1.0f;
+    Color pressedTint{0.78f, 0.74f, 0.68f, 1.0f};
+    float pressedScale = 1.0f;
     void bind(Binder& b) override;
     // Runs the handlers as a click would, if the button can be clicked now.
     bool click();
@@ -88,6 +99,12 @@ private:
     std::map<std::string, bool, std::less<>> parameters_;
     std::vector<float> elapsed_;   // seconds each motion has been playing
     std::vector<float> progress_;  // tweens: 0 at the start pose, 1 at the end pose
+};
+
+// Clips what its object's children draw to the object's own rectangle, like a window.
+class Mask : public Component {
+public:
+    void bind(Binder&) override {}
 };
 
 class Camera : public Component {

@@ -48,6 +48,10 @@ const std::function<void()>* Component::handler(std::string_view name) const {
 
 void Binder::handler(std::string_view name, Handler fn) {
     if (!target_) return;
+    // A button elsewhere may call it after this component's object is destroyed: then nothing runs.
+    fn = [owner = ComponentRef<Component>(*target_), fn = std::move(fn)] {
+        if (owner) fn();
+    };
     auto& list = target_->handlers_;
     auto it =
         std::find_if(list.begin(), list.end(), [name](const auto& h) { return h.first == name; });
@@ -146,12 +150,15 @@ Vec2 rotate(Vec2 v, float degrees) {
 }
 }  // namespace
 
-Vec2 Object::position() const {
-    if (!parent_) return localPosition;
-    const Vec2 p = parent_->position();
-    const Vec2 s = parent_->worldScale();
-    const Vec2 v = rotate({localPosition.x * s.x, localPosition.y * s.y}, parent_->worldRotation());
-    return {p.x + v.x, p.y + v.y};
+Transform Transform::child(const Object& o) const {
+    const Vec2 v = rotate({o.localPosition.x * scale.x, o.localPosition.y * scale.y}, rotation);
+    return {{position.x + v.x, position.y + v.y},
+            {scale.x * o.localScale.x, scale.y * o.localScale.y},
+            rotation + o.rotation};
+}
+
+Transform Object::worldTransform() const {
+    return parent_ ? parent_->worldTransform().child(*this) : Transform{}.child(*this);
 }
 
 void Object::setPosition(Vec2 world) {
@@ -159,27 +166,12 @@ void Object::setPosition(Vec2 world) {
         localPosition = world;
         return;
     }
-    const Vec2 p = parent_->position();
-    const Vec2 s = parent_->worldScale();
-    const Vec2 v = rotate({world.x - p.x, world.y - p.y}, -parent_->worldRotation());
+    const Transform parent = parent_->worldTransform();
+    const Vec2 p = parent.position, s = parent.scale;
+    const Vec2 v = rotate({world.x - p.x, world.y - p.y}, -parent.rotation);
     localPosition = {s.x != 0.0f ? v.x / s.x : 0.0f, s.y != 0.0f ? v.y / s.y : 0.0f};
 }
 
-Vec2 Object::worldScale() const {
-    Vec2 s = localScale;
-    for (const Object* o = parent_; o; o = o->parent_) {
-        s.x *= o->localScale.x;
-        s.y *= o->localScale.y;
-    }
-    return s;
-}
-
-float Object::worldRotation() const {
-    float r = rotation;
-    for (const Object* o = parent_; o; o = o->parent_)
-        r += o->rotation;
-    return r;
-}
 
 int Object::layer() const {
     for (const Object* o = this; o; o = o->parent_)

@@ -26,6 +26,15 @@ struct Vec2 {
     bool operator==(const Vec2&) const = default;
 };
 
+// Where an object is in the world, composed from the top of the tree down.
+struct Transform {
+    Vec2 position;
+    Vec2 scale{1.0f, 1.0f};
+    float rotation = 0.0f;  // degrees, counter-clockwise
+    // The transform of `child` (at its local values) placed in this one.
+    Transform child(const Object& child) const;
+};
+
 // A checked handle: empty once its object has been destroyed.
 class ObjectRef {
 public:
@@ -121,10 +130,11 @@ public:
     Vec2 localScale{1.0f, 1.0f};
     float rotation = 0.0f;  // degrees, counter-clockwise
     Vec2 size;              // width and height of the object's rectangle at scale 1
-    Vec2 position() const;  // world
+    Transform worldTransform() const;
+    Vec2 position() const { return worldTransform().position; }
     void setPosition(Vec2 world);
-    Vec2 worldScale() const;
-    float worldRotation() const;
+    Vec2 worldScale() const { return worldTransform().scale; }
+    float worldRotation() const { return worldTransform().rotation; }
 
     // Draw layer, inherited by children that set none; higher layers draw on top.
     void setLayer(int layer) { layer_ = layer; }
@@ -164,6 +174,25 @@ private:
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<Object*> slot_;
+};
+
+// A checked handle to a component, for callbacks that may outlive it: empty from the moment
+// its object is destroyed (even before the end of the frame removes it), never dangling.
+template <class T>
+class ComponentRef {
+public:
+    ComponentRef() = default;
+    explicit ComponentRef(T& component) : object_(component.object().ref()), component_(&component) {}
+    T* get() const {
+        const Object* o = object_.get();
+        return o && !o->destroying() ? component_ : nullptr;
+    }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    ObjectRef object_;
+    T* component_ = nullptr;
 };
 
 }  // namespace selva::platform

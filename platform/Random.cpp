@@ -3,34 +3,13 @@
 namespace selva::platform {
 
 namespace {
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-uint64_t splitMix64(uint64_t& state) {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
 // Steps of the float grid: 2^24 keeps every step exact in a float's mantissa.
 constexpr uint64_t kFloatSteps = uint64_t(1) << 24;
 }  // namespace
 
-void Random::reseed(uint64_t seed) {
-    for (uint64_t& word : s_) word = splitMix64(seed);
-}
+void Random::reseed(uint64_t seed) { xoshiro::seed(s_, seed); }
 
-uint64_t Random::next() {
-    const uint64_t result = rotl(s_[1] * 5, 7) * 9;
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 45);
-    return result;
-}
+uint64_t Random::next() { return xoshiro::nextStarStar(s_); }
 
 uint64_t Random::below(uint64_t bound) {
     if (bound == 0) return 0;

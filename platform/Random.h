@@ -2,8 +2,9 @@
 // Uniform random numbers: xoshiro256** seeded through SplitMix64, with Lemire's
 // multiply-and-reject bounded draws, which are exactly uniform.
 
-#include <array>
 #include <cstdint>
+
+#include "common/Xoshiro256.h"
 
 namespace selva::platform {
 
@@ -20,7 +21,7 @@ public:
     float range(float a, float b);
 
 private:
-    std::array<uint64_t, 4> s_{};
+    xoshiro::State s_{};
 };
 
 }  // namespace selva::platform

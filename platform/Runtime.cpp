@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Elements.h"
 #include "platform/SceneLoader.h"
@@ -9,7 +10,7 @@
 namespace selva::platform {
 
 namespace {
-// Unity's look for a button that cannot be pressed: greyed and half transparent.
+// A button that cannot be pressed looks greyed and half transparent.
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 Color multiply(Color a, Color b) {
@@ -32,13 +33,29 @@ void forEachObject(const std::vector<std::unique_ptr<Object>>& roots, Fn&& fn) {
 struct Runtime::Placed {
     Object* object;
     RectF rect;
-    float rotation;  // degrees clockwise, as the backend wants it
-    float opacity;   // from fading animators
+    float rotation;          // degrees clockwise, as the backend wants it
+    float opacity;           // from fading animators
     const Picture* picture;  // an animator's frame, drawn instead of the object's own; or null
     int layer;
     int order;
     std::size_t sequence;
+    Color look{};        // a button's hover or pressed tint
+    bool focus = false;  // draw the focus ring around it
+    std::optional<RectF> clip;  // the rectangle of the nearest masking ancestor
 };
+
+// Which buttons are drawn hovered, pressed or focused this frame.
+struct Runtime::Looks {
+    const Object* hovered = nullptr;
+    const Object* pressed = nullptr;
+    const Object* focused = nullptr;
+};
+
+namespace {
+constexpr const char* kFocusPicture = "focus_ring";
+constexpr float kFocusOutset = 5.0f;  // design pixels around the focused button
+constexpr Borders kFocusBorders{14, 14, 14, 14};
+}  // namespace
 
 Runtime::Runtime(std::filesystem::path assetsDir) : ads_(std::make_unique<NoAds>()) {
     registerBuiltInComponents(registry_);
@@ -185,6 +202,40 @@ std::size_t Runtime::objectCount() const {
     return n;
 }
 
+std::string Runtime::dumpTree() const {
+    auto pair = [](const char* label, Vec2 v) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %s (%.2f, %.2f)", label, double(v.x), double(v.y));
+        return std::string(text);
+    };
+    std::string out;
+    auto walk = [&](auto& self, const Object& o, int depth) -> void {
+        out += std::string(std::size_t(2 * depth), ' ') + o.name();
+        if (!o.activeSelf()) out += " (inactive)";
+        if (o.destroying()) out += " (destroyed)";
+        out += pair("at", o.position());
+        if (o.size.x != 0.0f || o.size.y != 0.0f) out += pair("size", o.size);
+        const char* separator = ": ";
+        for (const auto& c : o.components()) {
+            out += separator + c->typeName() + (c->enabled() ? "" : " (off)");
+            separator = ", ";
+        }
+        out += '\n';
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i), depth + 1);
+    };
+    for (const auto& root : roots_)
+        walk(walk, *root, 0);
+    return out;
+}
+
+std::vector<Object*> Runtime::roots() const {
+    std::vector<Object*> out;
+    for (const auto& root : roots_)
+        if (!root->destroying()) out.push_back(root.get());
+    return out;
+}
+
 // ---- frame loop
 
 void Runtime::queueStart(Component& component) {
@@ -272,6 +323,9 @@ void Runtime::removeDestroyed() {
 // ---- input
 
 void Runtime::processEvent(const InputEvent& event) {
+    if (event.kind == InputKind::PointerDown || event.kind == InputKind::PointerUp ||
+        event.kind == InputKind::PointerMove)
+        pointerSeen_ = true;
     switch (event.kind) {
         case InputKind::PointerDown:
             input_.pressedThisFrame_ = true;
@@ -339,11 +393,16 @@ bool Runtime::buttonCovers(float x, float y) const {
 
 // ---- view and drawing
 
-float Runtime::orthographicSize() const {
+Camera* Runtime::mainCamera() const {
     Camera* camera = nullptr;
     forEachObject(roots_, [&camera](Object& o) {
         if (!camera && o.activeInHierarchy() && !o.destroying()) camera = o.get<Camera>();
     });
+    return camera;
+}
+
+float Runtime::orthographicSize() const {
+    const Camera* camera = mainCamera();
     return camera && camera->orthographicSize > 0.0f ? camera->orthographicSize : 5.0f;
 }
 
@@ -370,22 +429,30 @@ RectF Runtime::designRect(const Object& object) const {
     return {c.x - w / 2, c.y - h / 2, w, h};
 }
 
-void Runtime::collectPlaced(std::vector<Placed>& out) const {
+Runtime::Looks Runtime::currentLooks() const {
+    Looks looks;
+    looks.focused = focused_.get();
+    if (!pointerSeen_) return looks;
+    const Vec2 at = input_.pointerPosition();
+    Object* under = hitButton(at.x, at.y);
+    if (input_.pointerHeld() && under && under == pressed_.get())
+        looks.pressed = under;
+    else if (!input_.pointerHeld())
+        looks.hovered = under;
+    return looks;
+}
+
+void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const {
     const float ppu = pixelsPerUnit();
-    struct Pose {
-        Vec2 position, scale;
-        float rotation, opacity;
+    // The object's own transform, moved by the animators of it and its parents as drawn.
+    struct Pose : Transform {
+        float opacity;
+        std::optional<RectF> clip;
     };
     std::size_t sequence = 0;
     auto walk = [&](auto& self, Object& o, const Pose& parent) -> void {
         if (!o.activeSelf() || o.destroying()) return;
-        const float r = parent.rotation * 3.14159265f / 180.0f;
-        const Vec2 lp{o.localPosition.x * parent.scale.x, o.localPosition.y * parent.scale.y};
-        Pose pose{{parent.position.x + lp.x * std::cos(r) - lp.y * std::sin(r),
-                   parent.position.y + lp.x * std::sin(r) + lp.y * std::cos(r)},
-                  {parent.scale.x * o.localScale.x, parent.scale.y * o.localScale.y},
-                  parent.rotation + o.rotation,
-                  parent.opacity};
+        Pose pose{parent.child(o), parent.opacity, parent.clip};
         const Picture* frame = nullptr;
         if (auto* animator = o.get<Animator>(); animator && animator->isActiveAndEnabled()) {
             const Animator::Pose a = animator->pose();
@@ -396,17 +463,31 @@ void Runtime::collectPlaced(std::vector<Placed>& out) const {
             pose.opacity *= a.opacity;
             frame = a.picture;
         }
+        Color look{};
+        bool focus = false;
+        if (const Button* button = looks ? o.get<Button>() : nullptr; button && button->interactable) {
+            focus = &o == looks->focused;
+            float grow = 1.0f;
+            if (&o == looks->pressed) {
+                look = button->pressedTint, grow = button->pressedScale;
+            } else if (&o == looks->hovered || focus) {
+                look = button->hoverTint, grow = button->hoverScale;
+            }
+            pose.scale = {pose.scale.x * grow, pose.scale.y * grow};
+        }
         const float w = std::abs(o.size.x * pose.scale.x) * ppu,
                     h = std::abs(o.size.y * pose.scale.y) * ppu;
         const float cx = kDesignWidth / 2 + pose.position.x * ppu,
                     cy = kDesignHeight / 2 - pose.position.y * ppu;
         const auto* sprite = o.get<SpriteRenderer>();
-        out.push_back({&o, {cx - w / 2, cy - h / 2, w, h}, -pose.rotation, pose.opacity, frame, o.layer(),
-                       sprite ? sprite->sortingOrder : 0, sequence++});
+        const RectF rect{cx - w / 2, cy - h / 2, w, h};
+        out.push_back({&o, rect, -pose.rotation, pose.opacity, frame, o.layer(),
+                       sprite ? sprite->sortingOrder : 0, sequence++, look, focus, pose.clip});
+        if (const Mask* mask = o.get<Mask>(); mask && mask->enabled()) pose.clip = rect;
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
     for (const auto& root : roots_)
-        walk(walk, *root, Pose{{0, 0}, {1, 1}, 0.0f, 1.0f});
+        walk(walk, *root, Pose{Transform{}, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
@@ -445,25 +526,26 @@ void Runtime::preparePictures(const std::vector<Picture>& pictures, const Object
 
 Frame Runtime::buildFrame() const {
     Frame frame;
-    if (Camera* camera = [this] {
-            Camera* found = nullptr;
-            forEachObject(roots_, [&found](Object& o) {
-                if (!found && o.activeInHierarchy() && !o.destroying()) found = o.get<Camera>();
-            });
-            return found;
-        }())
-        frame.clear = camera->background;
+    if (const Camera* camera = mainCamera()) frame.clear = camera->background;
     std::vector<Placed> placed;
-    collectPlaced(placed);
+    const Looks looks = currentLooks();
+    collectPlaced(placed, &looks);
+    const bool hasFocusRing = pictures_.has(kFocusPicture);
+    std::optional<RectF> clip;
     for (const Placed& p : placed) {
         Object& o = *p.object;
+        if (p.clip != clip) {
+            clip = p.clip;
+            frame.commands.push_back(DrawClip{clip.value_or(RectF{}), clip.has_value()});
+        }
         const Button* button = o.get<Button>();
-        const Color disabled = button && !button->interactable ? kDisabledTint : Color{};
+        const Color disabled = button && !button->interactable ? kDisabledTint : p.look;
         Color fade{1, 1, 1, p.opacity};
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && sprite->enabled()) {
             const Picture& shown = p.picture ? *p.picture : sprite->sprite;
             if (!shown.empty())
-                frame.commands.push_back(DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
+                frame.commands.push_back(
+                    DrawPicture{shown.name, p.rect, multiply(sprite->color, fade), p.rotation});
         }
         if (auto* image = o.get<Image>(); image && image->enabled()) {
             const Color tint = multiply(multiply(image->tint, disabled), fade);
@@ -471,13 +553,23 @@ Frame Runtime::buildFrame() const {
             if (shown.empty())
                 frame.commands.push_back(DrawRect{p.rect, tint});
             else
-                frame.commands.push_back(DrawPicture{shown.name, p.rect, tint, p.rotation});
+                frame.commands.push_back(
+                    DrawPicture{shown.name, p.rect, tint, p.rotation, image->borders()});
         }
         if (auto* label = o.get<Label>(); label && label->enabled() && !label->text.empty()) {
             const float scale =
                 p.rect.h > 0 && o.size.y > 0 ? p.rect.h / (o.size.y * pixelsPerUnit()) : 1.0f;
             frame.commands.push_back(DrawText{label->text, label->fontSize * scale, label->bold,
                                               multiply(label->color, fade), p.rect, label->align});
+        }
+        if (p.focus && hasFocusRing) {
+            const RectF& r = p.rect;
+            frame.commands.push_back(DrawPicture{kFocusPicture,
+                                                 {r.x - kFocusOutset, r.y - kFocusOutset, r.w + 2 * kFocusOutset,
+                                                  r.h + 2 * kFocusOutset},
+                                                 Color{},
+                                                 0.0f,
+                                                 kFocusBorders});
         }
     }
     return frame;

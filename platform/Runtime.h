@@ -29,6 +29,8 @@
 
 namespace selva::platform {
 
+class Camera;
+
 class Runtime {
 public:
     // Scenes are read from <assets>/scenes, pictures from <assets>/pictures.
@@ -74,6 +76,14 @@ public:
     // Builds a template at its own position; nullptr, with an error logged, on failure.
     Object* instantiate(const Template& tmpl, Object* parent = nullptr);
     std::size_t objectCount() const;
+    // The live object tree, one object a line, indented by depth, for bug reports:
+    //   BetObjects (inactive) at (0.00, 0.00)
+    //     SpinButton at (4.22, -3.67) size (2.89, 1.69): Image, Button
+    // Names, active flags (an object being destroyed says so), world positions in units, sizes
+    // when set, and the components by type ("(off)" when disabled).
+    std::string dumpTree() const;
+    // The top-level objects, kept ones included, in tree order.
+    std::vector<Object*> roots() const;
 
     // ---- frame loop
     void advance(float dt);
@@ -89,8 +99,14 @@ public:
     const Input& input() const { return input_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
+    // The button the keyboard works on: drawn with its hover look and the "focus_ring"
+    // picture around it. Nothing moves the focus by itself.
+    void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
+    Object* focused() const { return focused_.get(); }
 
     // ---- view
+    // The first live camera in tree order: the one the screen is seen through; or nullptr.
+    Camera* mainCamera() const;
     float orthographicSize() const;
     int screenWidth() const;
     int screenHeight() const;
@@ -113,6 +129,7 @@ private:
     friend class Component;
     friend class SceneBuilder;
     struct Placed;
+    struct Looks;
 
     Object* findLive(std::string_view nameOrPath, std::string* why) const;
     void queueStart(Component& component);
@@ -122,7 +139,8 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    void collectPlaced(std::vector<Placed>& out) const;
+    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
+    Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
     void clickButton(Object& object);
 
@@ -149,6 +167,8 @@ private:
     Input input_;
     ObjectRef pressed_;  // the button the pointer went down on
     ObjectRef selected_;
+    ObjectRef focused_;
+    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
     bool destroyPending_ = false;
     bool quit_ = false;
 };

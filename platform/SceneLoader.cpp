@@ -151,7 +151,7 @@ std::optional<Motion> parseMotion(const json& j, std::string& why) {
     using K = Motion::Kind;
     static const std::pair<const char*, K> kKinds[] = {
         {"pulse", K::Pulse}, {"shake", K::Shake}, {"spin", K::Spin},    {"bob", K::Bob},
-        {"fade", K::Fade},   {"tween", K::Tween}, {"frames", K::Frames}};
+        {"fade", K::Fade},   {"tween", K::Tween}, {"frames", K::Frames}, {"settle", K::Settle}};
     static const std::pair<const char*, Motion::Ease> kEases[] = {{"linear", Motion::Ease::Linear},
                                                                   {"in", Motion::Ease::In},
                                                                   {"out", Motion::Ease::Out},
@@ -308,6 +308,10 @@ public:
             b_.handlers.push_back({&v, i, e.value("object", ""), e["call"].get<std::string>(), p,
                                    &target()->object(), scope_});
         }
+    }
+
+    void reject(std::string_view n, const std::string& reason) override {
+        if (!b_.failed()) b_.fail(at(n), reason);
     }
 
 protected:

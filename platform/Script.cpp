@@ -86,6 +86,7 @@ ScriptParse parseScript(const std::string& text, const std::vector<std::string>&
         else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
         else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
         else if (verb == "force") action.kind = ScriptAction::Kind::Force;
+        else if (verb == "tree") action.kind = ScriptAction::Kind::Tree;
         else return fail("unknown action \"" + cutShort(verb) + "\""), result;
         if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
         if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
@@ -98,7 +99,8 @@ ScriptParse parseScript(const std::string& text, const std::vector<std::string>&
 }
 
 void ScriptRunner::step(Runtime& runtime) {
-    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6) perform(runtime, actions_[next_++]);
+    while (next_ < actions_.size() && actions_[next_].at <= runtime.time() + 1e-6)
+        perform(runtime, actions_[next_++]);
 }
 
 bool ScriptRunner::screenshotDue(const Runtime& runtime) const {
@@ -133,12 +135,23 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             rt.handleEvent({InputKind::PointerUp, x, y, {}});
             break;
         }
-        case ScriptAction::Kind::Key: rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument}); break;
+        case ScriptAction::Kind::Key:
+            rt.handleEvent({InputKind::KeyDown, 0, 0, a.argument});
+            break;
         case ScriptAction::Kind::Screenshot:
             if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
                 rt.log().error(where + "cannot save the screenshot \"" + cutShort(a.argument) + "\"");
             break;
-        case ScriptAction::Kind::Quit: rt.quit(); break;
+        case ScriptAction::Kind::Tree: {
+            std::istringstream tree(rt.dumpTree());
+            rt.log().info("object tree of \"" + rt.screenName() + "\":");
+            for (std::string line; std::getline(tree, line);)
+                rt.log().info("  " + line);
+            break;
+        }
+        case ScriptAction::Kind::Quit:
+            rt.quit();
+            break;
         case ScriptAction::Kind::Force:
             if (!force_) return rt.log().error(where + "nothing here can force \"" + a.argument + "\"");
             force_(a.argument, where);

@@ -8,6 +8,7 @@
 //                               are the game's: the parser is given them)
 //   2   key Space
 //   3   screenshot menu.png
+//   3.5 tree                    the live object tree into the log
 //   4   quit
 // '#' starts a comment; blank lines are fine.
 
@@ -24,7 +25,7 @@ namespace selva::platform {
 class Runtime;
 
 struct ScriptAction {
-    enum class Kind { Click, Tap, Key, Screenshot, Quit, Force };
+    enum class Kind { Click, Tap, Key, Screenshot, Tree, Quit, Force };
     double at = 0.0;
     Kind kind = Kind::Tap;
     std::string argument;  // object path, key name, file or forcing kind

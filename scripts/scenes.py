@@ -106,9 +106,12 @@ def regular_parts():
     """The children of the table's ImageParent, LineParent and LeafParent, by object name."""
     columns, rows, symbols, lines = 5, 3, 10, 25
     # Cell n = row * 5 + column, 92 x 82 design pixels on a 102 x 88 pitch; each starts on a
-    # symbol of its own so the screen never opens on a blank grid.
+    # symbol of its own so the screen never opens on a blank grid. A cell dips and rebounds
+    # once when its reel lands ("landed", set by the column's ReelStrip).
+    landing = {"kind": "settle", "when": "landed", "amount": 0.3, "period": 0.22, "duration": 0.32}
     cells = [{"name": str(n), "rect": [150 + 102 * (n % columns), 67 + 88 * (n // columns), 92, 82],
-              "components": [{"type": "Image", "picture": f"sym_{n % symbols}"}]}
+              "components": [{"type": "Image", "picture": f"sym_{n % symbols}"},
+                             {"type": "Animator", "motions": [landing]}]}
              for n in range(columns * rows)]
     # Every line picture covers the whole reel window; only the played or won ones are shown.
     line_pictures = [{"name": str(k), "rect": [145, 64, 510, 264], "active": False,
@@ -118,7 +121,7 @@ def regular_parts():
     leaves = [{"name": str(k), "rect": [x, y, 22, 20],
                "components": [{"type": "Image", "picture": "table_leaf"}],
                "children": [{"name": "Number", "rect": [x, round(y + 1, 1), 22, 18],
-                             "components": [{"type": "Label", "text": str(k + 1), "fontSize": 11,
+                             "components": [{"type": "Label", "text": str(k + 1), "fontSize": 10,
                                              "color": "#0b2a0f", "bold": True}]}]}
               for k, (x, y) in enumerate(places)]
     return {"ImageParent": cells, "LineParent": line_pictures, "LeafParent": leaves}

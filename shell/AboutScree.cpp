@@ -17,8 +17,7 @@ void AboutScree::start() {
 }
 
 void AboutScree::OnBackButtonClick() {
-    if (gm) gm->PlayButtonClick();
-    runtime().loadScreen("MainMenu");
+    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
 }
 
 }  // namespace selva::shell

@@ -29,20 +29,9 @@ void MainMenu::start() {
     showSoundState();
 }
 
-void MainMenu::goTo(const char* screen) {
-    if (gm) gm->PlayButtonClick();
-    runtime().loadScreen(screen);
-}
-
-void MainMenu::OnPlayButtonClick() {
-    goTo("Gameplay");
-}
-void MainMenu::OnAboutButtonClick() {
-    goTo("About");
-}
-void MainMenu::OnStoreButtonClick() {
-    goTo("Store");
-}
+void MainMenu::OnPlayButtonClick() { core::goToScreen(runtime(), gm, core::kTableScreen); }
+void MainMenu::OnAboutButtonClick() { core::goToScreen(runtime(), gm, core::kAboutScreen); }
+void MainMenu::OnStoreButtonClick() { core::goToScreen(runtime(), gm, core::kStoreScreen); }
 
 void MainMenu::OnMoreGamesClick() {
     if (gm) runtime().device().openUrl(gm->config().moreGamesUrl);

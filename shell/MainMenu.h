@@ -26,7 +26,6 @@ public:
     void OnSoundButtonClick();
 
 private:
-    void goTo(const char* screen);
     void showSoundState();
     core::GameManager* gm = nullptr;
 };

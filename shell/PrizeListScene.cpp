@@ -1,5 +1,6 @@
 #include "shell/PrizeListScene.h"
 
+#include "core/Screens.h"
 #include "engine/Slot.h"
 #include "engine/SlotDefs.h"
 #include "platform/Runtime.h"
@@ -91,13 +92,19 @@ void PrizeListScene::start() {
 void PrizeListScene::fillCard(platform::Object& card, int symbol, bool portuguese) {
     if (platform::Object* icon = card.child("Icon"))
         if (auto* image = icon->get<platform::Image>()) image->picture = {prizeSymbolName(symbol)};
-    const std::string inRow = translatedText(" in a row: | seguidos: ", portuguese);
-    setText(card, "Five", "5" + inRow + runText(runPrizes(symbol, 5), portuguese));
-    setText(card, "Four", "4" + inRow + runText(runPrizes(symbol, 4), portuguese));
-    setText(card, "Three", "3" + inRow + runText(runPrizes(symbol, 3), portuguese));
-    setText(card, "Column",
-            translatedText("Column: |Coluna: ", portuguese) +
-                translatedText(outcomeText(columnOutcome(symbol)), portuguese));
+    platform::Object* slots = card.child("Lines");
+    const std::vector<CardLine> lines = cardLines(symbol);
+    if (!slots || slots->childCount() < lines.size()) {
+        runtime().log().error("prize list: card \"" + card.name() + "\" has room for fewer than " +
+                              std::to_string(lines.size()) + " lines");
+        return;
+    }
+    for (std::size_t i = 0; i < slots->childCount(); ++i) {
+        platform::Object* slot = slots->child(i);
+        const bool used = i < lines.size();
+        setText(slot, used ? translatedText(lines[i].caption, portuguese) : "");
+        setText(slot->child("Value"), used ? translatedText(lines[i].value, portuguese) : "");
+    }
 }
 
 void PrizeListScene::fillRule(platform::Object& row, const std::string& picture,
@@ -109,10 +116,18 @@ void PrizeListScene::fillRule(platform::Object& row, const std::string& picture,
 
 void PrizeListScene::setText(platform::Object& parent, const char* child, const std::string& text) {
     platform::Object* o = parent.child(child);
-    auto* label = o ? o->get<platform::Label>() : nullptr;
-    if (!label) {
+    if (!o) {
         runtime().log().error("prize list: \"" + parent.name() + "\" has no label \"" + child +
                               "\"");
+        return;
+    }
+    setText(o, text);
+}
+
+void PrizeListScene::setText(platform::Object* o, const std::string& text) {
+    auto* label = o ? o->get<platform::Label>() : nullptr;
+    if (!label) {
+        runtime().log().error("prize list: a card line has no label");
         return;
     }
     label->text = text;
@@ -120,7 +135,7 @@ void PrizeListScene::setText(platform::Object& parent, const char* child, const 
 
 // A press anywhere goes back to the table, on the frame it began only.
 void PrizeListScene::tick(float) {
-    if (runtime().input().pointerPressed()) runtime().loadScreen("Gameplay");
+    if (runtime().input().pointerPressed()) runtime().loadScreen(core::kTableScreen);
 }
 
 }  // namespace selva::shell

@@ -11,8 +11,8 @@ namespace selva::shell {
 
 class PrizeListScene : public platform::Component {
 public:
-    // Ten cards, one per symbol, each with the children "Icon" (Image) and "Five", "Four",
-    // "Three", "Column" (Labels).
+    // Ten cards, one per symbol, each with the children "Icon" (Image) and "Lines": line
+    // slots "0", "1", ... whose Label is the caption and whose child "Value" the prize.
     std::vector<platform::ObjectRef> cards;
     // Rule rows, each with "Icon" and "Text": suns, frogs, jaguar, wheel, jackpot, dice, sena.
     std::vector<platform::ObjectRef> rules;
@@ -25,6 +25,7 @@ private:
     void fillCard(platform::Object& card, int symbol, bool portuguese);
     void fillRule(platform::Object& row, const std::string& picture, const std::string& text);
     void setText(platform::Object& parent, const char* child, const std::string& text);
+    void setText(platform::Object* o, const std::string& text);
 };
 
 // The rule lines below the cards, in the order of PrizeListScene::rules.

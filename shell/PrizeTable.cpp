@@ -1,5 +1,6 @@
 #include "shell/PrizeTable.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "engine/SlotDefs.h"
@@ -166,19 +167,32 @@ std::string outcomeText(const Outcome& o) {
     return "-";
 }
 
-std::string runText(const RunPrizes& prizes, bool portuguese) {
-    std::vector<Outcome> distinct;
-    for (const Outcome& o : prizes.byRun)
-        if (o.kind != Outcome::Kind::None && (distinct.empty() || !(distinct.back() == o)))
-            distinct.push_back(o);
-    if (distinct.empty()) return "-";
-    std::string text;
-    for (const Outcome& o : distinct) {
-        if (!text.empty()) text += " / ";
-        text += both(outcomeText(o), portuguese);
+std::vector<CardLine> cardLines(int symbol) {
+    std::vector<CardLine> lines;
+    for (int count = SlotDefs::kColumns; count >= 3; --count) {
+        const RunPrizes prizes = runPrizes(symbol, count);
+        const std::string apart = prizes.alsoApart ? "*" : "";
+        const auto& runs = prizes.byRun;
+        const bool allSame = std::all_of(runs.begin(), runs.end(),
+                                         [&](const Outcome& o) { return o == runs.front(); });
+        if (allSame) {
+            if (runs.front().kind == Outcome::Kind::None) continue;
+            const std::string n = std::to_string(count);
+            lines.push_back(
+                {n + " in a row|" + n + " seguidos", outcomeText(runs.front()) + apart});
+            continue;
+        }
+        for (std::size_t first = 0; first < runs.size(); ++first) {
+            if (runs[first].kind == Outcome::Kind::None) continue;
+            const std::string n = std::to_string(count),
+                              reels = std::to_string(first + 1) + "-" +
+                                      std::to_string(first + std::size_t(count));
+            lines.push_back({n + " on reels " + reels + "|" + n + " nos rolos " + reels,
+                             outcomeText(runs[first]) + apart});
+        }
     }
-    if (prizes.alsoApart) text += "*";
-    return text;
+    lines.push_back({"Column|Coluna", outcomeText(columnOutcome(symbol))});
+    return lines;
 }
 
 std::string bonusRuleText(SlotState bonus, bool portuguese) {

@@ -44,9 +44,16 @@ int jackpotSymbol();
 // ---- texts, "English|Português", cut to a language with translatedText()
 std::string outcomeText(const Outcome& outcome);
 std::string bonusName(SlotState bonus);
-// One card line: the outcomes of the runs, " / " between differing ones, "*" when the
-// symbol also wins apart, "-" when nothing pays.
-std::string runText(const RunPrizes& prizes, bool portuguese);
+// One line of a symbol's card: what lies on the reels and what it pays, both "English|Português".
+struct CardLine {
+    std::string caption, value;
+    bool operator==(const CardLine&) const = default;
+};
+// A symbol's card: each count that pays "in a row" when every run of it pays the same, or run
+// by run ("4 on reels 2-5") when the runs differ; counts that pay nothing are left out; then
+// the column. "*" marks a count that also pays apart.
+std::vector<CardLine> cardLines(int symbol);
+
 // "SUNS: in a row 3 x1; column x1": every combination that starts the bonus game.
 std::string bonusRuleText(SlotState bonus, bool portuguese);
 

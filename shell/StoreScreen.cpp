@@ -20,24 +20,26 @@ void StoreScreen::bind(platform::Binder& b) {
 void StoreScreen::start() {
     gm = core::findGameManager(*this);
     if (!gm) return;
+    texts_ = runtime().device().isPortuguese() ? kPortuguese : kEnglish;
     showCredit();
     startSequence(DailyReward());
     gm->HideBanner();
 }
 
-std::string StoreScreen::setToString(uint32_t seconds) {
+std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) {
     const uint32_t h = seconds / 3600, m = seconds % 3600 / 60, s = seconds % 60;
-    if (seconds < 60) return std::to_string(s) + "segs";
+    if (seconds < 60) return std::to_string(s) + secondsUnit;
     if (seconds < 3600) return std::to_string(m) + "m" + std::to_string(s) + "s";
     return std::to_string(h) + "h" + std::to_string(m) + "m" + std::to_string(s) + "s";
 }
 
 platform::Sequence StoreScreen::DailyReward() {
     while (gm->slot.nextDailyCredit() != 0) {
-        dailyRewardPlate->text = kWaitText + setToString(gm->slot.nextDailyCredit()) + kForMoreText;
+        dailyRewardPlate->text =
+            texts_.wait + setToString(gm->slot.nextDailyCredit(), texts_.seconds) + texts_.forMore;
         co_await platform::wait(1.0f);
     }
-    dailyRewardPlate->text = kOfferText;
+    dailyRewardPlate->text = texts_.offer;
 }
 
 void StoreScreen::OnDailyRewardClick() {
@@ -76,11 +78,9 @@ void StoreScreen::OnWatchVideo() {
     const std::string& placement = gm->config().rewardedPlacement;
     if (!runtime().ads().isRewardedReady(placement)) return;
     // The video's overlay survives a screen switch, so the store may be gone when it closes.
-    platform::ObjectRef self = object().ref();
     platform::Runtime* rt = &runtime();
-    StoreScreen* store = this;
-    auto onResult = [self, rt, store](platform::ShowResult result) {
-        if (self && !self->destroying()) {
+    auto onResult = [store = platform::ComponentRef<StoreScreen>(*this), rt](platform::ShowResult result) {
+        if (store) {
             store->HandleShowResult(result);
         } else {
             settleVideo(*rt, core::findGameManager(*rt), result);
@@ -95,8 +95,7 @@ void StoreScreen::HandleShowResult(platform::ShowResult result) {
 }
 
 void StoreScreen::OnBackButtonClick() {
-    if (gm) gm->PlayButtonClick();
-    runtime().loadScreen("MainMenu");
+    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
 }
 
 void StoreScreen::grant(std::size_t index) {

@@ -1,6 +1,6 @@
 #pragma once
 // The store: the daily reward with its live countdown, the rewarded video and five credit
-// grants. Its texts are Portuguese in every language.
+// grants. Its own texts come in Portuguese and, for every other language, in English.
 
 #include <array>
 #include <cstdint>
@@ -18,9 +18,17 @@ public:
     static constexpr uint32_t kVideoReward = 10000;
     static constexpr std::array<uint32_t, 5> kGrants = {50000, 100000, 150000, 300000, 500000};
 
-    static constexpr const char* kOfferText = "RESGATAR 2000\nCRÉDITOS AGORA";
-    static constexpr const char* kWaitText = "AGUARDE ";
-    static constexpr const char* kForMoreText = "\nPARA MAIS CRÉDITOS";
+    // The texts the store writes itself; the layout's go through Translate.
+    struct Texts {
+        const char* offer;  // the daily reward is due
+        const char* wait;   // the countdown: wait + time + forMore
+        const char* forMore;
+        const char* seconds;  // the unit of a wait under a minute
+    };
+    static constexpr Texts kPortuguese{"RESGATAR 2000\nCRÉDITOS AGORA", "AGUARDE ",
+                                       "\nPARA MAIS CRÉDITOS", "segs"};
+    static constexpr Texts kEnglish{"REDEEM 2000\nCREDITS NOW", "WAIT ", "\nFOR MORE CREDITS",
+                                    "secs"};
     static constexpr const char* kVideoFinished = "The ad was successfully shown.";
     static constexpr const char* kVideoSkipped = "The ad was skipped before reaching the end.";
     static constexpr const char* kVideoFailed = "The ad failed to be shown.";
@@ -41,7 +49,7 @@ public:
     void Givecredit5_Reward() { grant(4); }
 
     // The countdown's wording of a wait: 45segs, 5m7s, 11h59m5s.
-    static std::string setToString(uint32_t seconds);
+    static std::string setToString(uint32_t seconds, const char* secondsUnit = kPortuguese.seconds);
 
 private:
     platform::Sequence DailyReward();
@@ -52,6 +60,7 @@ private:
     void showCredit();
 
     core::GameManager* gm = nullptr;
+    Texts texts_ = kEnglish;
 };
 
 }  // namespace selva::shell

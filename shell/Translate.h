@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/Texts.h"
 #include "platform/Elements.h"
 
 namespace selva::shell {
 
-// The half of an "E|P" text for the language: after the first bar in Portuguese, before it
-// otherwise; a text without a bar is returned whole.
-std::string translatedText(std::string_view text, bool portuguese);
+using core::translatedText;
 
 class Translate : public platform::Component {
 public:

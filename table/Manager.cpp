@@ -44,15 +44,15 @@ void Manager::bind(platform::Binder& b) {
 }
 
 void Manager::start() {
-    table_ = object().get<gManager>();
-    app_ = core::findGameManager(*this);
-    if (!table_ || !app_) {
+    gm = object().get<gManager>();
+    gmm = core::findGameManager(*this);
+    if (!gm || !gmm) {
         runtime().log().error(
             "the table's \"Manager\" needs a gManager beside it and the application object \"m\"");
         setEnabled(false);
         return;
     }
-    slot = &app_->slot;
+    slot = &gmm->slot;
 }
 
 std::optional<SpinOutcome> Manager::performOneSpin() {
@@ -103,14 +103,14 @@ platform::Object* Manager::openOverlay(const platform::Template& overlay) {
 }
 
 platform::Label& Manager::creditPlate() {
-    return *table_->CreditPlate;
+    return *gm->CreditPlate;
 }
 
 void Manager::EndBonus() {
     if (platform::Object* open = currentBonus.get()) open->destroy();
     currentBonus.reset();
     BetObjects->setActive(true);
-    table_->overlayClosed();
+    gm->overlayClosed();
 }
 
 }  // namespace selva::table

@@ -55,8 +55,10 @@ public:
     void EndBonus() override;
 
 private:
-    gManager* table_ = nullptr;  // the table screen's controller, beside this component
-    core::GameManager* app_ = nullptr;
+    // The names the table has always used; here `gm` is the table's controller and `gmm` the
+    // application object (elsewhere `gm` is the application object).
+    gManager* gm = nullptr;
+    core::GameManager* gmm = nullptr;
 };
 
 }  // namespace selva::table

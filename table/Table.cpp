@@ -1,7 +1,12 @@
 #include "table/Table.h"
 
+#include "table/BigWin.h"
 #include "table/BonusStandIn.h"
+#include "table/NoCreditMessage.h"
+#include "table/PendingPlate.h"
 #include "table/Manager.h"
+#include "table/ReelPictures.h"
+#include "table/ReelStrip.h"
 #include "table/TablePictures.h"
 #include "table/gManager.h"
 
@@ -15,12 +20,12 @@ class SimulatorAutoRun : public platform::Component {
 public:
     void tick(float) override {
         platform::Runtime& rt = runtime();
-        if (rt.screenName() == "MainMenu" && !entered_) {
+        if (rt.screenName() == core::kMainMenuScreen && !entered_) {
             entered_ = true;
-            rt.loadScreen("Gameplay");
+            rt.loadScreen(core::kTableScreen);
             return;
         }
-        if (rt.screenName() != "Gameplay") return;
+        if (rt.screenName() != core::kTableScreen) return;
         platform::Object* table = rt.find("Manager");
         gManager* screen = table ? table->get<gManager>() : nullptr;
         if (!screen || !screen->SpinButton) return;
@@ -44,7 +49,12 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<Manager>("Manager");
     registry.add<gManager>("gManager");
     registry.add<BonusStandIn>("BonusStandIn");
+    registry.add<ReelStrip>("ReelStrip");
+    registry.add<BigWin>("BigWin");
+    registry.add<NoCreditMessage>("NoCreditMessage");
+    registry.add<PendingPlate>("PendingPlate");
     registerTablePictures(runtime.pictures());
+    registerReelPictures(runtime.pictures());
 }
 
 void startSimulatorAutoRun(platform::Runtime& runtime) {

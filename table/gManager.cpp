@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include "engine/SimulationPass.h"
+#include "table/BigWin.h"
 #include "table/Manager.h"
+#include "table/NoCreditMessage.h"
+#include "table/WinCaptions.h"
 
 namespace selva::table {
 
@@ -69,6 +72,9 @@ void gManager::bind(platform::Binder& b) {
     b.required("SenaBall_Images", SenaBall_Images);
     b.required("SenaScoreBoard_Images", SenaScoreBoard_Images);
     b.field("SenaScoreBoard_Blank", SenaScoreBoard_Blank);
+    b.field("winCaption", winCaption);
+    b.field("bigWin", bigWin);
+    b.field("noCreditMessage", noCreditMessage);
     b.handler("OnBetClick", &gManager::OnBetClick);
     b.handler("IncreaseBetLines", &gManager::IncreaseBetLines);
     b.handler("IncreaseBetValue", &gManager::IncreaseBetValue);
@@ -263,6 +269,9 @@ platform::Sequence gManager::hi(bool resumed) {
 
 // 1. The reels start.
 platform::Sequence gManager::reelsStart() {
+    if (bigWin) bigWin->end();
+    if (captions_) stopSequence(captions_);
+    showCaption("");
     setLineImages(0);
     setBackReels(true);
     playFlash = false;
@@ -327,6 +336,7 @@ platform::Sequence gManager::lines() {
     runtime().log().info("Playing Lines");
     UpdateSenaText(true);
     setLineImages(slot().getLinePrizeMask() & SlotDefs::playedLinesMask(slot().getLines()));
+    captions_ = startSequence(PlayCaptions());
     if (hasPrize && fastForward <= 1) {
         co_await wait(0.5f);
         if (hasPrize && fastForward <= 1) co_await wait(0.1f);
@@ -365,6 +375,8 @@ platform::Sequence gManager::payment(int32_t amount) {
     if (paidAmount < 1) co_return;
     setNumber(*prizePlate, paidAmount);
     co_await wait(0.5f);
+    // 10. The count-up, celebrated when it is big.
+    if (bigWin) bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
     gm->collectCoins->play();
     if (paidText->text.empty()) setText(*paidText, "0");
     for (int32_t i = 1; i <= paidAmount;) {
@@ -391,6 +403,24 @@ void gManager::presentationEnd() {
     ad = n + 1;
 }
 
+void gManager::showCaption(const std::string& text) {
+    if (!winCaption) return;
+    winCaption->text = text;
+    winCaption->object().setActive(!text.empty());
+}
+
+platform::Sequence gManager::PlayCaptions() {
+    Slot& s = slot();
+    const std::vector<LinePay> pays =
+        linePays(s.getSlotIcons(), s.getLines(), s.getBet(), s.getLinePrizeMask());
+    const bool portuguese = runtime().device().isPortuguese();
+    for (std::size_t i = 0; !pays.empty(); i = (i + 1) % pays.size()) {
+        showCaption(linePayText(pays[i], portuguese));
+        co_await wait(1.0f);
+    }
+    showCaption("");
+}
+
 platform::Sequence gManager::PlayFlashing() {
     while (playFlash && !WinSpr.empty()) {
         for (std::size_t k = 0; k < WinSpr.size(); ++k)
@@ -413,6 +443,7 @@ void gManager::OnBetClick() {
     }
     if (fastForward != 0) {
         fastForward = 2;
+        if (bigWin) bigWin->hurry();
         return;
     }
     // While saves fail no spin is taken: a spin the disk cannot keep is lost at the next start.
@@ -420,6 +451,10 @@ void gManager::OnBetClick() {
         gm->savesFailing() ? std::nullopt : m->performOneSpin();
     if (!outcome) {
         gm->PlayButtonClick();
+        // Say why when it is the credit; the refusal itself is the engine's.
+        Slot& s = slot();
+        if (noCreditMessage && s.getState() == SlotState::BET && s.getCredit() < s.getBetPrice())
+            noCreditMessage->show(s.getCredit(), s.getLines(), s.getBet());
         return;
     }
     showOutcome(*outcome);
@@ -474,15 +509,9 @@ void gManager::OnMaxBetClick() {
         IncreaseBetValue();
 }
 
-void gManager::OnBackClick() {
-    gm->PlayButtonClick();
-    runtime().loadScreen("MainMenu");
-}
+void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
 
-void gManager::OnPrizeSceneClick() {
-    gm->PlayButtonClick();
-    runtime().loadScreen("Prize List");
-}
+void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), gm, core::kPrizeListScreen); }
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

@@ -15,6 +15,9 @@
 
 namespace selva::table {
 
+class BigWin;
+class NoCreditMessage;
+
 // "1000,00": the payout with a comma before its last two digits.
 std::string jackpotText(uint32_t payout);
 // The step of the credit count-up when `remaining` credits are still to be counted.
@@ -43,6 +46,12 @@ public:
     std::vector<platform::Picture> SenaScoreBoard_Images;
     // Shown in a score-board place whose saved number has no picture (outside 1..70).
     platform::Picture SenaScoreBoard_Blank;
+
+    // Our own additions to the layout: the caption naming each winning line, the big win
+    // celebration, and the message shown when the credit does not cover the bet.
+    platform::Label* winCaption = nullptr;
+    BigWin* bigWin = nullptr;
+    NoCreditMessage* noCreditMessage = nullptr;
 
     bool playFlash = false;
     bool isBonus = false;
@@ -106,6 +115,9 @@ private:
     platform::Sequence payment(int32_t amount);
     void presentationEnd();
     platform::Sequence PlayFlashing();
+    // Names the paying lines one at a time, in step with the flashing, until the next spin.
+    platform::Sequence PlayCaptions();
+    void showCaption(const std::string& text);
     platform::Sequence DisableLines();
     platform::Sequence simulator();
 
@@ -117,6 +129,7 @@ private:
     bool hasPrize = false;  // the spin has a line or column prize; set when the reels stop
     BonusBoard noBonusValues_{};
     platform::SequenceId flashing_ = 0;
+    platform::SequenceId captions_ = 0;
     int32_t simulationsFinished_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -146,10 +147,15 @@ struct SdlRenderBackend::Impl {
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
     void draw(const DrawRect& cmd);
+    void draw(const DrawClip& cmd);
+    void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
+    CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
+    std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
     CachedTexture* remember(PictureKey key, SurfacePtr surface);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
+    void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
     CachedTexture* textTexture(const DrawText& cmd, int pixels);
     const std::string* svgFor(const std::string& name);
     TTF_Font* fontFor(int pixels, bool bold);
@@ -170,6 +176,7 @@ struct SdlRenderBackend::Impl {
 
     PictureSource pictures;
     std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
+    std::unordered_map<std::string, std::optional<SDL_Point>> naturalSizes;  // for nine-slices
     LruCache<PictureKey, CachedTexture, PictureKeyHash> pictureCache;
     LruCache<TextKey, CachedTexture, TextKeyHash> textCache;
     std::map<std::pair<int, bool>, FontPtr> fonts;
@@ -285,6 +292,15 @@ void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
         std::visit([this](const auto& cmd) { draw(cmd); }, command);
 }
 
+void SdlRenderBackend::Impl::draw(const DrawClip& cmd) {
+    SDL_Rect clip = view;
+    if (cmd.on && finiteRect(cmd.rect)) {
+        const SDL_Rect wanted = pixelRect(box.toPixels(cmd.rect));
+        if (!SDL_IntersectRect(&wanted, &view, &clip)) clip = {view.x, view.y, 0, 0};
+    }
+    SDL_RenderSetClipRect(renderer.get(), &clip);
+}
+
 void SdlRenderBackend::Impl::draw(const DrawRect& cmd) {
     if (!finiteRect(cmd.rect) || !(cmd.color.a > 0.0f)) return;
     const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
@@ -299,15 +315,9 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
         return;
     const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
     if (dst.w < 1 || dst.h < 1) return;
-    CachedTexture* cached =
-        pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    if (cmd.borders.any()) return drawSliced(cmd, dst);
+    CachedTexture* cached = readyTexture(cmd, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
     if (!cached) return;
-    const Uint32 tint = packColor(cmd.tint);
-    if (!software) {
-        applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
-    } else if (tint != kUntinted) {
-        if (CachedTexture* tinted = tintedTexture(cmd.picture, *cached, tint)) cached = tinted;
-    }
     SDL_Texture* texture = cached->texture.get();
     if (cmd.rotationDegrees == 0.0f) {
         copyVisible(*cached, dst);
@@ -317,24 +327,92 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
     }
 }
 
+// The raster of a picture at a size, with the command's tint applied (baked on the software
+// renderer, as colour modulation elsewhere).
+CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int width, int height) {
+    CachedTexture* cached = pictureTexture(cmd.picture, width, height);
+    if (!cached) return nullptr;
+    const Uint32 tint = packColor(cmd.tint);
+    if (!software) {
+        applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
+    } else if (tint != kUntinted) {
+        if (CachedTexture* tinted = tintedTexture(cmd.picture, *cached, tint)) cached = tinted;
+    }
+    return cached;
+}
+
+std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& name) {
+    if (auto it = naturalSizes.find(name); it != naturalSizes.end()) return it->second;
+    std::optional<SDL_Point> size;
+    const std::string* svg = svgFor(name);
+    if (svg && svg->find("<svg") != std::string::npos) {
+        if (SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), int(svg->size()))) {
+            SurfacePtr raster(IMG_LoadSVG_RW(rw));
+            SDL_RWclose(rw);
+            if (raster && raster->w > 0 && raster->h > 0) size = SDL_Point{raster->w, raster->h};
+        }
+    }
+    naturalSizes.emplace(name, size);
+    return size;
+}
+
+// Nine-slice: the picture is rasterised at its own size times the design scale, so its
+// corners land pixel for pixel whatever the rectangle; edges and middle stretch to fill.
+void SdlRenderBackend::Impl::drawSliced(const DrawPicture& cmd, const SDL_Rect& dst) {
+    const std::optional<SDL_Point> natural = naturalSize(cmd.picture);
+    if (!natural) return;
+    const int rasterW = std::clamp(int(std::lround(natural->x * box.scale)), 1, kMaxRaster);
+    const int rasterH = std::clamp(int(std::lround(natural->y * box.scale)), 1, kMaxRaster);
+    CachedTexture* cached = readyTexture(cmd, rasterW, rasterH);
+    if (!cached) return;
+    const float kx = float(cached->width) / float(natural->x), ky = float(cached->height) / float(natural->y);
+    auto edges = [](float first, float last, float k, int rasterSize, int dstSize) {
+        int a = std::clamp(int(std::lround(first * k)), 0, rasterSize);
+        int b = std::clamp(int(std::lround(last * k)), 0, rasterSize - a);
+        int da = a, db = b;
+        if (a + b > dstSize) {  // a rectangle smaller than its borders: the corners shrink
+            da = a * dstSize / std::max(1, a + b);
+            db = dstSize - da;
+        }
+        return std::array<int, 4>{a, b, da, db};
+    };
+    const auto [srcL, srcR, dstL, dstR] = edges(cmd.borders.left, cmd.borders.right, kx, cached->width, dst.w);
+    const auto [srcT, srcB, dstT, dstB] = edges(cmd.borders.top, cmd.borders.bottom, ky, cached->height, dst.h);
+    const int sx[4] = {0, srcL, cached->width - srcR, cached->width};
+    const int sy[4] = {0, srcT, cached->height - srcB, cached->height};
+    const int dx[4] = {dst.x, dst.x + dstL, dst.x + dst.w - dstR, dst.x + dst.w};
+    const int dy[4] = {dst.y, dst.y + dstT, dst.y + dst.h - dstB, dst.y + dst.h};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+            const SDL_Rect to{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+            if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) copyVisible(*cached, src, to);
+        }
+}
+
 // Copies only the part inside the design area: SDL's software renderer scales into a
 // buffer as large as the destination, so a picture zoomed far past the screen would ask for
 // gigabytes.
 void SdlRenderBackend::Impl::copyVisible(const CachedTexture& cached, const SDL_Rect& dst) {
+    copyVisible(cached, SDL_Rect{0, 0, cached.width, cached.height}, dst);
+}
+
+void SdlRenderBackend::Impl::copyVisible(const CachedTexture& cached, const SDL_Rect& src,
+                                         const SDL_Rect& dst) {
     SDL_Rect visible;
     if (!SDL_IntersectRect(&dst, &view, &visible)) return;
     if (SDL_RectEquals(&visible, &dst)) {
-        SDL_RenderCopy(renderer.get(), cached.texture.get(), nullptr, &dst);
+        SDL_RenderCopy(renderer.get(), cached.texture.get(), &src, &dst);
         return;
     }
     auto along = [](int offset, int texSize, int dstSize) {
         return int(std::int64_t(offset) * texSize / dstSize);
     };
-    SDL_Rect src{along(visible.x - dst.x, cached.width, dst.w),
-                 along(visible.y - dst.y, cached.height, dst.h),
-                 std::max(1, along(visible.w, cached.width, dst.w)),
-                 std::max(1, along(visible.h, cached.height, dst.h))};
-    SDL_RenderCopy(renderer.get(), cached.texture.get(), &src, &visible);
+    SDL_Rect part{src.x + along(visible.x - dst.x, src.w, dst.w),
+                  src.y + along(visible.y - dst.y, src.h, dst.h),
+                  std::max(1, along(visible.w, src.w, dst.w)),
+                  std::max(1, along(visible.h, src.h, dst.h))};
+    SDL_RenderCopy(renderer.get(), cached.texture.get(), &part, &visible);
 }
 
 const std::string* SdlRenderBackend::Impl::svgFor(const std::string& name) {
@@ -523,6 +601,7 @@ SdlRenderBackend::~SdlRenderBackend() = default;
 void SdlRenderBackend::setPictureSource(PictureSource source) {
     impl_->pictures = std::move(source);
     impl_->svgTexts.clear();
+    impl_->naturalSizes.clear();
     impl_->pictureCache.clear();
 }
 

@@ -8,8 +8,10 @@ namespace {
 
 TEST(CommandLine, ReadsEveryFlag) {
     const CommandLine line = parseCommandLine(
-        {"--headless", "--seconds", "2.5", "--data-dir", "saves", "--lang", "pt", "--seed", "42", "--no-ads",
-         "--fullscreen", "--size", "800x450", "--screenshot", "shot.png", "--at", "1.25", "--script", "run.txt", "--simulator"});
+        {"--headless", "--seconds",    "2.5",        "--data-dir", "saves",        "--lang",
+         "pt",         "--seed",       "42",         "--no-ads",   "--fullscreen", "--size",
+         "800x450",    "--screenshot", "shot.png",   "--at",       "1.25",         "--script",
+         "run.txt",    "--simulator",  "--dump-tree"});
     ASSERT_TRUE(line.options) << line.error;
     const AppOptions& o = *line.options;
     EXPECT_TRUE(o.headless);
@@ -25,6 +27,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(o.screenshotAt, 1.25);
     EXPECT_EQ(o.script, "run.txt");
     EXPECT_TRUE(o.simulator);
+    EXPECT_TRUE(o.dumpTree);
     EXPECT_FALSE(o.help);
 
     const CommandLine plain = parseCommandLine({});
@@ -32,6 +35,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_FALSE(plain.options->headless);
     EXPECT_FALSE(plain.options->seconds);
     EXPECT_TRUE(plain.options->screenshot.empty());
+    EXPECT_FALSE(plain.options->dumpTree);
 }
 
 TEST(CommandLine, RefusesBadInputWithOneLine) {
@@ -46,8 +50,10 @@ TEST(CommandLine, RefusesBadInputWithOneLine) {
         {{"--data-dir", ""}, "--data-dir: empty value"},
         {{"--at", "2"}, "--at: needs --screenshot"},
         {{"--size", "800"}, "--size: not a size like 1280x720 (100 to 8192 pixels a side): '800'"},
-        {{"--size", "50x50"}, "--size: not a size like 1280x720 (100 to 8192 pixels a side): '50x50'"},
-        {{"--size", "800x450x2"}, "--size: not a size like 1280x720 (100 to 8192 pixels a side): '800x450x2'"},
+        {{"--size", "50x50"},
+         "--size: not a size like 1280x720 (100 to 8192 pixels a side): '50x50'"},
+        {{"--size", "800x450x2"},
+         "--size: not a size like 1280x720 (100 to 8192 pixels a side): '800x450x2'"},
     };
     for (const auto& [args, message] : cases) {
         const CommandLine line = parseCommandLine(args);
@@ -58,9 +64,9 @@ TEST(CommandLine, RefusesBadInputWithOneLine) {
 
 TEST(CommandLine, HelpListsEveryFlag) {
     const std::string help = usageText();
-    for (const char* flag : {"--headless", "--seconds", "--data-dir", "--lang", "--seed", "--no-ads",
-                             "--fullscreen", "--size", "--screenshot", "--at", "--script", "--simulator", "--help",
-                             "--version"}) {
+    for (const char* flag : {"--headless", "--seconds", "--data-dir", "--lang", "--seed",
+                             "--no-ads", "--fullscreen", "--size", "--screenshot", "--at",
+                             "--script", "--simulator", "--dump-tree", "--help", "--version"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "app/Game.h"
-#include "platform/Runtime.h"
 #include "core/GameManager.h"
+#include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/support/RunCommand.h"
 
@@ -110,7 +110,8 @@ TEST_F(GameSessionTest, AnUnreadableDataFileIsMovedAsideAndTheGameStartsFresh) {
     int movedAside = 0;
     for (const auto& entry : fs::directory_iterator(options.dataDir)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("selva.db.broken-", 0) != 0 || name.find("-wal") != std::string::npos) continue;
+        if (name.rfind("selva.db.broken-", 0) != 0 || name.find("-wal") != std::string::npos)
+            continue;
         ++movedAside;
         std::ifstream in(entry.path());
         std::string kept((std::istreambuf_iterator<char>(in)), {});
@@ -126,15 +127,20 @@ TEST_F(GameSessionTest, AnUnreadableDataFileIsMovedAsideAndTheGameStartsFresh) {
 // A script presses a button through the real input path, takes a screenshot and quits.
 TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
     const fs::path shot = dir / "menu.png";
-    options.script = write("run.txt", "# press the store button once the menu is up\n"
-                                      "0.3 click StoreButton\n"
-                                      "0.4 screenshot " + shot.string() + "\n"
-                                      "0.5 quit\n").string();
+    options.script = write("run.txt",
+                           "# press the store button once the menu is up\n"
+                           "0.3 click StoreButton\n"
+                           "0.4 screenshot " +
+                               shot.string() +
+                               "\n"
+                               "0.5 quit\n")
+                         .string();
     options.seconds = 5;
     GameSession session;
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     int frames = 0;
-    while (session.frame()) ++frames;
+    while (session.frame())
+        ++frames;
     EXPECT_LT(session.runtime().time(), 0.6);  // the script's quit ended the run
     // Headless, only the frame the screenshot takes is drawn.
     const auto* renderer = dynamic_cast<const platform::SdlRenderBackend*>(session.runtime().renderBackend());
@@ -142,7 +148,8 @@ TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
     EXPECT_GT(frames, 20);
     EXPECT_EQ(renderer->stats().frames, 1u);
     bool clicked = false;
-    for (const auto& play : session.runtime().audio().plays()) clicked |= play.clip == "buttonClick";
+    for (const auto& play : session.runtime().audio().plays())
+        clicked |= play.clip == "buttonClick";
     EXPECT_TRUE(clicked);
 
     SDL_Surface* image = IMG_Load(shot.c_str());
@@ -153,7 +160,8 @@ TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
     std::set<uint32_t> colours;
     const auto* pixels = static_cast<const uint32_t*>(rgba->pixels);
-    for (int i = 0; i < rgba->w * rgba->h; i += 97) colours.insert(pixels[i]);
+    for (int i = 0; i < rgba->w * rgba->h; i += 97)
+        colours.insert(pixels[i]);
     EXPECT_GT(colours.size(), 50u);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(image);
@@ -164,7 +172,8 @@ TEST_F(GameSessionTest, ABrokenFirstScreenEndsTheGame) {
     const fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     fs::copy(fs::path(SELVA_ASSETS_DIR) / "config.json", assets / "config.json");
-    std::ofstream(assets / "scenes" / "Splash.json") << R"({"objects": [{"name": "m", "components": [{"type": "NoSuchThing"}]}]})";
+    std::ofstream(assets / "scenes" / "Splash.json")
+        << R"({"objects": [{"name": "m", "components": [{"type": "NoSuchThing"}]}]})";
     ::setenv("SELVA_ASSETS", assets.c_str(), 1);
     GameSession session;
     EXPECT_EQ(session.start(options, err), 1);
@@ -191,7 +200,8 @@ TEST_F(GameSessionTest, ExitCodesOfTheGame) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "selva: unknown argument '--bogus' (try --help)\n");
 
-    const test::CommandResult noDisplay = runGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + options.dataDir);
+    const test::CommandResult noDisplay =
+        runGame("env -u DISPLAY -u WAYLAND_DISPLAY", "--data-dir " + options.dataDir);
     EXPECT_EQ(noDisplay.status, 1);
     EXPECT_NE(noDisplay.out.find("--headless"), std::string::npos) << noDisplay.out;
 
@@ -199,8 +209,22 @@ TEST_F(GameSessionTest, ExitCodesOfTheGame) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("Selva Slots ", 0), 0u);
 
-    const test::CommandResult run = runGame("", "--headless --seconds 0.2 --seed 3 --data-dir " + options.dataDir);
+    const test::CommandResult run =
+        runGame("", "--headless --seconds 0.2 --seed 3 --data-dir " + options.dataDir);
     EXPECT_EQ(run.status, 0) << run.out;
+}
+
+TEST_F(GameSessionTest, DumpTreePrintsTheLiveTreeWhenTheRunEnds) {
+    const test::CommandResult run = runGame(
+        "", "--headless --seconds 0.5 --seed 3 --no-ads --dump-tree --data-dir " + options.dataDir);
+    EXPECT_EQ(run.status, 0) << run.out;
+    // The menu is up by then, beside the application object that survived the splash.
+    EXPECT_NE(run.out.find("m at (0.00, 0.00): AudioSource, GameManager\n  spinPlayer at"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n  CreditPlate at (0.00, 0.51) size (6.67, 0.98): Label\n"),
+              std::string::npos)
+        << run.out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Opens the game in a real window on a virtual X display, waits for the menu, clicks the
-# store button with xdotool and checks the screenshot the game took is not blank.
+# store button with xdotool, checks that the store opened (from the object tree the script
+# logs) and that the screenshot the game took is not blank.
 # Exit 77 (skipped) when Xvfb or xdotool is not installed.
 set -u
 GAME="$1"
@@ -22,7 +23,7 @@ if [ ! -s "$WORK/display" ]; then
 fi
 export DISPLAY=":$(cat "$WORK/display")"
 
-printf '2.5 screenshot %s\n3 quit\n' "$WORK/window.png" > "$WORK/script.txt"
+printf '2.5 screenshot %s\n2.5 tree\n3 quit\n' "$WORK/window.png" > "$WORK/script.txt"
 # In the sanitizer build, the X11 and D-Bus libraries a real window loads keep a few blocks
 # until exit; leak checks belong to the headless tests, which load neither.
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$WORK/data" --seed 1 --script "$WORK/script.txt" --seconds 20 \
@@ -40,6 +41,12 @@ wait "$GAME_PID"
 STATUS=$?
 if [ "$STATUS" -ne 0 ]; then
     echo "the game ended with status $STATUS"; cat "$WORK/game.log"; exit 1
+fi
+if ! grep -q 'object tree of "Store":' "$WORK/data/selva.log"; then
+    echo "the store did not open after the click on its button"; cat "$WORK/game.log"; exit 1
+fi
+if ! grep -q ': StoreScreen' "$WORK/data/selva.log"; then
+    echo "the store screen has no StoreScreen"; cat "$WORK/game.log"; exit 1
 fi
 if [ ! -s "$WORK/window.png" ]; then
     echo "no screenshot was written"; cat "$WORK/game.log"; exit 1

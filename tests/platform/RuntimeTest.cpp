@@ -230,6 +230,46 @@ TEST_F(RuntimeTest, TemplatesInstantiateWithTheirOwnNamesAndAreDestroyedAtTheEnd
     EXPECT_EQ(rt.find("Bonus"), b);
 }
 
+TEST_F(RuntimeTest, AComponentHandleIsEmptyFromTheMomentItsObjectIsDestroyed) {
+    Object* bonus = rt.instantiate(board->bonus);
+    Probe& inside = *bonus->get<Probe>();
+    const ComponentRef<Probe> handle(inside);
+    EXPECT_EQ(handle.get(), &inside);
+    EXPECT_EQ(handle->tag, "bonus");
+    bonus->destroy();
+    EXPECT_FALSE(handle);  // at once, though the object is only removed at the end of the frame
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_FALSE(ComponentRef<Probe>());
+}
+
+TEST_F(RuntimeTest, AButtonWhoseHandlersComponentIsGoneCallsNothing) {
+    Button& button = *rt.find("Panel/2")->get<Button>();
+    ASSERT_TRUE(button.click());
+    EXPECT_EQ(journalWith("First board").size(), 1u);
+    rt.find("Board")->destroy();
+    button.click();  // the same frame: Board is being destroyed
+    rt.advance(1.0f / 60);
+    button.click();  // Board and its Probe are gone
+    EXPECT_EQ(journalWith("First board").size(), 1u);
+    EXPECT_EQ(journalWith("Second board").size(), 1u);
+}
+
+TEST_F(RuntimeTest, TheTreeDumpShowsNamesActiveFlagsPositionsAndComponents) {
+    rt.find("Title")->get<Label>()->setEnabled(false);
+    rt.find("Panel/0")->destroy();
+    const std::string tree = rt.dumpTree();
+    for (const char* line :
+         {"Main Camera at (0.00, 0.00): Camera\n", "m at (0.00, 0.00): AudioSource, Probe\n",
+          "Title at (0.00, 4.33) size (4.44, 0.89): Label (off)\n",
+          "Panel at (0.00, 0.56) size (17.78, 4.44)\n",
+          "  0 (destroyed) at (-7.78, 1.67) size (2.22, 2.22)\n",
+          "  1 (inactive) at (-5.56, 1.67) size (2.22, 2.22)\n",
+          "  Spin at (1.11, 1.67) size (2.22, 2.22): Image, Button\n"})
+        EXPECT_NE(tree.find(line), std::string::npos) << line << "\nin\n" << tree;
+    EXPECT_LT(tree.find("Panel at"), tree.find("  0 (destroyed)"));  // children below their parent
+}
+
 TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
     Object* bonus = rt.instantiate(board->bonus);
     rt.advance(1.0f / 60);
@@ -254,6 +294,139 @@ TEST_F(RuntimeTest, FrameDrawsLayersOnTopAndAnimatorsMoveWhatIsDrawn) {
     animator->setEnabled(false);
     pictures = commandsOf<DrawPicture>(rt.buildFrame());
     EXPECT_NEAR(pictures.back().rect.y, 175, 1e-3);
+}
+
+// The button "Panel/2" as drawn in the next frame.
+struct DrawnButton {
+    RectF rect;
+    Color tint;
+    bool ring = false;
+};
+
+class ButtonLooks : public RuntimeTest {
+protected:
+    DrawnButton drawn() {
+        rt.advance(1.0f / 60);
+        DrawnButton out;
+        for (const auto& p : commandsOf<DrawPicture>(rt.buildFrame())) {
+            if (p.picture == "sun") out.rect = p.rect, out.tint = p.tint;
+            if (p.picture == "focus_ring") out.ring = true;
+        }
+        return out;
+    }
+    RectF button() const { return rt.designRect(*rt.find("Panel/2")); }
+};
+
+TEST_F(ButtonLooks, PointerOverGrowsAndWarmsHeldDownShrinksAndDarkens) {
+    rt.pictures().add("focus_ring", kSvg);
+    const RectF r = button();
+    const DrawnButton idle = drawn();
+    EXPECT_EQ(idle.rect, r);
+    EXPECT_FALSE(idle.ring);
+
+    backend.inject({InputKind::PointerMove, r.x + 10, r.y + 10, {}});
+    const DrawnButton hover = drawn();
+    EXPECT_GT(hover.rect.w, r.w);
+    EXPECT_NEAR(hover.rect.x + hover.rect.w / 2, r.x + r.w / 2, 1e-3);  // grows about its centre
+    EXPECT_LT(hover.tint.b, idle.tint.b);
+
+    backend.inject({InputKind::PointerDown, r.x + 10, r.y + 10, {}});
+    const DrawnButton pressed = drawn();
+    EXPECT_LT(pressed.rect.w, r.w);
+    EXPECT_LT(pressed.tint.r, idle.tint.r);
+    EXPECT_FLOAT_EQ(pressed.tint.a, idle.tint.a);  // the layout's opacity stays
+
+    // Dragged off while held: no look; released elsewhere: no click, no look.
+    backend.inject({InputKind::PointerMove, r.x - 100, r.y - 50, {}});
+    EXPECT_EQ(drawn().rect, r);
+    backend.inject({InputKind::PointerUp, r.x - 100, r.y - 50, {}});
+    EXPECT_EQ(drawn().rect, r);
+    EXPECT_TRUE(journalWith("First").empty());
+    // The hit rectangle is the layout's, whatever the look.
+    EXPECT_EQ(button(), r);
+    // A button that does not ask to grow only changes its tint.
+    rt.find("Panel/2")->get<Button>()->hoverScale = 1.0f;
+    backend.inject({InputKind::PointerMove, r.x + 10, r.y + 10, {}});
+    const DrawnButton still = drawn();
+    EXPECT_EQ(still.rect, r);
+    EXPECT_LT(still.tint.b, idle.tint.b);
+}
+
+TEST_F(ButtonLooks, FocusDrawsTheRingAndADisabledButtonHasNoLook) {
+    rt.pictures().add("focus_ring", kSvg);
+    rt.setFocus(rt.find("Panel/2"));
+    DrawnButton focused = drawn();
+    EXPECT_TRUE(focused.ring);
+    EXPECT_GT(focused.rect.w, button().w);
+
+    rt.find("Panel/2")->get<Button>()->interactable = false;
+    focused = drawn();
+    EXPECT_FALSE(focused.ring);
+    EXPECT_EQ(focused.rect, button());
+    rt.setFocus(nullptr);
+    EXPECT_EQ(rt.focused(), nullptr);
+}
+
+TEST_F(RuntimeTest, AnImagesBordersReachTheBackend) {
+    rt.advance(1.0f / 60);
+    const auto pictures = commandsOf<DrawPicture>(rt.buildFrame());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].borders, (Borders{3, 2, 3, 2}));
+}
+
+// A window object clips what its children draw; what follows it is drawn unclipped again.
+TEST_F(RuntimeTest, AMaskClipsItsChildrenOnly) {
+    Object& window = rt.createObject("Window");
+    window.size = {4, 2};
+    window.add<Mask>();
+    Object& inside = rt.createObject("Inside", &window);
+    inside.size = {1, 1};
+    inside.add<Image>().picture = {"leaf"};
+    rt.createObject("After").add<Image>().picture = {"sun"};
+    rt.find("After")->size = {1, 1};
+    rt.advance(1.0f / 60);
+    const Frame frame = rt.buildFrame();
+    std::vector<std::string> order;
+    for (const auto& c : frame.commands) {
+        if (auto* clip = std::get_if<DrawClip>(&c)) {
+            order.push_back(clip->on ? "clip" : "unclip");
+            if (clip->on) {
+                EXPECT_EQ(clip->rect, rt.designRect(window));
+            }
+        } else if (auto* p = std::get_if<DrawPicture>(&c)) {
+            order.push_back(p->picture);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"sun", "clip", "leaf", "unclip", "sun"}));
+}
+
+TEST_F(RuntimeTest, ASettleDipsOnceWhenSwitchedOnAndComesToRest) {
+    Object& cell = rt.createObject("Cell");
+    Motion settle;
+    settle.kind = Motion::Kind::Settle;
+    settle.when = "landed";
+    settle.amount = 0.3f;
+    settle.period = 0.24f;
+    settle.duration = 0.3f;
+    Animator& animator = cell.add<Animator>();
+    animator.motions = {settle};
+    auto after = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            rt.advance(1.0f / 60);
+        return animator.pose().offset.y;
+    };
+    EXPECT_FLOAT_EQ(after(10), 0.0f);  // not switched on
+    animator.setBool("landed", true);
+    const float dip = after(4);  // a quarter swing in
+    EXPECT_LT(dip, -0.15f);
+    EXPECT_GT(dip, -0.3f);
+    EXPECT_GT(after(6), 0.0f);  // the rebound, smaller than the dip
+    EXPECT_LT(animator.pose().offset.y, -dip);
+    EXPECT_FLOAT_EQ(after(10), 0.0f);  // at rest, and it stays there
+    EXPECT_FLOAT_EQ(after(60), 0.0f);
+    animator.setBool("landed", false);
+    animator.setBool("landed", true);  // the next landing plays again
+    EXPECT_LT(after(4), -0.15f);
 }
 
 TEST_F(RuntimeTest, ViewFactsComeFromTheCameraAndTheBackend) {

@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"WrongType", "/objects/1/components/0/fontSize",
                  "expected a number, got a string"},
         BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
+        BadScene{"BadBorder", "/objects/1/components/0/border", "expected [left, top, right, bottom]"},
         BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
         BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
                  "no picture \"nothing\""},

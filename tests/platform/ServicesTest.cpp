@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadScriptLine,
                          ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now", "-1 tap",
                                            "1.5x tap", "1 tap 400", "1 tap 400 225 9", "1 tap x 225",
                                            "1 tap 801 10", "1 tap 10 -1", "1 tap 10 451", "1 force",
-                                           "1 force BONUS3", "1 force bonus1"));
+                                           "1 force BONUS3", "1 force bonus1", "1 tree Panel"));
 
 // A tap may name its point; a forcing names one of the kinds the game gave the parser.
 TEST(ScriptTest, TapsTakeAPointAndForcingsAKnownKind) {
@@ -267,7 +267,8 @@ TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {
     rt.setRenderBackend(&backend);
     ASSERT_FALSE(rt.openScreen("Start"));
     auto parsed = parseScript(
-        "0.1 click Panel/2\n0.1 screenshot shot.png\n0.2 tap\n0.3 click Missing\n0.4 quit\n");
+        "0.1 click Panel/2\n0.1 screenshot shot.png\n0.2 tap\n0.3 click Missing\n0.35 tree\n0.4 "
+        "quit\n");
     ASSERT_FALSE(parsed.error);
     ScriptRunner runner(parsed.actions);
     while (!rt.quitRequested()) {
@@ -278,6 +279,8 @@ TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {
     EXPECT_EQ(journalWith("First"), (std::vector<std::string>{"First board"}));
     EXPECT_EQ(backend.screenshots(), (std::vector<std::string>{"shot.png"}));
     EXPECT_TRUE(rt.log().contains("script line 4: no live object \"Missing\""));
+    EXPECT_TRUE(rt.log().contains("object tree of \"Start\":"));
+    EXPECT_TRUE(rt.log().contains("    Spin at (1.11, 1.67) size (2.22, 2.22): Image, Button"));
     EXPECT_TRUE(runner.finished());
     EXPECT_NEAR(rt.time(), 0.4, 1e-6);
 }

@@ -172,6 +172,69 @@ Ink inkIn(const Image& image, int x0, int y0, int x1, int y1) {
 // The label box (100, 100, 400, 100) in real pixels at 1.6x.
 constexpr int kBoxLeft = 160, kBoxTop = 160, kBoxRight = 800, kBoxBottom = 320;
 
+// Nine-slice: the corners are the same pixels at any size, edges stretch one way only.
+TEST_F(SdlRender, SlicedPicturesKeepTheirCornersAtEverySize) {
+    ASSERT_TRUE(backend);
+    const Borders tens{10, 10, 10, 10};
+    auto framedAt = [&](RectF rect) {
+        Frame frame;
+        frame.clear = kNavy;
+        frame.commands = {DrawPicture{"framed", rect, {1, 1, 1, 1}, 0.0f, tens}};
+        return shoot(frame);
+    };
+    const Image small = framedAt({100, 100, 60, 40});
+    const Image large = framedAt({100, 100, 400, 250});
+    const int x0 = 160, y0 = 160;  // design (100, 100) at 1.6 pixels per design pixel
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < 16; ++dx)
+            ASSERT_TRUE(small.at(x0 + dx, y0 + dy).near(large.at(x0 + dx, y0 + dy), 0))
+                << "corner pixel " << dx << ", " << dy;
+    EXPECT_TRUE(large.at(x0 + 6, y0 + 6).near({255, 255, 0}, 10));  // the yellow dot
+    // The far corner is the same size too, and the edges and middle fill the rest.
+    EXPECT_TRUE(pixelAtDesign(large, 495, 345).near({255, 0, 0}, 10));
+    EXPECT_TRUE(pixelAtDesign(large, 485, 335).near({255, 255, 255}, 10));
+    EXPECT_TRUE(pixelAtDesign(large, 300, 104).near({0, 0, 255}, 10));   // top edge
+    EXPECT_TRUE(pixelAtDesign(large, 104, 220).near({0, 0, 255}, 10));   // left edge
+    EXPECT_TRUE(pixelAtDesign(large, 300, 220).near({255, 255, 255}, 10));
+    // Stretched as a whole, the same rectangle's corner would be three times wider.
+    Frame plain;
+    plain.commands = {DrawPicture{"framed", {100, 100, 400, 250}, {1, 1, 1, 1}}};
+    EXPECT_TRUE(pixelAtDesign(shoot(plain), 125, 104).near({255, 0, 0}, 10));
+    EXPECT_TRUE(pixelAtDesign(large, 125, 104).near({0, 0, 255}, 10));
+}
+
+TEST_F(SdlRender, ASlicedPictureSmallerThanItsBordersShrinksItsCornersInside) {
+    ASSERT_TRUE(backend);
+    Frame frame;
+    frame.clear = kNavy;
+    frame.commands = {DrawPicture{"framed", {100, 100, 10, 10}, {1, 1, 1, 1}, 0.0f, {10, 10, 10, 10}},
+                      DrawPicture{"framed", {300, 100, 50, 50}, {0, 1, 0, 1}, 0.0f, {10, 10, 10, 10}}};
+    const Image image = shoot(frame);
+    EXPECT_TRUE(pixelAtDesign(image, 97, 105).near({0, 0, 128}, 3));   // nothing spills out
+    EXPECT_TRUE(pixelAtDesign(image, 112, 105).near({0, 0, 128}, 3));
+    EXPECT_TRUE(pixelAtDesign(image, 102, 102).near({255, 255, 0}, 12));  // corners only, shrunk
+    EXPECT_TRUE(pixelAtDesign(image, 345, 145).near({0, 0, 0}, 10));   // tinted: red times green
+    EXPECT_TRUE(pixelAtDesign(image, 325, 125).near({0, 255, 0}, 10));
+}
+
+TEST_F(SdlRender, AClipKeepsDrawingInsideItsRectangleUntilItIsLifted) {
+    ASSERT_TRUE(backend);
+    Frame frame;
+    frame.clear = kNavy;
+    frame.commands = {DrawClip{{100, 100, 50, 50}, true}, DrawRect{{80, 80, 100, 100}, {1, 0, 0, 1}},
+                      DrawClip{{}, false}, DrawRect{{300, 80, 100, 100}, {0, 1, 0, 1}}};
+    const Image image = shoot(frame);
+    EXPECT_TRUE(pixelAtDesign(image, 125, 125).near({255, 0, 0}));
+    EXPECT_TRUE(pixelAtDesign(image, 90, 90).near({0, 0, 128}));    // cut away
+    EXPECT_TRUE(pixelAtDesign(image, 170, 170).near({0, 0, 128}));
+    EXPECT_TRUE(pixelAtDesign(image, 305, 85).near({0, 255, 0}));   // unclipped again
+    // The next frame starts unclipped.
+    frame.commands = {DrawClip{{0, 0, 10, 10}, true}};
+    shoot(frame);
+    frame.commands = {DrawRect{{80, 80, 100, 100}, {1, 0, 0, 1}}};
+    EXPECT_TRUE(pixelAtDesign(shoot(frame), 90, 90).near({255, 0, 0}));
+}
+
 TEST_F(SdlRender, AlignsTextInsideItsBoxAndCentresItVertically) {
     ASSERT_TRUE(backend);
     struct Case {

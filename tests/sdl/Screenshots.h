@@ -84,6 +84,16 @@ inline PictureSource testPictures() {
         {"halves", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
                       <rect width="5" height="10" fill="#ff0000"/>
                       <rect x="5" width="5" height="10" fill="#00ff00"/></svg>)"},
+        // 30 x 30 with 10-unit borders: red corners (a yellow dot in the top-left one), blue
+        // edges, a white middle.
+        {"framed", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30" width="30" height="30">
+                      <rect width="30" height="30" fill="#0000ff"/>
+                      <rect x="10" y="10" width="10" height="10" fill="#ffffff"/>
+                      <rect width="10" height="10" fill="#ff0000"/>
+                      <rect x="20" width="10" height="10" fill="#ff0000"/>
+                      <rect y="20" width="10" height="10" fill="#ff0000"/>
+                      <rect x="20" y="20" width="10" height="10" fill="#ff0000"/>
+                      <rect x="2" y="2" width="4" height="4" fill="#ffff00"/></svg>)"},
         {"broken", "this is not a picture"},
     };
     return [](const std::string& name) -> std::optional<std::string> {

@@ -8,6 +8,19 @@ namespace {
 
 using Level = platform::Log::Level;
 
+TEST(MenuScreens, AGameLeavesNoScenesFolderBehind) {
+    namespace fs = std::filesystem;
+    platform::MemorySettings store;
+    fs::path folder;
+    {
+        Game game(store, "en");
+        ASSERT_TRUE(game.toMenu());
+        folder = game.scenes.path();
+        EXPECT_TRUE(fs::exists(folder / "MainMenu.json"));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST(MenuScreens, EveryButtonLeadsToItsScreenWithAClickAndBack) {
     struct Case {
         const char* button;
@@ -97,7 +110,8 @@ TEST(MenuScreens, SoundSwitchIsStoredShownAndSurvivesARestart) {
     ASSERT_TRUE(again.runUntilScreen("MainMenu", 0.2));
     again.click("SoundButton");
     EXPECT_EQ(store.get("sound"), 0);
-    EXPECT_EQ(again.rt.find("SoundButton/Icon")->get<platform::Image>()->picture.name, "menu_sound_on");
+    EXPECT_EQ(again.rt.find("SoundButton/Icon")->get<platform::Image>()->picture.name,
+              "menu_sound_on");
     EXPECT_EQ(again.clipsPlayed(), std::vector<std::string>{"buttonClick"});
 }
 
@@ -119,9 +133,11 @@ TEST(MenuScreens, AboutShowsTheVersionInTheDeviceLanguage) {
 // Every label of every screen shows one language once its screen has started.
 void expectNoBilingualLabel(const platform::Object& o, const std::string& screen) {
     if (auto* label = o.get<platform::Label>()) {
-        EXPECT_EQ(label->text.find('|'), std::string::npos) << screen << ": " << o.name() << ": " << label->text;
+        EXPECT_EQ(label->text.find('|'), std::string::npos)
+            << screen << ": " << o.name() << ": " << label->text;
     }
-    for (std::size_t i = 0; i < o.childCount(); ++i) expectNoBilingualLabel(*o.child(i), screen);
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        expectNoBilingualLabel(*o.child(i), screen);
 }
 
 TEST(MenuScreens, EveryLayoutTextIsCutToTheDeviceLanguage) {
@@ -137,10 +153,12 @@ TEST(MenuScreens, EveryLayoutTextIsCutToTheDeviceLanguage) {
         EXPECT_EQ(game.text("PlayButton/Text"), c.playCaption);
         for (const char* screen : {"MainMenu", "About", "Store", "Prize List"}) {
             game.rt.loadScreen(screen);
-            ASSERT_TRUE(game.runUntilScreen(screen, 0.2) || game.rt.screenName() == screen) << screen;
+            ASSERT_TRUE(game.runUntilScreen(screen, 0.2) || game.rt.screenName() == screen)
+                << screen;
             game.frames(1);
-            for (const char* root : {"Background", "Title", "Hint", "Panel", "CreditPanel", "PlayButton", "AboutButton",
-                                     "StoreButton", "MoreGamesButton", "FollowUsButton", "BackButton", "Cards", "Rules"})
+            for (const char* root : {"Background", "Title", "Hint", "Panel", "CreditPanel",
+                                     "PlayButton", "AboutButton", "StoreButton", "MoreGamesButton",
+                                     "FollowUsButton", "BackButton", "Cards", "Rules"})
                 if (platform::Object* o = game.rt.find(root)) expectNoBilingualLabel(*o, screen);
         }
     }

@@ -99,32 +99,56 @@ protected:
     std::unique_ptr<Game> game;
 };
 
+TEST(PrizeTable, CardLinesSayWhatPaysRunByRunWhereTheRunsDiffer) {
+    struct Case {
+        int symbol;
+        std::vector<CardLine> lines;
+    };
+    const Case cases[] = {
+        // Four cherries pay differently on the left and on the right; three pay nothing.
+        {0, {{"5 in a row|5 seguidos", "25"}, {"4 on reels 1-4|4 nos rolos 1-4", "2"},
+             {"4 on reels 2-5|4 nos rolos 2-5", "3"}, {"Column|Coluna", "10"}}},
+        {4, {{"5 in a row|5 seguidos", "200"}, {"4 in a row|4 seguidos", "50*"},
+             {"3 in a row|3 seguidos", "10*"}, {"Column|Coluna", "50"}}},
+        {9, {{"5 in a row|5 seguidos", "JACKPOT 1"}, {"4 in a row|4 seguidos", "JACKPOT 2"},
+             {"3 in a row|3 seguidos", "200"}, {"Column|Coluna", "300"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cardLines(c.symbol), c.lines) << "symbol " << c.symbol;
+}
+
+// Caption and prize of a card's line, as shown.
+std::string cardLine(Game& game, int card, int line) {
+    const std::string path = "Cards/" + std::to_string(card) + "/Lines/" + std::to_string(line);
+    return game.text(path) + " = " + game.text(path + "/Value");
+}
+
 TEST_F(PrizeListScreen, CardsShowEachSymbolsPrizes) {
     open("en");
     struct Row {
-        const char* path;
+        int card, line;
         const char* text;
     };
     const Row rows[] = {
-        {"Cards/0/Five", "5 in a row: 25"},       {"Cards/0/Four", "4 in a row: 2 / 3"},
-        {"Cards/0/Three", "3 in a row: -"},       {"Cards/0/Column", "Column: 10"},
-        {"Cards/4/Four", "4 in a row: 50*"},      {"Cards/4/Three", "3 in a row: 10*"},
-        {"Cards/6/Five", "5 in a row: 2000"},     {"Cards/6/Four", "4 in a row: FROGS x2"},
-        {"Cards/9/Five", "5 in a row: JACKPOT 1"}, {"Cards/9/Four", "4 in a row: JACKPOT 2"},
-        {"Cards/9/Three", "3 in a row: 200"},     {"Cards/9/Column", "Column: 300"},
+        {0, 0, "5 in a row = 25"},      {0, 1, "4 on reels 1-4 = 2"},   {0, 2, "4 on reels 2-5 = 3"},
+        {0, 3, "Column = 10"},          {4, 1, "4 in a row = 50*"},     {4, 2, "3 in a row = 10*"},
+        {6, 0, "5 in a row = 2000"},    {6, 1, "4 in a row = FROGS x2"}, {9, 0, "5 in a row = JACKPOT 1"},
+        {9, 1, "4 in a row = JACKPOT 2"}, {9, 2, "3 in a row = 200"},   {9, 3, "Column = 300"},
     };
-    for (const Row& r : rows) EXPECT_EQ(game->text(r.path), r.text);
+    for (const Row& r : rows) EXPECT_EQ(cardLine(*game, r.card, r.line), r.text);
     EXPECT_EQ(game->rt.find("Cards/7/Icon")->get<platform::Image>()->picture.name, "sym_7");
     EXPECT_EQ(game->text("Rules/6/Text"), prizeRuleTexts(false)[6]);
+    EXPECT_NE(game->text("Hint").find("click or tap"), std::string::npos);
     EXPECT_EQ(game->logCount(Level::Error, ""), 0);
 }
 
 TEST_F(PrizeListScreen, CardsAndRulesSpeakPortuguese) {
     open("pt");
-    EXPECT_EQ(game->text("Cards/6/Four"), "4 seguidos: SAPOS x2");
-    EXPECT_EQ(game->text("Cards/5/Column"), "Coluna: ONÇA x1");
+    EXPECT_EQ(cardLine(*game, 6, 1), "4 seguidos = SAPOS x2");
+    EXPECT_EQ(cardLine(*game, 0, 2), "4 nos rolos 2-5 = 3");
+    EXPECT_EQ(cardLine(*game, 5, 3), "Coluna = ONÇA x1");
     EXPECT_EQ(game->text("Rules/0/Text"), "SÓIS: seguidos 3 x1; coluna x1");
     EXPECT_EQ(game->text("Title"), "PRÊMIOS x APOSTA");
+    EXPECT_NE(game->text("Hint").find("clique ou toque"), std::string::npos);
 }
 
 TEST_F(PrizeListScreen, AnyTapReturnsToTheTableSilently) {

@@ -4,21 +4,21 @@
 // are tested on their own. A game can be restarted on the same stored settings.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "core/Lookup.h"
 #include "platform/Ads.h"
 #include "platform/Elements.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
-#include "tests/support/SilentClips.h"
-#include "core/Lookup.h"
 #include "shell/MainMenu.h"
 #include "shell/Shell.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/SilentClips.h"
 
 namespace selva::shell::test {
 
@@ -33,18 +33,16 @@ public:
     }
 };
 
-// The real scene files in a folder of their own, with or without the stand-in table.
-inline std::filesystem::path scenesFolder(bool withTable) {
+// The real scene files in a folder of their own, with or without the stand-in table; the
+// folder goes with the game that uses it.
+inline void copyScenes(const std::filesystem::path& dir, bool withTable) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("selva-shell-scenes-" + std::to_string(::getpid()) + (withTable ? "-table" : "-alone"));
-    if (fs::exists(dir / "MainMenu.json")) return dir;
-    fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
         if (entry.path().filename() != "Gameplay.json")
-            fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
-    if (withTable) std::ofstream(dir / "Gameplay.json") << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";
-    return dir;
+            fs::copy_file(entry.path(), dir / entry.path().filename());
+    if (withTable)
+        std::ofstream(dir / "Gameplay.json")
+            << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";
 }
 
 // One run of the game on borrowed stored settings.
@@ -58,7 +56,8 @@ public:
         rt.log().setEcho(false);
         rt.log().setCapture(true);
         rt.setSettings(&settings);
-        rt.setScenesFolder(scenesFolder(withTable));
+        copyScenes(scenes.path(), withTable);
+        rt.setScenesFolder(scenes.path());
         rt.setRenderBackend(&backend);
         rt.audio().setBackend(&audio);
         selva::test::addSilentClips(rt.audio());
@@ -66,7 +65,9 @@ public:
         localAds = ads.get();
         rt.setAds(std::move(ads));
         rt.device().overrideLanguage(language);
-        rt.device().setClock([this] { return platform::WallTime{kEpoch + int64_t(rt.time()) + clockShift, 0}; });
+        rt.device().setClock([this] {
+            return platform::WallTime{kEpoch + int64_t(rt.time()) + clockShift, 0};
+        });
         GameConfig config;
         config.moreGamesUrl = "https://more.example/games";
         config.followUsUrl = "https://follow.example/us";
@@ -117,16 +118,19 @@ public:
 
     std::vector<std::string> clipsPlayed() {
         std::vector<std::string> names;
-        for (const auto& play : rt.audio().plays()) names.push_back(play.clip);
+        for (const auto& play : rt.audio().plays())
+            names.push_back(play.clip);
         return names;
     }
 
     int logCount(platform::Log::Level level, const std::string& text) {
         int n = 0;
-        for (const auto& line : rt.log().captured()) n += line.level == level && line.text.find(text) != std::string::npos;
+        for (const auto& line : rt.log().captured())
+            n += line.level == level && line.text.find(text) != std::string::npos;
         return n;
     }
 
+    selva::test::ScratchDir scenes{"selva-shell-scenes"};  // before rt: the runtime reads it
     platform::Runtime rt;
     platform::HeadlessBackend backend;
     platform::NullAudioBackend audio;

@@ -96,7 +96,8 @@ TEST_F(ShellFixture, SoundSettingMutesEffectsButNotMusicOrSuns) {
             rt.audio().clearPlays();
             (m.*c.operation)();
             const bool expectPlay = sound == 0 || !c.honoursSound;
-            EXPECT_EQ(clipsPlayed(), expectPlay ? std::vector<std::string>{c.clip} : std::vector<std::string>{})
+            EXPECT_EQ(clipsPlayed(),
+                      expectPlay ? std::vector<std::string>{c.clip} : std::vector<std::string>{})
                 << c.clip << " with sound " << sound;
         }
     }
@@ -149,12 +150,64 @@ TEST_F(ShellFixture, MenuWebButtonsOpenTheConfiguredAddresses) {
     const platform::RectF follow = rt.designRect(*rt.find("FollowUsButton"));
     backend.click(follow.x + follow.w / 2, follow.y + follow.h / 2);
     frames(1);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://more.example/games", "https://follow.example/us"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://more.example/games",
+                                                "https://follow.example/us"}));
     EXPECT_TRUE(clipsPlayed().empty());  // no sound, and the screen stays
     EXPECT_EQ(rt.screenName(), "MainMenu");
 }
 
+// An interstitial whose "loaded" the test decides; it counts what the game asks of it.
+class ScriptedInterstitials final : public platform::AdProvider {
+public:
+    struct State {
+        bool loaded = false;
+        int loads = 0, shows = 0;
+    };
+    class Ad final : public platform::Interstitial {
+    public:
+        explicit Ad(State& state) : state_(state) {}
+        void loadAd() override { ++state_.loads; }
+        bool isLoaded() const override { return state_.loaded; }
+        void show() override { ++state_.shows; }
+
+    private:
+        State& state_;
+    };
+    std::unique_ptr<platform::BannerView> createBanner(const std::string&) override {
+        return nullptr;
+    }
+    std::unique_ptr<platform::Interstitial> createInterstitial(const std::string&) override {
+        return std::make_unique<Ad>(state);
+    }
+    bool isRewardedReady(const std::string&) override { return false; }
+    void showRewarded(const std::string&, std::function<void(platform::ShowResult)> done) override {
+        done(platform::ShowResult::Failed);
+    }
+    State state;
+};
+
 TEST_F(ShellFixture, InterstitialIsShownOnlyWhenLoadedAndReloadedEveryTime) {
+    auto owned = std::make_unique<ScriptedInterstitials>();
+    ScriptedInterstitials::State& ad = owned->state;
+    rt.setAds(std::move(owned));
+    startGame();
+    runUntilScreen("MainMenu");
+    EXPECT_EQ(ad.loads, 1);  // requested at the start
+    struct Step {
+        bool loaded;
+        int shows, loads;
+    };
+    // Not loaded: nothing shows, and it is asked for again; loaded: it shows, and is reloaded.
+    for (const Step step :
+         {Step{false, 0, 2}, Step{true, 1, 3}, Step{true, 2, 4}, Step{false, 2, 5}}) {
+        ad.loaded = step.loaded;
+        gm().ShowInterstial();
+        EXPECT_EQ(ad.shows, step.shows) << "loaded " << step.loaded << ", call " << step.loads - 1;
+        EXPECT_EQ(ad.loads, step.loads) << "loaded " << step.loaded << ", call " << step.loads - 1;
+    }
+}
+
+TEST_F(ShellFixture, TheLocalInterstitialCoversTheScreenUntilItsCloseButton) {
     startGame();
     runUntilScreen("MainMenu");
     gm().ShowInterstial();

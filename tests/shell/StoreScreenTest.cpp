@@ -59,7 +59,7 @@ TEST_F(StoreTest, DueRewardIsOfferedPaidOnceThenCountsDownEverySecond) {
 }
 
 TEST_F(StoreTest, CountdownTicksEachSecondAndTurnsIntoTheOfferAtZero) {
-    openStore(43200 - 3);
+    openStore(43200 - 3, "pt");
     // The store opened during the first frame after the click; its first text came at once.
     const std::string first = game->text(kPlate);
     EXPECT_TRUE(first == countdown("3segs") || first == countdown("2segs")) << first;
@@ -77,7 +77,7 @@ TEST_F(StoreTest, CountdownTicksEachSecondAndTurnsIntoTheOfferAtZero) {
 }
 
 TEST_F(StoreTest, RewardPressedEarlyDoesNothing) {
-    openStore(100);
+    openStore(100, "pt");
     EXPECT_EQ(game->text(kPlate), countdown("11h58m20s"));
     game->click("DailyRewardButton");
     EXPECT_EQ(credit(), 10000u);
@@ -143,11 +143,32 @@ TEST_F(StoreTest, EachGrantPaysItsAmountAndSurvivesARestart) {
     EXPECT_EQ(again.text("CreditPanel/CreditPlate"), std::to_string(expected));
 }
 
-TEST_F(StoreTest, StoreTextsStayPortugueseOnAnEnglishDevice) {
-    openStore(43200, "en");
-    EXPECT_EQ(game->text(kPlate), "RESGATAR 2000\nCRÉDITOS AGORA");
-    EXPECT_EQ(game->text("BackButton/Text"), "VOLTAR");
-    EXPECT_EQ(game->text("CreditPanel/CreditCaption"), "CRÉDITOS");
+// The Portuguese texts are exactly the game's own; every other language reads them in English.
+TEST_F(StoreTest, StoreTextsSpeakTheDeviceLanguage) {
+    struct Case {
+        const char* language;
+        const char* offer;
+        const char* countdown;
+        const char* title;
+        const char* caption;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"pt", "RESGATAR 2000\nCRÉDITOS AGORA", "AGUARDE 40segs\nPARA MAIS CRÉDITOS", "LOJA", "CRÉDITOS", "VOLTAR"},
+        {"en", "REDEEM 2000\nCREDITS NOW", "WAIT 40secs\nFOR MORE CREDITS", "STORE", "CREDITS", "BACK"},
+        {"es", "REDEEM 2000\nCREDITS NOW", "WAIT 40secs\nFOR MORE CREDITS", "STORE", "CREDITS", "BACK"},
+    };
+    for (const Case& c : cases) {
+        openStore(43200, c.language);
+        EXPECT_EQ(game->text(kPlate), c.offer) << c.language;
+        EXPECT_EQ(game->text("Title"), c.title) << c.language;
+        EXPECT_EQ(game->text("CreditPanel/CreditCaption"), c.caption) << c.language;
+        EXPECT_EQ(game->text("BackButton/Text"), c.back) << c.language;
+        game.reset();
+        openStore(43200 - 40, c.language);
+        EXPECT_EQ(game->text(kPlate), c.countdown) << c.language;
+        game.reset();
+    }
 }
 
 }  // namespace
