@@ -19,11 +19,12 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-play: build
-	@if [ -x $(BUILD)/app/selva ]; then \
-		$(BUILD)/app/selva $(ARGS); \
+# Only what playing needs: no tests, benchmarks or tools.
+play: configure
+	@if grep -q '^SELVA_ENGINE_ONLY:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+		cmake --build $(BUILD) -j $(JOBS) --target selva-sim && $(BUILD)/tools/sim/selva-sim --spins 200000; \
 	else \
-		$(BUILD)/tools/sim/selva-sim --spins 200000; \
+		cmake --build $(BUILD) -j $(JOBS) --target selva && $(BUILD)/app/selva $(ARGS); \
 	fi
 
 sim: build

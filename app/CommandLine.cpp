@@ -117,6 +117,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!size) return fail("--size: not a size like 1280x720 (100 to 8192 pixels a side): '" + platform::cutShort(value) + "'");
             o.width = size->first;
             o.height = size->second;
+            o.sizeGiven = true;
         } else if (arg == "--lang") {
             if (value != "en" && value != "pt") return fail("--lang: must be en or pt (got '" + platform::cutShort(value) + "')");
             o.lang = value;

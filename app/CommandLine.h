@@ -18,6 +18,7 @@ struct AppOptions {
     bool fullscreen = false;
     int width = 1280;  // the window, or the headless picture, in pixels
     int height = 720;
+    bool sizeGiven = false;  // --size was given: it wins over the remembered window
     std::string screenshot;
     double screenshotAt = 0.0;
     std::string script;

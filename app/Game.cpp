@@ -1,14 +1,19 @@
 #include "app/Game.h"
 
+#include "app/Assets.h"
+#include "app/FramePacer.h"
+
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -22,6 +27,7 @@
 #include "platform/Script.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
+#include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
 #include "core/GameConfig.h"
@@ -37,16 +43,14 @@ using namespace selva::platform;
 namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;
-constexpr float kLongestFrame = 0.1f;  // a stalled window must not jump the game's clock
-
-// The assets folder: $SELVA_ASSETS, else "assets" beside the executable (the build links it
-// there), else "assets" in the working folder.
-fs::path findAssets() {
-    if (const char* env = std::getenv("SELVA_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "assets" / "scenes", ec)) return exe.parent_path() / "assets";
-    return fs::current_path(ec) / "assets";
+// The first line of each run in selva.log: which game wrote what follows, and when.
+std::string runHeader() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+    return std::string("==== Selva Slots ") + gameVersion() + ", started " + stamp;
 }
 
 bool hasDisplay() {
@@ -133,6 +137,7 @@ struct GameSession::State {
     AppOptions options;
     SettingsOpenResult store;
     std::unique_ptr<Runtime> rt;
+    std::unique_ptr<SqlitePreferences> preferences;
     std::unique_ptr<SdlRenderBackend> renderer;
     std::unique_ptr<SdlAudioBackend> audio;
     std::unique_ptr<ClipMaker> clips;
@@ -141,7 +146,7 @@ struct GameSession::State {
     std::string failure;        // why the run ends with status 1
     bool failureShown = false;  // its line is already on the terminal and in the log
     bool finished = false;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
 
     int readScript(std::ostream& err);
@@ -161,6 +166,7 @@ int GameSession::finish(std::ostream* err) {
     State& s = *state_;
     if (s.finished || !s.rt) return s.failure.empty() ? 0 : 1;
     s.finished = true;
+    rememberWindow();
     Object* m = s.rt->find("m");
     auto* gm = m ? m->get<core::GameManager>() : nullptr;
     if (gm && gm->slot.saveGame() != 0 && s.failure.empty()) {
@@ -171,6 +177,16 @@ int GameSession::finish(std::ostream* err) {
     return 1;
 }
 Runtime& GameSession::runtime() { return *state_->rt; }
+
+// The window's place and fullscreen are kept for the next run; a headless run keeps what was.
+void GameSession::rememberWindow() {
+    State& s = *state_;
+    if (!s.renderer || s.renderer->headless()) return;
+    Preferences preferences = s.rt->preferences();
+    preferences.fullscreen = s.renderer->fullscreen();
+    if (const auto place = s.renderer->windowPlace()) preferences.window = place;
+    if (preferences != s.rt->preferences()) s.rt->changePreferences(preferences);
+}
 
 // The stages of GameSession::start, in order. Each returns the run's status so far: 0 to go
 // on, else the exit status, with the reason on `err` or in the log.
@@ -218,12 +234,20 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
     rt = std::make_unique<Runtime>(assets);
     Runtime& runtime = *rt;
     runtime.log().setErrorEchoPrefix("selva: ");
-    if (!runtime.log().openFile(dataPath / "selva.log")) {
+    if (!runtime.log().openFile(dataPath / "selva.log", runHeader())) {
         err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
     }
     if (!store.recovered.empty()) runtime.log().error(store.recovered);
     store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
     runtime.setSettings(store.settings.get());
+    std::string preferencesError;
+    preferences = SqlitePreferences::open(store.settings->databasePath(), preferencesError);
+    if (preferences) {
+        preferences->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+        runtime.setPreferenceStore(preferences.get());
+    } else {
+        runtime.log().error(preferencesError + "; the settings are not kept this time");
+    }
     if (options.seed) {
         runtime.random().reseed(*options.seed);
     } else {
@@ -237,9 +261,16 @@ int GameSession::State::openVideoAndSound() {
     Runtime& runtime = *rt;
     SdlRenderOptions video;
     video.headless = options.headless;
-    video.fullscreen = options.fullscreen;
+    // The window opens where and as it was last time, unless the command line says otherwise.
+    const Preferences& chosen = runtime.preferences();
+    video.fullscreen = options.fullscreen || chosen.fullscreen;
     video.width = options.width;
     video.height = options.height;
+    if (!options.sizeGiven && chosen.window) {
+        video.width = chosen.window->width;
+        video.height = chosen.window->height;
+        video.place = chosen.window;
+    }
     video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
     std::string videoError;
     renderer = SdlRenderBackend::create(video, videoError);
@@ -287,6 +318,7 @@ int GameSession::State::openFirstScreen() {
         if (options.headless) table::startSimulatorAutoRun(runtime);
     }
     shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
+    if (!options.headless) pacer = std::make_unique<FramePacer>(renderer->refreshRate());
     return 0;
 }
 
@@ -299,11 +331,12 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
         return 1;
     }
     if (const int status = s.readScript(err)) return status;
-    const fs::path assets = findAssets();
-    if (std::error_code ec; !fs::is_directory(assets / "scenes", ec)) {
-        err << "selva: no game assets in '" << assets.string() << "' (set SELVA_ASSETS to the assets folder)\n";
+    const AssetSearch assetSearch = findOwnAssets();
+    if (!assetSearch.found) {
+        err << "selva: " << missingAssetsMessage(assetSearch) << "\n";
         return 1;
     }
+    const fs::path assets = *assetSearch.found;
     s.signals.install();
     if (const int status = s.openDataFolder(err)) return status;
     s.makeRuntime(assets, err);
@@ -315,12 +348,7 @@ int GameSession::start(const AppOptions& options, std::ostream& err) {
 bool GameSession::frame() {
     State& s = *state_;
     Runtime& rt = *s.rt;
-    float dt = kHeadlessStep;
-    if (!s.options.headless) {
-        const auto now = std::chrono::steady_clock::now();
-        dt = std::min(kLongestFrame, std::chrono::duration<float>(now - s.last).count());
-        s.last = now;
-    }
+    const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     rt.advance(dt);
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
@@ -341,7 +369,21 @@ bool GameSession::frame() {
         return false;
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
-    return !rt.quitRequested();
+    if (rt.quitRequested()) return false;
+    if (s.pacer) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    return true;
+}
+
+// Virtual seconds until the run has something to do on its own: a timed step, a script
+// action, the screenshot or the end of the run.
+double GameSession::secondsUntilDue() const {
+    const State& s = *state_;
+    const Runtime& rt = *s.rt;
+    if (rt.suspended()) return std::numeric_limits<double>::infinity();
+    double due = std::min(rt.secondsUntilDue(), s.runner->nextAt() - rt.time());
+    if (!s.shot.done) due = std::min(due, s.shot.at - rt.time());
+    if (s.options.seconds) due = std::min(due, *s.options.seconds - rt.time());
+    return std::max(0.0, due);
 }
 
 // Text asked for on standard output; a failed write (a closed or full output) is an error.

@@ -32,6 +32,8 @@ public:
     platform::Runtime& runtime();
 
 private:
+    double secondsUntilDue() const;
+    void rememberWindow();
     struct State;
     std::unique_ptr<State> state_;
 };

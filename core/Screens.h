@@ -10,5 +10,6 @@ inline constexpr const char* kTableScreen = "Gameplay";
 inline constexpr const char* kStoreScreen = "Store";
 inline constexpr const char* kAboutScreen = "About";
 inline constexpr const char* kPrizeListScreen = "Prize List";
+inline constexpr const char* kSettingsScreen = "Settings";
 
 }  // namespace selva::core

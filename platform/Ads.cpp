@@ -51,10 +51,11 @@ Label& addLabel(Object& o, const std::string& bilingual, float size) {
     return label;
 }
 
-// The full-screen dark layer that also swallows clicks meant for the screen below.
+// The full-screen dark layer that also swallows clicks and keys meant for the screen below.
 Object& blocker(Runtime& rt, const std::string& name) {
     Object& o = overlayObject(rt, name, {0, 0, kDesignWidth, kDesignHeight}, {0.02f, 0.08f, 0.04f, 0.92f}, nullptr, 0);
     o.add<Button>();
+    o.add<Modal>();
     return o;
 }
 
@@ -106,7 +107,9 @@ public:
         Object& close = overlayObject(rt_, "AdClose", {740, 12, 48, 48}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
         addLabel(close, "X", 26);
         Object* overlayPtr = &overlay;
-        close.add<Button>().onClick.push_back([overlayPtr] { overlayPtr->destroy(); });
+        Button& closeButton = close.add<Button>();
+        closeButton.key = "Escape";  // Escape closes the advertisement, and only that
+        closeButton.onClick.push_back([overlayPtr] { overlayPtr->destroy(); });
     }
 
 private:

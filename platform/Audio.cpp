@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Runtime.h"
@@ -22,9 +23,33 @@ const PcmClip* AudioSystem::clip(const std::string& name) const {
     return it == clips_.end() ? nullptr : &it->second;
 }
 
-VoiceId AudioSystem::play(const std::string& clip, bool loop, const std::string& source, bool oneShot) {
-    plays_.push_back({clip, source, clock_.time, oneShot, loop});
-    return backend_ ? backend_->play(clip, loop) : 0;
+VoiceId AudioSystem::play(const std::string& clip, bool loop, const std::string& source,
+                          bool oneShot, AudioGroup group) {
+    const float g = gain(group);
+    plays_.push_back({clip, source, clock_.time, oneShot, loop, group, g});
+    if (!backend_) return 0;
+    std::erase_if(voices_, [this](const auto& v) { return !backend_->isPlaying(v.first); });
+    const VoiceId voice = backend_->play(clip, loop, g);
+    if (voice != 0) voices_[voice] = group;
+    return voice;
+}
+
+float AudioSystem::gain(AudioGroup group) const {
+    if (levels_.mute) return 0.0f;
+    const bool on = group == AudioGroup::Music ? levels_.music : levels_.effects;
+    return on ? std::clamp(levels_.volume, 0.0f, 1.0f) : 0.0f;
+}
+
+void AudioSystem::setLevels(const MixerLevels& levels) {
+    levels_ = levels;
+    if (!backend_) return;
+    for (const auto& [voice, group] : voices_)
+        backend_->setGain(voice, gain(group));
+}
+
+void AudioSystem::setPaused(bool paused) {
+    paused_ = paused;
+    if (backend_) backend_->pauseAll(paused);
 }
 
 void AudioSystem::stop(VoiceId voice) {
@@ -37,6 +62,7 @@ void AudioSource::bind(Binder& b) {
     b.field("clip", clip);
     b.field("loop", loop);
     b.field("playOnStart", playOnStart);
+    b.field("music", music);
 }
 
 void AudioSource::start() {
@@ -53,7 +79,7 @@ void AudioSource::play() {
     audio.stop(voice_);
     voice_ = 0;
     if (clip.empty()) return;
-    voice_ = audio.play(clip.name, loop, object().name(), false);
+    voice_ = audio.play(clip.name, loop, object().name(), false, group());
 }
 
 void AudioSource::stop() {
@@ -63,17 +89,45 @@ void AudioSource::stop() {
 
 void AudioSource::playOneShot(const Clip& oneShot) {
     if (oneShot.empty()) return;
-    runtime().audio().play(oneShot.name, false, object().name(), true);
+    runtime().audio().play(oneShot.name, false, object().name(), true, group());
 }
 
 bool AudioSource::isPlaying() const { return runtime().audio().isPlaying(voice_); }
 
-VoiceId NullAudioBackend::play(const std::string& name, bool loop) {
+void ThemeMusic::bind(Binder& b) {
+    b.field("giveWayTo", giveWayTo);
+    b.field("screens", screens);
+}
+
+bool ThemeMusic::wanted() const {
+    if (giveWayTo && giveWayTo->isPlaying()) return false;
+    const std::string& screen = runtime().screenName();
+    return screens.empty() || std::find(screens.begin(), screens.end(), screen) != screens.end();
+}
+
+void ThemeMusic::tick(float) {
+    AudioSource* source = object().get<AudioSource>();
+    if (!source) return;
+    const bool want = wanted();
+    if (want && !source->isPlaying()) source->play();
+    if (!want && source->isPlaying()) source->stop();
+}
+
+VoiceId NullAudioBackend::play(const std::string& name, bool loop, float gain) {
     auto it = lengths_.find(name);
     if (it == lengths_.end()) return 0;
     const VoiceId id = next_++;
-    voices_[id] = {clock_.time, it->second, loop};
+    voices_[id] = {clock_.time, it->second, loop, gain};
     return id;
+}
+
+void NullAudioBackend::setGain(VoiceId voice, float gain) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.gain = gain;
+}
+
+float NullAudioBackend::gainOf(VoiceId voice) const {
+    auto it = voices_.find(voice);
+    return it == voices_.end() ? 0.0f : it->second.gain;
 }
 
 bool NullAudioBackend::isPlaying(VoiceId voice) const {

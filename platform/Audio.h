@@ -16,12 +16,27 @@ struct VirtualClock {
     uint64_t frame = 0;
 };
 
+// Music (the bonus musics, the jungle theme) and effects (everything else) have switches
+// of their own at the mixer.
+enum class AudioGroup { Effects, Music };
+
+// What the player set: a mute over everything, a switch per group and a master volume.
+struct MixerLevels {
+    bool mute = false;
+    bool music = true;
+    bool effects = true;
+    float volume = 1.0f;  // 0..1
+    bool operator==(const MixerLevels&) const = default;
+};
+
 struct PlayRecord {
     std::string clip;
     std::string source;  // the name of the source's object
     double time = 0.0;   // virtual time
     bool oneShot = false;
     bool loop = false;
+    AudioGroup group = AudioGroup::Effects;
+    float gain = 1.0f;  // at the moment it started
 };
 
 class AudioSystem {
@@ -34,9 +49,18 @@ public:
     bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
     const PcmClip* clip(const std::string& name) const;
 
-    VoiceId play(const std::string& clip, bool loop, const std::string& source, bool oneShot);
+    VoiceId play(const std::string& clip, bool loop, const std::string& source, bool oneShot,
+                 AudioGroup group = AudioGroup::Effects);
     void stop(VoiceId voice);
     bool isPlaying(VoiceId voice) const;
+
+    // Applied to the voices playing now and to every later one.
+    void setLevels(const MixerLevels& levels);
+    const MixerLevels& levels() const { return levels_; }
+    float gain(AudioGroup group) const;
+    // Holds every voice (the window went away) or lets them go on.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     const std::vector<PlayRecord>& plays() const { return plays_; }
     void clearPlays() { plays_.clear(); }
@@ -46,6 +70,9 @@ private:
     AudioBackend* backend_ = nullptr;
     std::map<std::string, PcmClip, std::less<>> clips_;
     std::vector<PlayRecord> plays_;
+    std::map<VoiceId, AudioGroup> voices_;  // started and perhaps still playing
+    MixerLevels levels_;
+    bool paused_ = false;
 };
 
 class AudioSource : public Component {
@@ -53,6 +80,7 @@ public:
     Clip clip;
     bool loop = false;
     bool playOnStart = false;
+    bool music = false;  // plays under the music switch instead of the effects switch
 
     void play();  // the set clip, from its beginning
     void stop();  // the set clip; one-shots play out
@@ -64,7 +92,23 @@ public:
     ~AudioSource() override;
 
 private:
+    AudioGroup group() const { return music ? AudioGroup::Music : AudioGroup::Effects; }
     VoiceId voice_ = 0;
+};
+
+// A background music that plays, looped, on the listed screens while the source it gives way
+// to is silent: the menu's theme yields to each bonus's music and comes back after it. Plays
+// through the AudioSource on its own object.
+class ThemeMusic : public Component {
+public:
+    AudioSource* giveWayTo = nullptr;
+    std::vector<std::string> screens;  // empty: every screen
+
+    void bind(Binder& b) override;
+    void tick(float dt) override;
+
+private:
+    bool wanted() const;
 };
 
 // Plays nothing; a voice counts as playing for its clip's length on the virtual clock.
@@ -72,14 +116,17 @@ class NullAudioBackend final : public AudioBackend {
 public:
     explicit NullAudioBackend(const VirtualClock& clock) : clock_(clock) {}
     void addClip(const std::string& name, const PcmClip& clip) override { lengths_[name] = clip.seconds(); }
-    VoiceId play(const std::string& name, bool loop) override;
+    VoiceId play(const std::string& name, bool loop, float gain = 1.0f) override;
     void stop(VoiceId voice) override { voices_.erase(voice); }
+    void setGain(VoiceId voice, float gain) override;
+    float gainOf(VoiceId voice) const;
     bool isPlaying(VoiceId voice) const override;
 
 private:
     struct Voice {
         double start, length;
         bool loop;
+        float gain;
     };
     const VirtualClock& clock_;
     std::map<std::string, double> lengths_;

@@ -52,6 +52,7 @@ struct DrawPicture {
     // With borders, corners keep their size, edges stretch along their side and the middle
     // fills the rest; a sliced picture is drawn unrotated.
     Borders borders;
+    bool operator==(const DrawPicture&) const = default;
 };
 
 struct DrawText {
@@ -61,11 +62,13 @@ struct DrawText {
     Color color;
     RectF rect;  // the text is laid out inside this box, vertically centred
     TextAlign align = TextAlign::Center;
+    bool operator==(const DrawText&) const = default;
 };
 
 struct DrawRect {
     RectF rect;
     Color color;
+    bool operator==(const DrawRect&) const = default;
 };
 
 // Everything drawn after it, up to the next DrawClip, shows only inside `rect` (when `on`):
@@ -73,6 +76,7 @@ struct DrawRect {
 struct DrawClip {
     RectF rect;
     bool on = false;
+    bool operator==(const DrawClip&) const = default;
 };
 
 using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect, DrawClip>;
@@ -80,14 +84,23 @@ using DrawCommand = std::variant<DrawPicture, DrawText, DrawRect, DrawClip>;
 struct Frame {
     Color clear{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<DrawCommand> commands;  // drawn in order, back to front
+    bool operator==(const Frame&) const = default;
 };
 
-enum class InputKind { PointerDown, PointerUp, PointerMove, KeyDown, Quit };
+// Suspend: the window lost the focus or was minimised; Resume: it is back in front.
+enum class InputKind { PointerDown, PointerUp, PointerMove, KeyDown, Quit, Suspend, Resume };
 
 struct InputEvent {
     InputKind kind = InputKind::PointerMove;
     float x = 0.0f, y = 0.0f;  // design pixels, for pointer events
     std::string key;           // for KeyDown: "Space", "Return", "Escape", "F11", ...
+};
+
+// Where a window sat on the desktop: the display it was on and its rectangle in points.
+struct WindowPlace {
+    int display = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowPlace&) const = default;
 };
 
 // Returns the SVG text of a picture, or nothing when no such picture exists.
@@ -106,6 +119,16 @@ public:
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual std::vector<InputEvent> pollEvents() = 0;
+    // Returns once input may be waiting or after `seconds`, whichever comes first. Backends
+    // without a window return at once: headless runs never wait.
+    virtual void waitForEvents(double /*seconds*/) {}
+    // The display's refresh rate in frames a second; 0 when unknown.
+    virtual int refreshRate() const { return 0; }
+    // Window mode only; a backend without a window ignores them.
+    virtual bool fullscreen() const { return false; }
+    virtual void setFullscreen(bool /*on*/) {}
+    // The window's place while it is not fullscreen; nothing without a window.
+    virtual std::optional<WindowPlace> windowPlace() const { return std::nullopt; }
     // The drawable size in pixels (the window, or the headless surface).
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
@@ -128,10 +151,15 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void addClip(const std::string& name, const PcmClip& clip) = 0;
-    // Starts a clip from its beginning, over whatever plays; 0 when it cannot play.
-    virtual VoiceId play(const std::string& name, bool loop) = 0;
+    // Starts a clip from its beginning, over whatever plays, at `gain` (0 silent, 1 as made);
+    // 0 when it cannot play.
+    virtual VoiceId play(const std::string& name, bool loop, float gain = 1.0f) = 0;
+    // Changes the gain of a voice that is playing.
+    virtual void setGain(VoiceId /*voice*/, float /*gain*/) {}
     virtual void stop(VoiceId voice) = 0;
     virtual bool isPlaying(VoiceId voice) const = 0;
+    // Holds every voice where it is (a minimised game), or lets them go on.
+    virtual void pauseAll(bool /*paused*/) {}
 };
 
 }  // namespace selva::platform

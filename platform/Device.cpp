@@ -1,12 +1,17 @@
 #include "platform/Device.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace selva::platform {
 
@@ -22,37 +27,111 @@ std::string Device::languageFromEnvironment(const EnvLookup& lookup) {
 
 std::string Device::language() const {
     if (language_) return *language_;
+    if (preferred_) return *preferred_;
     return languageFromEnvironment([](const char* name) { return std::getenv(name); });
+}
+
+// Reports from xdg-open's watcher threads wait here until the main thread takes them.
+struct Device::UrlMailbox {
+    std::mutex mutex;
+    std::vector<UrlReport> reports;
+};
+
+Device::Device() : mailbox_(std::make_shared<UrlMailbox>()) {}
+
+void Device::report(bool error, std::string line) const {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->reports.push_back({error, std::move(line)});
+}
+
+std::vector<Device::UrlReport> Device::takeUrlReports() const {
+    std::lock_guard lock(mailbox_->mutex);
+    return std::exchange(mailbox_->reports, {});
 }
 
 bool Device::openUrl(const std::string& url) const {
     // Only web addresses: anything else could start an arbitrary handler.
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
-    return opener_ ? opener_(url) : openWithXdgOpen(url);
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        report(true, "Cannot open \"" + url + "\": not a web address");
+        return false;
+    }
+    report(false, "Opening " + url);
+    if (!opener_) return openWithXdgOpen(url);
+    const bool opened = opener_(url);
+    if (!opened) report(true, "Cannot open " + url + ": the handler refused it");
+    return opened;
 }
 
-bool Device::openWithXdgOpen(const std::string& url) {
-    // Double fork so the browser is not our child and leaves no zombie; argv, never a shell.
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        if (fork() == 0) {
-            const int devNull = open("/dev/null", O_RDWR);
-            if (devNull >= 0) {
-                dup2(devNull, STDIN_FILENO);
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            char program[] = "xdg-open";
-            char* argv[] = {program, const_cast<char*>(url.c_str()), nullptr};
-            execvp(program, argv);
-            _exit(127);
-        }
-        _exit(0);
+namespace {
+
+std::optional<std::string> findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        const std::string candidate =
+            (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return std::nullopt;
+}
+
+// xdg-open's documented exit statuses.
+std::string xdgOpenFailure(int status) {
+    switch (status) {
+        case 1:
+            return "xdg-open did not accept the address (status 1)";
+        case 2:
+            return "xdg-open found nothing at that address (status 2)";
+        case 3:
+            return "no program to open web addresses was found (xdg-open status 3)";
+        case 4:
+            return "the program for web addresses failed to open it (xdg-open status 4)";
+        default:
+            return "xdg-open ended with status " + std::to_string(status);
+    }
+}
+
+}  // namespace
+
+bool Device::openWithXdgOpen(const std::string& url) const {
+    const std::optional<std::string> program = findOnPath("xdg-open");
+    if (!program) {
+        report(true,
+               "Cannot open " + url + ": xdg-open is not installed (it comes with xdg-utils)");
+        return false;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_RDWR, 0);
+    std::string programCopy = *program;
+    std::string urlCopy = url;
+    char* argv[] = {programCopy.data(), urlCopy.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program->c_str(), &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (error != 0) {
+        report(true, "Cannot open " + url + ": xdg-open could not be started (" +
+                         std::strerror(error) + ")");
+        return false;
+    }
+    // xdg-open may wait for the browser; its outcome is collected off the main thread.
+    std::thread([child, url, mailbox = mailbox_] {
+        int status = 0;
+        if (waitpid(child, &status, 0) != child) return;
+        std::string why;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            why = xdgOpenFailure(WEXITSTATUS(status));
+        if (WIFSIGNALED(status))
+            why = "xdg-open was stopped by signal " + std::to_string(WTERMSIG(status));
+        if (why.empty()) return;
+        std::lock_guard lock(mailbox->mutex);
+        mailbox->reports.push_back({true, "Cannot open " + url + ": " + why});
+    }).detach();
+    return true;
 }
 
 WallTime Device::now() const { return clock_ ? clock_() : systemNow(); }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace selva::platform {
 
@@ -17,6 +19,7 @@ struct WallTime {
 
 class Device {
 public:
+    Device();
     using EnvLookup = std::function<const char*(const char* name)>;
     using UrlOpener = std::function<bool(const std::string& url)>;
     using ClockSource = std::function<WallTime()>;
@@ -25,19 +28,39 @@ public:
     static std::string languageFromEnvironment(const EnvLookup& lookup);
     std::string language() const;
     bool isPortuguese() const { return language() == "pt"; }
+    // --lang: wins over everything for this run.
     void overrideLanguage(std::optional<std::string> language) { language_ = std::move(language); }
+    // The player's choice in the settings: wins over the system's language.
+    void setPreferredLanguage(std::optional<std::string> language) {
+        preferred_ = std::move(language);
+    }
 
-    // Hands the address to the opener; by default xdg-open, started without a shell.
+    // Hands a web address to the opener; by default xdg-open, started without a shell. False
+    // when it could not even be started. What was tried, and why it failed, is reported
+    // through takeUrlReports(): at once, or once xdg-open has ended.
     bool openUrl(const std::string& url) const;
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
-    static bool openWithXdgOpen(const std::string& url);
+
+    struct UrlReport {
+        bool error = false;
+        std::string line;
+    };
+    // The reports since the last call, oldest first; the runtime logs them every frame.
+    std::vector<UrlReport> takeUrlReports() const;
 
     WallTime now() const;
     void setClock(ClockSource clock) { clock_ = std::move(clock); }
     static WallTime systemNow();
 
+    struct UrlMailbox;
+
 private:
+    bool openWithXdgOpen(const std::string& url) const;
+    void report(bool error, std::string line) const;
+
+    std::shared_ptr<UrlMailbox> mailbox_;
     std::optional<std::string> language_;
+    std::optional<std::string> preferred_;
     UrlOpener opener_;
     ClockSource clock_;
 };

@@ -90,18 +90,45 @@ bool Animator::conditionHolds(const Motion& m) const {
 void Animator::grow() {
     elapsed_.resize(motions.size(), 0.0f);
     progress_.resize(motions.size(), 0.0f);
+    resting_.resize(motions.size(), false);
+}
+
+// Endless cycles nobody switched on; tweens, frame runs and one-way fades play out as they are.
+bool Animator::decorative(const Motion& m) {
+    using K = Motion::Kind;
+    const bool cycle = m.kind == K::Pulse || m.kind == K::Shake || m.kind == K::Spin ||
+                       m.kind == K::Bob || (m.kind == K::Fade && m.duration <= 0.0f);
+    return cycle && m.when.empty();
 }
 
 void Animator::tick(float dt) {
     grow();
+    const bool leftAlone = runtime().secondsSinceInput() >= kRestAfterSeconds;
     for (std::size_t i = 0; i < motions.size(); ++i) {
         const Motion& m = motions[i];
         const bool holds = conditionHolds(m);
-        if (holds) elapsed_[i] += dt;
+        if (holds) advanceLoop(i, dt, leftAlone && decorative(m));
         if (m.kind != Motion::Kind::Tween) continue;
         const float seconds = holds ? m.duration : (m.back < 0.0f ? m.duration : m.back);
         const float step = seconds > 0.0f ? dt / seconds : 1.0f;
         progress_[i] = std::clamp(progress_[i] + (holds ? step : -step), 0.0f, 1.0f);
+    }
+}
+
+// A decorative loop that should rest finishes the cycle under way, then holds its first pose.
+void Animator::advanceLoop(std::size_t i, float dt, bool rest) {
+    if (!rest) {
+        resting_[i] = false;
+        elapsed_[i] += dt;
+        return;
+    }
+    if (resting_[i]) return;
+    const float period = motions[i].period > 0.0f ? motions[i].period : 1.0f;
+    const float cycleEnd = std::ceil(elapsed_[i] / period) * period;
+    elapsed_[i] += dt;
+    if (elapsed_[i] >= cycleEnd) {
+        elapsed_[i] = cycleEnd;
+        resting_[i] = true;
     }
 }
 
@@ -206,11 +233,13 @@ void registerBuiltInComponents(ComponentRegistry& registry) {
     registry.add<Label>("Label");
     registry.add<Image>("Image");
     registry.add<Button>("Button");
+    registry.add<Modal>("Modal");
     registry.add<SpriteRenderer>("SpriteRenderer");
     registry.add<Animator>("Animator");
     registry.add<Camera>("Camera");
     registry.add<Mask>("Mask");
     registry.add<AudioSource>("AudioSource");
+    registry.add<ThemeMusic>("ThemeMusic");
 }
 
 }  // namespace selva::platform

@@ -57,6 +57,10 @@ public:
     bool click();
 };
 
+// Marks an overlay that covers the screen (an advertisement, a bonus game): while one is up,
+// keys press only the buttons inside the topmost such overlay, never the screen under it.
+class Modal : public Component {};
+
 class SpriteRenderer : public Component {
 public:
     Picture sprite;
@@ -68,9 +72,13 @@ public:
 };
 
 // Boolean parameters switch the motions declared in the scene file. Disabling the animator
-// stops every motion at once: the object is drawn as it is, with its own picture.
+// stops every motion at once: the object is drawn as it is, with its own picture. A decorative
+// loop (a cycle with no parameter) comes to rest at the end of its cycle once the player has
+// left the game alone for kRestAfterSeconds, so an idle screen stops moving and costs no
+// drawing; it goes on with the next input.
 class Animator : public Component {
 public:
+    static constexpr double kRestAfterSeconds = 10.0;
     std::vector<Motion> motions;
     void setBool(const std::string& name, bool value);
     bool getBool(const std::string& name) const;
@@ -95,10 +103,13 @@ public:
 
 private:
     bool conditionHolds(const Motion& m) const;
+    static bool decorative(const Motion& m);
     void grow();
+    void advanceLoop(std::size_t motion, float dt, bool rest);
     std::map<std::string, bool, std::less<>> parameters_;
     std::vector<float> elapsed_;   // seconds each motion has been playing
     std::vector<float> progress_;  // tweens: 0 at the start pose, 1 at the end pose
+    std::vector<bool> resting_;    // decorative loops held at the end of a cycle
 };
 
 // Clips what its object's children draw to the object's own rectangle, like a window.

@@ -14,6 +14,7 @@ public:
     bool pointerPressed() const { return pressedThisFrame_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }  // design pixels
+    // A key pressed in this frame while no modal overlay (an advertisement, a bonus) was up.
     bool keyPressed(const std::string& key) const { return keys_.count(key) != 0; }
 
 private:

@@ -2,17 +2,44 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace selva::platform {
 
 Log::~Log() { closeFile(); }
 
-bool Log::openFile(const std::filesystem::path& path) {
+bool Log::openFile(const std::filesystem::path& path, std::string_view header) {
     closeFile();
-    // "e": close-on-exec, so a browser the game starts does not inherit the log.
-    file_ = std::fopen(path.c_str(), "ae");
+    path_ = path;
+    if (!reopen()) return false;
+    rotateIfFull();
+    if (!header.empty() && file_) {
+        std::fprintf(file_, "%.*s\n", int(header.size()), header.data());
+        std::fflush(file_);
+        fileBytes_ += header.size() + 1;
+    }
     return file_ != nullptr;
+}
+
+bool Log::reopen() {
+    // "e": close-on-exec, so a browser the game starts does not inherit the log.
+    file_ = std::fopen(path_.c_str(), "ae");
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+    fileBytes_ = ec ? 0 : size;
+    return file_ != nullptr;
+}
+
+// The previous file is kept as "<name>.1", so a player who reports a problem right after a
+// restart still has the run that went wrong.
+void Log::rotateIfFull() {
+    if (!file_ || fileBytes_ < rotateBytes_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(path_, std::filesystem::path(path_.string() + ".1"), ec);
+    reopen();
 }
 
 void Log::closeFile() {
@@ -37,6 +64,8 @@ void Log::write(Level level, std::string_view text) {
         std::fprintf(file_, "%s %s %.*s\n", stamp, level == Level::Error ? "ERROR" : "INFO ",
                      int(text.size()), text.data());
         std::fflush(file_);
+        fileBytes_ += std::strlen(stamp) + 7 + text.size();
+        rotateIfFull();
     }
     if (capture_) captured_.push_back({level, std::string(text)});
 }

@@ -2,6 +2,7 @@
 // Single text lines at information and error level: to the terminal (errors to stderr),
 // optionally to a file with a time stamp, and captured for tests to read back.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,9 +32,13 @@ public:
     void setEcho(bool on) { echo_ = on; }  // to stdout / stderr
     // Put before every error line on the terminal, such as the program's name: "selva: ".
     void setErrorEchoPrefix(std::string prefix) { errorPrefix_ = std::move(prefix); }
-    // Appends to the file; false when it cannot be opened.
-    bool openFile(const std::filesystem::path& path);
+    // Appends to the file, after `header` on a line of its own; false when it cannot be
+    // opened. A file past the rotation size is first moved to "<path>.1" (replacing it), at
+    // opening and whenever a run's lines grow it past that size.
+    bool openFile(const std::filesystem::path& path, std::string_view header = {});
     void closeFile();
+    static constexpr std::uintmax_t kDefaultRotateBytes = 4u << 20;
+    void setRotateBytes(std::uintmax_t bytes) { rotateBytes_ = bytes; }
 
     void setCapture(bool on) { capture_ = on; }
     const std::vector<Line>& captured() const { return captured_; }
@@ -44,7 +49,13 @@ private:
     bool echo_ = true;
     std::string errorPrefix_;
     bool capture_ = false;
+    bool reopen();
+    void rotateIfFull();
+
     std::FILE* file_ = nullptr;
+    std::filesystem::path path_;
+    std::uintmax_t fileBytes_ = 0;
+    std::uintmax_t rotateBytes_ = kDefaultRotateBytes;
     std::vector<Line> captured_;
 };
 

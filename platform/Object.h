@@ -117,6 +117,12 @@ public:
     bool destroying() const { return destroying_; }
 
     Object* parent() const { return parent_; }
+    // True when `ancestor` is this object or one of its parents.
+    bool isWithin(const Object& ancestor) const {
+        for (const Object* o = this; o; o = o->parent_)
+            if (o == &ancestor) return true;
+        return false;
+    }
     std::size_t childCount() const { return children_.size(); }
     Object* child(std::size_t index) const;
     Object* child(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/Elements.h"
 #include "platform/SceneLoader.h"
@@ -80,6 +81,23 @@ void Runtime::setAds(std::unique_ptr<AdProvider> ads) {
 }
 void Runtime::setSettings(Settings* settings) {
     settings_ = settings ? settings : &defaultSettings_;
+}
+
+void Runtime::setPreferenceStore(PreferenceStore* store) {
+    preferenceStore_ = store ? store : &defaultPreferenceStore_;
+    preferences_ = preferencesFrom(preferenceStore_->load());
+    applyPreferences();
+}
+
+bool Runtime::changePreferences(const Preferences& preferences) {
+    preferences_ = preferences;
+    applyPreferences();
+    return preferenceStore_->save(valuesOf(preferences_));
+}
+
+void Runtime::applyPreferences() {
+    audio_.setLevels(mixerLevels(preferences_));
+    device_.setPreferredLanguage(chosenLanguage(preferences_));
 }
 
 void Runtime::setRenderBackend(RenderBackend* backend) {
@@ -263,6 +281,15 @@ void Runtime::handleEvent(const InputEvent& event) {
 }
 
 void Runtime::advance(float dt) {
+    std::vector<InputEvent> events = std::move(queuedEvents_);
+    queuedEvents_.clear();
+    if (backend_)
+        for (auto& e : backend_->pollEvents())
+            events.push_back(std::move(e));
+    if (suspended_) {
+        if (stayedAway(events)) return;
+        dt = 0.0f;  // the time away does not count: a minimised game does not fast-forward
+    }
     clock_.time += double(dt);
     ++clock_.frame;
     scheduler_.setNow(clock_.frame, clock_.time);
@@ -270,13 +297,10 @@ void Runtime::advance(float dt) {
     input_.keys_.clear();
 
     startPending();
-    std::vector<InputEvent> events = std::move(queuedEvents_);
-    queuedEvents_.clear();
-    if (backend_)
-        for (auto& e : backend_->pollEvents())
-            events.push_back(std::move(e));
-    for (const auto& e : events)
+    for (const auto& e : events) {
+        if (suspended_ && e.kind != InputKind::Quit && e.kind != InputKind::Resume) continue;
         processEvent(e);
+    }
 
     tickAll(dt);
     scheduler_.resumeDue(clock_.frame, clock_.time);
@@ -295,6 +319,8 @@ void Runtime::tickAll(float dt) {
 }
 
 void Runtime::endOfFrame() {
+    for (const Device::UrlReport& r : device_.takeUrlReports())
+        log_.write(r.error ? Log::Level::Error : Log::Level::Info, r.line);
     if (destroyPending_) removeDestroyed();
     if (pendingScreen_) {
         const std::string name = *pendingScreen_;
@@ -322,12 +348,44 @@ void Runtime::removeDestroyed() {
 
 // ---- input
 
+// Handles the events of a frame that began suspended, up to the Resume, and drops the input
+// among them (the player was not looking). True when the game is still away.
+bool Runtime::stayedAway(std::vector<InputEvent>& events) {
+    std::size_t used = 0;
+    while (used < events.size() && suspended_) {
+        const InputKind kind = events[used++].kind;
+        if (kind == InputKind::Quit) quit_ = true;
+        if (kind == InputKind::Resume) setSuspended(false);
+    }
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(used));
+    return suspended_;
+}
+
+void Runtime::setSuspended(bool on) {
+    if (suspended_ == on) return;
+    suspended_ = on;
+    audio_.setPaused(on);
+    log_.info(on ? "The window went away: the game waits" : "The window is back: the game goes on");
+}
+
+double Runtime::secondsUntilDue() const {
+    // Components waiting in pendingStarts_ sit on inactive objects: only a change wakes them.
+    if (!queuedEvents_.empty() || pendingScreen_ || destroyPending_) return 0.0;
+    const std::optional<double> wake = scheduler_.nextWakeTime();
+    if (!wake) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, *wake - clock_.time);
+}
+
 void Runtime::processEvent(const InputEvent& event) {
-    if (event.kind == InputKind::PointerDown || event.kind == InputKind::PointerUp ||
-        event.kind == InputKind::PointerMove)
+    const InputKind kind = event.kind;
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::PointerMove)
         pointerSeen_ = true;
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
+        kind == InputKind::PointerMove || kind == InputKind::KeyDown)
+        lastInputTime_ = clock_.time;
     switch (event.kind) {
         case InputKind::PointerDown:
+            focused_ = {};  // the player went back to the pointer
             input_.pressedThisFrame_ = true;
             input_.held_ = true;
             input_.position_ = {event.x, event.y};
@@ -347,20 +405,90 @@ void Runtime::processEvent(const InputEvent& event) {
             input_.position_ = {event.x, event.y};
             break;
         case InputKind::KeyDown: {
-            input_.keys_.insert(event.key);
+            const Object* modal = topmostModal();
+            if (!modal) input_.keys_.insert(event.key);  // a screen under an overlay hears nothing
             std::vector<Object*> bound;
             forEachObject(roots_, [&](Object& o) {
-                if (auto* b = o.get<Button>(); b && !b->key.empty() && b->key == event.key)
+                auto* b = o.get<Button>();
+                if (b && !b->key.empty() && b->key == event.key && (!modal || o.isWithin(*modal)))
                     bound.push_back(&o);
             });
             for (Object* o : bound)
                 clickButton(*o);
+            // A key no button is bound to may move the focus or press the focused button.
+            if (bound.empty()) focusKey(event.key, modal);
             break;
         }
         case InputKind::Quit:
             quit_ = true;
             break;
+        case InputKind::Suspend:
+            setSuspended(true);
+            break;
+        case InputKind::Resume:
+            setSuspended(false);
+            break;
     }
+}
+
+// ---- keyboard focus
+
+// The buttons a player can reach with the keyboard, in reading order: top to bottom in rows,
+// left to right. Under a modal overlay only its own buttons count.
+std::vector<Object*> Runtime::focusable(const Object* modal) const {
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    struct Spot {
+        Object* object;
+        RectF rect;
+    };
+    std::vector<Spot> spots;
+    for (const Placed& p : placed) {
+        const Button* b = p.object->get<Button>();
+        if (!b || !b->interactable || !b->isActiveAndEnabled() || p.object->get<Modal>()) continue;
+        if (modal && !p.object->isWithin(*modal)) continue;
+        if (p.rect.w <= 0 || p.rect.h <= 0) continue;
+        spots.push_back({p.object, p.rect});
+    }
+    constexpr float kRow = 24.0f;  // design pixels: centres closer than this share a row
+    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
+        const float ay = std::floor((a.rect.y + a.rect.h / 2) / kRow),
+                    by = std::floor((b.rect.y + b.rect.h / 2) / kRow);
+        return ay != by ? ay < by : a.rect.x < b.rect.x;
+    });
+    std::vector<Object*> out;
+    for (const Spot& s : spots)
+        out.push_back(s.object);
+    return out;
+}
+
+void Runtime::focusKey(const std::string& key, const Object* modal) {
+    const bool back = key == "Left" || key == "Up" || key == "Shift+Tab";
+    const int step = key == "Tab" || key == "Right" || key == "Down" ? 1 : back ? -1 : 0;
+    const bool press = key == "Return" || key == "Space" || key == "Keypad Enter";
+    if (step == 0 && !press) return;
+    const std::vector<Object*> reachable = focusable(modal);
+    Object* current = focused_.get();
+    const auto it = std::find(reachable.begin(), reachable.end(), current);
+    if (press) {
+        if (it != reachable.end()) clickButton(*current);
+        return;
+    }
+    if (reachable.empty()) return;
+    const auto n = std::ptrdiff_t(reachable.size());
+    std::ptrdiff_t index =
+        it == reachable.end() ? (step > 0 ? 0 : n - 1) : (it - reachable.begin() + step + n) % n;
+    focused_ = reachable[std::size_t(index)]->ref();
+}
+
+
+const Object* Runtime::topmostModal() const {
+    std::vector<Placed> placed;
+    collectPlaced(placed);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+        if (auto* modal = it->object->get<Modal>(); modal && modal->isActiveAndEnabled())
+            return it->object;
+    return nullptr;
 }
 
 void Runtime::clickButton(Object& object) {
@@ -576,7 +704,10 @@ Frame Runtime::buildFrame() const {
 }
 
 void Runtime::present() {
-    if (backend_) backend_->present(buildFrame());
+    Frame frame = buildFrame();
+    frameChanged_ = !(frame == lastFrame_);
+    if (backend_) backend_->present(frame);
+    lastFrame_ = std::move(frame);
 }
 
 }  // namespace selva::platform

@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/Pictures.h"
+#include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/SceneError.h"
 #include "platform/Sequence.h"
@@ -52,6 +53,12 @@ public:
     // Borrowed; MemorySettings until the app sets its store.
     Settings& settings() { return *settings_; }
     void setSettings(Settings* settings);
+    // The player's preferences, read from the store when it is set (borrowed; a memory store
+    // until then) and applied to the mixer and the language at once.
+    const Preferences& preferences() const { return preferences_; }
+    void setPreferenceStore(PreferenceStore* store);
+    // Applies the new preferences and stores them; false when the store refused them.
+    bool changePreferences(const Preferences& preferences);
     void setScenesFolder(std::filesystem::path folder) { scenesDir_ = std::move(folder); }
     // Borrowed: polled for input each frame and given each built frame by present().
     void setRenderBackend(RenderBackend* backend);
@@ -90,6 +97,14 @@ public:
     void handleEvent(const InputEvent& event);  // queued for the next frame
     Frame buildFrame() const;
     void present();
+    // Whether the last present() drew anything different from the frame before it.
+    bool frameChanged() const { return frameChanged_; }
+    // Virtual seconds until the game has something to do without input: 0 when the next
+    // frame has work, infinity when only input can change anything.
+    double secondsUntilDue() const;
+    // While the window is away (a Suspend event until a Resume) nothing moves: the clock, ticks
+    // and sequences hold, sound is paused, and input other than quitting is dropped.
+    bool suspended() const { return suspended_; }
     double time() const { return clock_.time; }
     uint64_t frameCount() const { return clock_.frame; }
     const VirtualClock& clock() const { return clock_; }
@@ -97,10 +112,14 @@ public:
     void quit() { quit_ = true; }
 
     const Input& input() const { return input_; }
+    // Game seconds since the player last pointed, clicked or pressed a key.
+    double secondsSinceInput() const { return clock_.time - lastInputTime_; }
     // The object of the button that received the current click.
     Object* currentSelected() const { return selected_.get(); }
     // The button the keyboard works on: drawn with its hover look and the "focus_ring"
-    // picture around it. Nothing moves the focus by itself.
+    // picture around it. Arrow keys, Tab and Shift+Tab move it between the reachable buttons
+    // in reading order, Return and Space press it (unless a button is bound to that key), and
+    // a pointer press takes it away.
     void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
     Object* focused() const { return focused_.get(); }
 
@@ -135,6 +154,9 @@ private:
     void queueStart(Component& component);
     void startPending();
     void processEvent(const InputEvent& event);
+    void setSuspended(bool on);
+    void applyPreferences();
+    bool stayedAway(std::vector<InputEvent>& events);
     void tickAll(float dt);
     void endOfFrame();
     void removeDestroyed();
@@ -142,6 +164,9 @@ private:
     void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
     Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
+    const Object* topmostModal() const;
+    std::vector<Object*> focusable(const Object* modal) const;
+    void focusKey(const std::string& key, const Object* modal);
     void clickButton(Object& object);
 
     Log log_;
@@ -154,6 +179,9 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<AdProvider> ads_;
     MemorySettings defaultSettings_;
+    MemoryPreferenceStore defaultPreferenceStore_;
+    PreferenceStore* preferenceStore_ = &defaultPreferenceStore_;
+    Preferences preferences_;
     Settings* settings_ = &defaultSettings_;
     RenderBackend* backend_ = nullptr;
     std::filesystem::path scenesDir_;
@@ -171,6 +199,10 @@ private:
     bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
     bool destroyPending_ = false;
     bool quit_ = false;
+    bool suspended_ = false;
+    double lastInputTime_ = 0.0;
+    bool frameChanged_ = true;
+    Frame lastFrame_;
 };
 
 }  // namespace selva::platform

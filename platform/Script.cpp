@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "platform/Elements.h"
 #include "platform/Files.h"
+#include "platform/Keys.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {
@@ -89,6 +91,11 @@ ScriptParse parseScript(const std::string& text, const std::vector<std::string>&
         else if (verb == "tree") action.kind = ScriptAction::Kind::Tree;
         else return fail("unknown action \"" + cutShort(verb) + "\""), result;
         if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
+        if (action.kind == ScriptAction::Kind::Key) {
+            const std::optional<std::string> key = keyName(rest);
+            if (!key) return fail("unknown key \"" + rest + "\""), result;
+            action.argument = *key;
+        }
         if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
         result.actions.push_back(action);
     }
@@ -96,6 +103,10 @@ ScriptParse parseScript(const std::string& text, const std::vector<std::string>&
                      [](const ScriptAction& a, const ScriptAction& b) { return a.at < b.at; });
     if (result.error) result.actions.clear();
     return result;
+}
+
+double ScriptRunner::nextAt() const {
+    return finished() ? std::numeric_limits<double>::infinity() : actions_[next_].at;
 }
 
 void ScriptRunner::step(Runtime& runtime) {

@@ -6,7 +6,7 @@
 //                               whatever is there
 //   1.5 force BONUS1            the game's developer forcing for its next spin (the kinds
 //                               are the game's: the parser is given them)
-//   2   key Space
+//   2   key Space               any spelling: "space", "SPACE"; an unknown key is an error
 //   3   screenshot menu.png
 //   3.5 tree                    the live object tree into the log
 //   4   quit
@@ -51,6 +51,8 @@ public:
     // Runs the actions that are due; call once a frame, after present(). Problems are logged.
     void step(Runtime& runtime);
     bool finished() const { return next_ >= actions_.size(); }
+    // The game time of the next action; infinity when none is left.
+    double nextAt() const;
     // True when an action due now takes a screenshot, which needs this frame drawn.
     bool screenshotDue(const Runtime& runtime) const;
 

@@ -108,6 +108,16 @@ std::size_t Scheduler::runningCount() const {
         std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
 }
 
+std::optional<double> Scheduler::nextWakeTime() const {
+    std::optional<double> next;
+    for (const Entry& e : entries_) {
+        if (e.dead || e.handle.done()) continue;
+        const double wake = std::max(e.handle.promise().wakeTime, time_);  // 0: the next frame
+        if (!next || wake < *next) next = wake;
+    }
+    return next;
+}
+
 void Scheduler::resumeEntry(std::size_t index) {
     // Entries may be appended while the sequence runs, so hold no reference across resume().
     const Sequence::Handle h = entries_[index].handle;

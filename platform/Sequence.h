@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,9 @@ public:
     void stopOwnedBy(const Component* owner);
     bool running(SequenceId id) const;
     std::size_t runningCount() const;
+    // The earliest virtual time a running sequence waits for; the current time when one waits
+    // for the next frame; nothing when none runs.
+    std::optional<double> nextWakeTime() const;
 
     // One pass over the sequences that existed when it began, at the given frame and time.
     void resumeDue(uint64_t frame, double time);

@@ -10,6 +10,7 @@ nlohmann-json3-dev libsqlite3-dev libfmt-dev
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
 fonts-dejavu-core
 xvfb xdotool
+desktop-file-utils appstream
 "
 
 missing=""

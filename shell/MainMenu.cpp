@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/Screens.h"
+
 namespace selva::shell {
 
 namespace {
@@ -19,6 +21,7 @@ void MainMenu::bind(platform::Binder& b) {
     b.required("soundOnPicture", soundOnPicture);
     b.required("soundOffPicture", soundOffPicture);
     b.handler("OnSoundButtonClick", &MainMenu::OnSoundButtonClick);
+    b.handler("OnSettingsButtonClick", &MainMenu::OnSettingsButtonClick);
 }
 
 void MainMenu::start() {
@@ -32,6 +35,7 @@ void MainMenu::start() {
 void MainMenu::OnPlayButtonClick() { core::goToScreen(runtime(), gm, core::kTableScreen); }
 void MainMenu::OnAboutButtonClick() { core::goToScreen(runtime(), gm, core::kAboutScreen); }
 void MainMenu::OnStoreButtonClick() { core::goToScreen(runtime(), gm, core::kStoreScreen); }
+void MainMenu::OnSettingsButtonClick() { core::goToScreen(runtime(), gm, core::kSettingsScreen); }
 
 void MainMenu::OnMoreGamesClick() {
     if (gm) runtime().device().openUrl(gm->config().moreGamesUrl);
@@ -41,16 +45,25 @@ void MainMenu::OnFollowUsClick() {
     if (gm) runtime().device().openUrl(gm->config().followUsUrl);
 }
 
+// Muted when the preference "mute" says so, or when "sound" was set off (by this switch in an
+// older game, say).
+bool MainMenu::muted() const {
+    return runtime().preferences().mute || runtime().settings().getInt(kSoundSetting, 0) != 0;
+}
+
+// The switch mutes everything at the mixer (the preference "mute"); it writes "sound" the same
+// way for the effects that honour that key.
 void MainMenu::OnSoundButtonClick() {
-    if (!gm) return;
-    runtime().settings().setInt(kSoundSetting, gm->soundEffectsOn() ? 1 : 0);
+    platform::Preferences p = runtime().preferences();
+    p.mute = !muted();
+    runtime().changePreferences(p);
+    runtime().settings().setInt(kSoundSetting, p.mute ? 1 : 0);
     showSoundState();
-    gm->PlayButtonClick();  // heard only when sound was just switched on
+    if (gm) gm->PlayButtonClick();  // heard only when sound was just switched on
 }
 
 void MainMenu::showSoundState() {
-    if (!gm) return;
-    SoundIcon->picture = gm->soundEffectsOn() ? soundOnPicture : soundOffPicture;
+    SoundIcon->picture = muted() ? soundOffPicture : soundOnPicture;
 }
 
 }  // namespace selva::shell

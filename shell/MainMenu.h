@@ -1,6 +1,7 @@
 #pragma once
 // The main menu: the credit, the way to the table, the about page and the store, the
-// publisher's two web pages and the sound switch. The banner advertisement is shown here only.
+// publisher's two web pages, the settings and the sound switch. The banner advertisement is
+// shown here only.
 
 #include "core/Lookup.h"
 #include "platform/Elements.h"
@@ -10,7 +11,7 @@ namespace selva::shell {
 class MainMenu : public platform::Component {
 public:
     platform::Label* CreditPlate = nullptr;
-    // The sound switch's icon: soundOnPicture while effects play, soundOffPicture when muted.
+    // The sound switch's icon: soundOnPicture while the game is heard, soundOffPicture when muted.
     platform::Image* SoundIcon = nullptr;
     platform::Picture soundOnPicture, soundOffPicture;
 
@@ -22,11 +23,13 @@ public:
     void OnStoreButtonClick();
     void OnMoreGamesClick();
     void OnFollowUsClick();
-    // Flips the stored setting "sound" (0 on, 1 off) that every sound effect honours.
+    void OnSettingsButtonClick();
+    // Mutes or unmutes every sound of the game; "sound" (1 muted, 0 not) follows it.
     void OnSoundButtonClick();
 
 private:
     void showSoundState();
+    bool muted() const;
     core::GameManager* gm = nullptr;
 };
 

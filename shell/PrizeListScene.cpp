@@ -135,7 +135,9 @@ void PrizeListScene::setText(platform::Object* o, const std::string& text) {
 
 // A press anywhere goes back to the table, on the frame it began only.
 void PrizeListScene::tick(float) {
-    if (runtime().input().pointerPressed()) runtime().loadScreen(core::kTableScreen);
+    // Any tap closes the list; Escape too, as "back" does on every screen.
+    const platform::Input& input = runtime().input();
+    if (input.pointerPressed() || input.keyPressed("Escape")) runtime().loadScreen(core::kTableScreen);
 }
 
 }  // namespace selva::shell

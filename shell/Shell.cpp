@@ -5,6 +5,7 @@
 #include "shell/PrizeListScene.h"
 #include "shell/PrizePictures.h"
 #include "shell/ScreenFit.h"
+#include "shell/SettingsScreen.h"
 #include "shell/StoreScreen.h"
 #include "shell/Translate.h"
 
@@ -16,6 +17,7 @@ void registerShellComponents(platform::Runtime& runtime) {
     registry.add<AboutScree>("AboutScree");
     registry.add<PrizeListScene>("PrizeListScene");
     registry.add<StoreScreen>("StoreScreen");
+    registry.add<SettingsScreen>("SettingsScreen");
     registry.add<Translate>("Translate");
     registry.add<ScreenRatio>("ScreenRatio");
     registry.add<HeightResize>("HeightResize");

@@ -1,13 +1,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-#include <algorithm>
 
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlSupport.h"
@@ -165,7 +166,13 @@ void SdlAudioBackend::addClip(const std::string& name, const PcmClip& source) {
     d.clips.emplace(name, std::move(clip));
 }
 
-VoiceId SdlAudioBackend::play(const std::string& name, bool loop) {
+namespace {
+int mixerVolume(float gain) {
+    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
     Impl& d = *impl_;
     auto it = d.clips.find(name);
     if (it == d.clips.end()) {
@@ -186,7 +193,12 @@ VoiceId SdlAudioBackend::play(const std::string& name, bool loop) {
         return voice;
     }
     if (!clip.chunk) return 0;
-    const int channel = Mix_PlayChannel(-1, clip.chunk, loop ? -1 : 0);
+    // The volume is set on a free channel before it starts, so a muted clip never sounds.
+    int channel = Mix_GroupAvailable(-1);
+    if (channel >= 0) {
+        Mix_Volume(channel, mixerVolume(gain));
+        channel = Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0);
+    }
     if (channel < 0 || std::size_t(channel) >= d.channelVoice.size()) {
         d.reportOnce("channels", std::string("no free sound channel: ") + Mix_GetError());
         return 0;
@@ -215,6 +227,22 @@ bool SdlAudioBackend::isPlaying(VoiceId voice) const {
     }
     const int channel = d.channelOf(voice);
     return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlAudioBackend::setGain(VoiceId voice, float gain) {
+    Impl& d = *impl_;
+    if (d.mode == AudioMode::Silent) return;
+    if (const int channel = d.channelOf(voice); channel >= 0)
+        Mix_Volume(channel, mixerVolume(gain));
+}
+
+void SdlAudioBackend::pauseAll(bool paused) {
+    if (impl_->mode == AudioMode::Silent) return;
+    if (paused) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+    }
 }
 
 void SdlAudioBackend::stopAll() {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Backend.h"
@@ -32,6 +33,9 @@ struct SdlRenderOptions {
     bool fullscreen = false;  // start in desktop fullscreen (window mode only)
     int width = 1280;         // window size in points, or the headless surface in pixels
     int height = 720;
+    // Where the window was last time: used when that display still exists and the window
+    // fits on it, else the window opens centred at width x height.
+    std::optional<WindowPlace> place;
     bool vsync = true;  // window mode only
     std::size_t pictureCacheBytes = 256u << 20;
     std::size_t textCacheBytes = 32u << 20;
@@ -41,6 +45,7 @@ struct SdlRenderOptions {
 // Counters for tests and tuning; "renders" are cache misses, "hits" are reuses.
 struct SdlRenderStats {
     std::uint64_t frames = 0;
+    std::uint64_t unchangedFrames = 0;  // window frames not drawn: the picture was the same
     std::uint64_t pictureRasters = 0;
     std::uint64_t pictureHits = 0;
     std::uint64_t textRenders = 0;
@@ -65,6 +70,8 @@ public:
     bool saveScreenshot(const std::string& path) override;
     // Window events (converted to design pixels) followed by injected ones, in order.
     std::vector<InputEvent> pollEvents() override;
+    void waitForEvents(double seconds) override;
+    int refreshRate() const override;
     int screenWidth() const override;
     int screenHeight() const override;
 
@@ -73,8 +80,9 @@ public:
     void inject(InputEvent event);
 
     bool headless() const;
-    bool fullscreen() const;
-    void setFullscreen(bool on);
+    bool fullscreen() const override;
+    void setFullscreen(bool on) override;
+    std::optional<WindowPlace> windowPlace() const override;
     SdlRenderStats stats() const;
 
     struct Impl;
@@ -103,9 +111,11 @@ public:
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     void addClip(const std::string& name, const PcmClip& clip) override;
-    VoiceId play(const std::string& name, bool loop) override;
+    VoiceId play(const std::string& name, bool loop, float gain = 1.0f) override;
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
+    void setGain(VoiceId voice, float gain) override;
+    void pauseAll(bool paused) override;
 
     void stopAll();
     // Device when a real device opened, Dummy after falling back, Silent without any mixer.

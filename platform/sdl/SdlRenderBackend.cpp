@@ -125,6 +125,18 @@ void applyColor(SDL_Texture* texture, const Color& c) {
     SDL_SetTextureAlphaMod(texture, toByte(c.a));
 }
 
+// A remembered place is used only on a display that is still there, and only if the window's
+// title bar lands on it: a monitor unplugged since must not hide the game off-screen.
+bool placeFits(const WindowPlace& place) {
+    if (place.display < 0 || place.display >= SDL_GetNumVideoDisplays()) return false;
+    if (place.width < 320 || place.height < 180) return false;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(place.display, &bounds) != 0) return false;
+    const SDL_Point corner{place.x, place.y};
+    const SDL_Point farCorner{place.x + std::min(place.width, bounds.w) - 1, place.y};
+    return SDL_PointInRect(&corner, &bounds) && SDL_PointInRect(&farCorner, &bounds);
+}
+
 std::optional<InputEvent> pointerEvent(InputKind kind, PointF design) {
     InputEvent e;
     e.kind = kind;
@@ -160,6 +172,8 @@ struct SdlRenderBackend::Impl {
     const std::string* svgFor(const std::string& name);
     TTF_Font* fontFor(int pixels, bool bold);
     std::optional<InputEvent> translate(const SDL_Event& event);
+    std::optional<InputEvent> windowEvent(const SDL_WindowEvent& event);
+    std::vector<std::int64_t> pixelSignature(const Frame& frame) const;
     void routeKey(const std::string& key);
     void reportOnce(const std::string& key, const std::string& line);
     void setFullscreen(bool on);
@@ -187,6 +201,9 @@ struct SdlRenderBackend::Impl {
     std::vector<InputEvent> injected;
     Frame lastFrame;
     bool hasFrame = false;
+    bool dirty = true;  // the window needs drawing even if the frame is the same
+    std::vector<std::int64_t> drawnSignature;  // of the frame on the window now
+    bool focused = true, minimised = false;
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
 };
@@ -244,8 +261,12 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     videoStarted = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window.reset(SDL_CreateWindow("Selva Slots", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags));
+    SDL_Rect rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width,
+                  options.height};
+    if (options.place && placeFits(*options.place)) {
+        rect = {options.place->x, options.place->y, options.place->width, options.place->height};
+    }
+    window.reset(SDL_CreateWindow("Selva Slots", rect.x, rect.y, rect.w, rect.h, flags));
     if (!window) {
         error = std::string("window: ") + SDL_GetError();
         return false;
@@ -543,6 +564,7 @@ bool SdlRenderBackend::Impl::fullscreen() const {
 
 void SdlRenderBackend::Impl::setFullscreen(bool on) {
     if (!window) return;
+    dirty = true;
     if (SDL_SetWindowFullscreen(window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         report(options.log, std::string("fullscreen: ") + SDL_GetError());
 }
@@ -561,6 +583,8 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
     switch (event.type) {
         case SDL_QUIT:
             return InputEvent{InputKind::Quit, 0.0f, 0.0f, {}};
+        case SDL_WINDOWEVENT:
+            return windowEvent(event.window);
         case SDL_KEYDOWN: {
             if (event.key.repeat) return std::nullopt;  // holding Space must not spin again
             const SDL_Keycode sym = event.key.keysym.sym;
@@ -570,6 +594,7 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
             }
             std::string name = SDL_GetKeyName(sym);
             if (name.empty()) return std::nullopt;
+            if (sym == SDLK_TAB && (event.key.keysym.mod & KMOD_SHIFT)) name = "Shift+Tab";  // backwards
             routeKey(name);
             return InputEvent{InputKind::KeyDown, 0.0f, 0.0f, std::move(name)};
         }
@@ -584,6 +609,69 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
         default:
             return std::nullopt;
     }
+}
+
+// What a frame puts on the window's pixels: rectangles rounded as they are drawn, colours in
+// bytes. A slow motion moves a picture by a pixel now and then; the frames between are not
+// worth drawing again.
+std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& frame) const {
+    const SDL_Point size = drawableSize();
+    const Letterbox fitted = Letterbox::fit(size.x, size.y);
+    std::vector<std::int64_t> out{size.x, size.y, packColor(frame.clear)};
+    auto rect = [&](const RectF& r) {
+        const SDL_Rect p = pixelRect(fitted.toPixels(r));
+        out.insert(out.end(), {p.x, p.y, p.w, p.h});
+    };
+    for (const DrawCommand& command : frame.commands) {
+        out.push_back(std::int64_t(command.index()));
+        if (const auto* p = std::get_if<DrawPicture>(&command)) {
+            out.push_back(std::int64_t(std::hash<std::string>{}(p->picture)));
+            rect(p->rect);
+            out.push_back(packColor(p->tint));
+            out.push_back(std::lround(p->rotationDegrees * 4.0f));
+            const Borders& b = p->borders;
+            for (float edge : {b.left, b.top, b.right, b.bottom}) out.push_back(std::lround(edge * 16.0f));
+        } else if (const auto* t = std::get_if<DrawText>(&command)) {
+            out.push_back(std::int64_t(std::hash<std::string>{}(t->text)));
+            rect(t->rect);
+            out.insert(out.end(), {packColor(t->color), std::lround(t->size * fitted.scale),
+                                   t->bold, std::int64_t(t->align)});
+        } else if (const auto* r = std::get_if<DrawRect>(&command)) {
+            rect(r->rect);
+            out.push_back(packColor(r->color));
+        } else if (const auto* c = std::get_if<DrawClip>(&command)) {
+            rect(c->rect);
+            out.push_back(c->on);
+        }
+    }
+    return out;
+}
+
+// Focus and minimising become Suspend and Resume; anything that spoils the picture asks for
+// the next frame to be drawn even if it is the same.
+std::optional<InputEvent> SdlRenderBackend::Impl::windowEvent(const SDL_WindowEvent& event) {
+    const bool wasActive = focused && !minimised;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised = false;
+            break;
+        default:
+            break;
+    }
+    dirty = true;
+    const bool active = focused && !minimised;
+    if (active == wasActive) return std::nullopt;
+    return InputEvent{active ? InputKind::Resume : InputKind::Suspend, 0.0f, 0.0f, {}};
 }
 
 // ---- public face ----
@@ -617,6 +705,16 @@ void SdlRenderBackend::preparePictures(const std::vector<DrawPicture>& pictures)
 }
 
 void SdlRenderBackend::present(const Frame& frame) {
+    // A window that would look the same is left as it is: an idle menu costs no drawing.
+    if (impl_->window) {
+        std::vector<std::int64_t> signature = impl_->pixelSignature(frame);
+        if (impl_->hasFrame && !impl_->dirty && signature == impl_->drawnSignature) {
+            ++impl_->stats.unchangedFrames;
+            return;
+        }
+        impl_->drawnSignature = std::move(signature);
+    }
+    impl_->dirty = false;
     ++impl_->frameNumber;
     impl_->drawFrame(frame);
     SDL_RenderPresent(impl_->renderer.get());
@@ -716,6 +814,17 @@ std::vector<InputEvent> SdlRenderBackend::pollEvents() {
     return events;
 }
 
+void SdlRenderBackend::waitForEvents(double seconds) {
+    if (!impl_->window || !impl_->injected.empty() || !(seconds > 0.0)) return;
+    SDL_WaitEventTimeout(nullptr, int(std::clamp(seconds * 1000.0, 1.0, 1000.0)));
+}
+
+int SdlRenderBackend::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (!impl_->window || SDL_GetWindowDisplayMode(impl_->window.get(), &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void SdlRenderBackend::inject(InputEvent event) {
     if (event.kind == InputKind::KeyDown) impl_->routeKey(event.key);
     impl_->injected.push_back(std::move(event));
@@ -724,6 +833,16 @@ void SdlRenderBackend::inject(InputEvent event) {
 int SdlRenderBackend::screenWidth() const { return impl_->drawableSize().x; }
 int SdlRenderBackend::screenHeight() const { return impl_->drawableSize().y; }
 bool SdlRenderBackend::headless() const { return !impl_->window; }
+
+std::optional<WindowPlace> SdlRenderBackend::windowPlace() const {
+    SDL_Window* w = impl_->window.get();
+    if (!w || impl_->fullscreen()) return std::nullopt;
+    WindowPlace place;
+    place.display = std::max(0, SDL_GetWindowDisplayIndex(w));
+    SDL_GetWindowPosition(w, &place.x, &place.y);
+    SDL_GetWindowSize(w, &place.width, &place.height);
+    return place;
+}
 bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
 void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
 

@@ -5,6 +5,7 @@
 
 #include "platform/synth/BonusEffects.h"
 #include "platform/synth/Effects.h"
+#include "platform/synth/JungleTheme.h"
 #include "platform/synth/Musics.h"
 
 namespace selva::platform {
@@ -49,6 +50,7 @@ constexpr std::array kRecipes{
     ClipRecipe{"wheelTurn", Kind::Effect, 0.7, false, effects::wheelTurn},
     ClipRecipe{"diceRoll", Kind::Effect, 0.7, false, effects::diceRoll},
     ClipRecipe{"jaguarPaws", Kind::Effect, 0.6, true, effects::jaguarPaws},
+    ClipRecipe{"jungleTheme", Kind::Effect, 0.4, true, jungleTheme},
 };
 
 const ClipRecipe* findRecipe(std::string_view name) {

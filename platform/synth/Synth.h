@@ -16,8 +16,8 @@ std::vector<std::string> soundClipNames();
 // The clip of that name; an empty clip for a name the game does not know. Never throws.
 PcmClip synthesizeClip(std::string_view name);
 
-// True for the clips made to repeat without a seam: the six bonus musics, "coins",
-// "reelSpin" and "jaguarPaws". The others are one-shots that start and end in silence.
+// True for the clips made to repeat without a seam: the six bonus musics, "jungleTheme",
+// "coins", "reelSpin" and "jaguarPaws". The others are one-shots that start and end in silence.
 bool isLoopedClip(std::string_view name);
 
 }  // namespace selva::platform

@@ -51,11 +51,14 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int64_t kEpoch = 1'800'000'000;  // the wall clock at virtual time 0
 
-    Game(platform::Settings& settings, const std::string& language, bool withTable = true)
+    // `preferences`, when given, outlives the run as the saved game's database would.
+    Game(platform::Settings& settings, const std::string& language, bool withTable = true,
+         platform::PreferenceStore* preferences = nullptr)
         : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
         rt.log().setEcho(false);
         rt.log().setCapture(true);
         rt.setSettings(&settings);
+        rt.setPreferenceStore(preferences);
         copyScenes(scenes.path(), withTable);
         rt.setScenesFolder(scenes.path());
         rt.setRenderBackend(&backend);
@@ -116,12 +119,7 @@ public:
 
     GameManager& gm() { return *rt.find("m")->get<GameManager>(); }
 
-    std::vector<std::string> clipsPlayed() {
-        std::vector<std::string> names;
-        for (const auto& play : rt.audio().plays())
-            names.push_back(play.clip);
-        return names;
-    }
+    std::vector<std::string> clipsPlayed() { return selva::test::clipsPlayed(rt.audio()); }
 
     int logCount(platform::Log::Level level, const std::string& text) {
         int n = 0;

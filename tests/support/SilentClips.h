@@ -19,9 +19,11 @@ inline void addSilentClips(platform::AudioSystem& audio) {
     }
 }
 
+// The clips the screens played, leaving out the menu's background theme (tested on its own).
 inline std::vector<std::string> clipsPlayed(const platform::AudioSystem& audio) {
     std::vector<std::string> names;
-    for (const auto& play : audio.plays()) names.push_back(play.clip);
+    for (const auto& play : audio.plays())
+        if (play.clip != "jungleTheme") names.push_back(play.clip);
     return names;
 }
 

@@ -44,6 +44,7 @@ constexpr ExpectedClip kExpected[] = {
     {"wheelTurn", 1.8, 3.0},
     {"diceRoll", 0.8, 2.0},
     {"jaguarPaws", 0.3, 2.0},
+    {"jungleTheme", 20.0, 60.0},
 };
 
 // Synthesising every clip takes a while in a sanitizer build, so each is made once.
@@ -68,10 +69,11 @@ TEST(SynthesizeClip, UnknownNamesGiveAnEmptyClip) {
     }
 }
 
-TEST(SynthesizeClip, LoopsAreTheMusicsCoinsReelSpinAndJaguarPaws) {
+TEST(SynthesizeClip, LoopsAreTheMusicsTheThemeCoinsReelSpinAndJaguarPaws) {
     for (const ExpectedClip& e : kExpected) {
         const std::string name = e.name;
-        const bool loop = name.starts_with("bonus") || name == "coins" || name == "reelSpin" || name == "jaguarPaws";
+        const bool loop = name.starts_with("bonus") || name == "jungleTheme" || name == "coins" ||
+                          name == "reelSpin" || name == "jaguarPaws";
         EXPECT_EQ(isLoopedClip(name), loop) << name;
     }
 }

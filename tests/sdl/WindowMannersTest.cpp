@@ -1,0 +1,185 @@
+// How the window behaves on a desktop: focus and minimising suspend the game, an unchanged
+// picture is not drawn again, and the mixer's gains really reach the output.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "Screenshots.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace selva::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowManners : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SdlRenderOptions options;
+        options.vsync = false;
+        std::string error;
+        backend = SdlRenderBackend::create(options, error);
+        if (!backend) GTEST_SKIP() << "no window on the dummy video driver: " << error;
+        backend->pollEvents();
+    }
+    static void pushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    }
+    std::vector<InputKind> kinds() {
+        std::vector<InputKind> out;
+        for (const InputEvent& e : backend->pollEvents())
+            out.push_back(e.kind);
+        return out;
+    }
+    std::unique_ptr<SdlRenderBackend> backend;
+};
+
+TEST_F(WindowManners, FocusAndMinimisingSuspendOnceAndResumeWhenBothAreBack) {
+    using K = InputKind;
+    const struct {
+        std::vector<Uint8> events;
+        std::vector<K> expected;
+    } cases[] = {
+        {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {K::Suspend, K::Resume}},
+        {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {K::Suspend, K::Resume}},
+        // Minimising also takes the focus: one Suspend, and no Resume until both are back.
+        {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {K::Suspend}},
+        {{SDL_WINDOWEVENT_FOCUS_GAINED}, {K::Resume}},
+        {{SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_MOVED}, {}},
+    };
+    for (const auto& c : cases) {
+        for (Uint8 e : c.events)
+            pushWindowEvent(e);
+        EXPECT_EQ(kinds(), c.expected);
+    }
+}
+
+TEST_F(WindowManners, ASameLookingFrameIsNotDrawnAgainUnlessTheWindowWasSpoilt) {
+    Frame frame;
+    frame.commands = {DrawRect{{100, 100, 200, 100}, {1, 0, 0, 1}}};
+    backend->present(frame);
+    const auto drawn = backend->stats().frames;
+    backend->present(frame);
+    // A tenth of a design pixel is less than a window pixel at 1280 x 720.
+    std::get<DrawRect>(frame.commands[0]).rect.x += 0.1f;
+    backend->present(frame);
+    EXPECT_EQ(backend->stats().frames, drawn);
+    EXPECT_EQ(backend->stats().unchangedFrames, 2u);
+
+    std::get<DrawRect>(frame.commands[0]).rect.x += 5.0f;
+    backend->present(frame);
+    EXPECT_EQ(backend->stats().frames, drawn + 1) << "a visible move must be drawn";
+
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    backend->pollEvents();
+    backend->present(frame);
+    EXPECT_EQ(backend->stats().frames, drawn + 2) << "an exposed window must be drawn again";
+}
+
+TEST_F(WindowManners, ShiftTabIsAKeyOfItsOwn) {
+    for (Uint16 mod : {KMOD_NONE, KMOD_LSHIFT}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_TAB;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+    const std::vector<InputEvent> events = backend->pollEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, "Tab");
+    EXPECT_EQ(events[1].key, "Shift+Tab");
+}
+
+TEST_F(WindowManners, WaitingReturnsWhenInputArrives) {
+    const auto start = std::chrono::steady_clock::now();
+    backend->inject({InputKind::KeyDown, 0, 0, "Space"});
+    backend->waitForEvents(1.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "an injected key must not wait";
+    backend->pollEvents();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    backend->waitForEvents(1.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "a waiting event must not wait";
+}
+
+PcmClip tone(double seconds) {
+    PcmClip clip;
+    for (int i = 0; i < int(seconds * 44100); ++i)
+        clip.samples.push_back(int16_t(16000 * std::sin(2.0 * M_PI * 440.0 * i / 44100)));
+    return clip;
+}
+
+// The peak of what the mixer wrote while `play` ran, on the disk driver.
+int mixedPeak(const std::function<void(SdlAudioBackend&)>& play, bool& skipped) {
+    testing::TempDir dir;
+    const std::string file = dir.file("mix.raw");
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        SdlAudioOptions disk;
+        disk.driver = "disk";
+        SdlAudioBackend audio(disk);
+        skipped = audio.mode() == AudioMode::Silent;
+        if (skipped) return 0;
+        audio.addClip("beep", tone(0.5));
+        play(audio);
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(file, std::ios::binary);
+    int peak = 0;
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+TEST(MixerGain, GainsAreHeardAtTheOutput) {
+    const struct {
+        const char* what;
+        std::function<void(SdlAudioBackend&)> play;
+        bool audible;
+    } cases[] = {
+        {"full gain",
+         [](SdlAudioBackend& a) {
+             a.play("beep", false, 1.0f);
+             std::this_thread::sleep_for(300ms);
+         },
+         true},
+        {"started at gain 0",
+         [](SdlAudioBackend& a) {
+             a.play("beep", true, 0.0f);
+             std::this_thread::sleep_for(300ms);
+         },
+         false},
+        {"turned down while playing",
+         [](SdlAudioBackend& a) {
+             const VoiceId v = a.play("beep", true, 0.0f);
+             a.setGain(v, 1.0f);
+             a.setGain(v, 0.0f);
+             std::this_thread::sleep_for(300ms);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool skipped = false;
+        const int peak = mixedPeak(c.play, skipped);
+        if (skipped) GTEST_SKIP() << "no disk audio driver";
+        if (c.audible)
+            EXPECT_GT(peak, 8000);
+        else
+            EXPECT_EQ(peak, 0);
+    }
+}
+
+}  // namespace
+}  // namespace selva::platform
