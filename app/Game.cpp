@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
+#include "bonus/Bonus.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Files.h"
@@ -29,7 +30,6 @@
 #include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
-#include "bonus/Bonus.h"
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"

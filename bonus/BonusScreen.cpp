@@ -25,7 +25,7 @@ bool BonusScreen::findTable() {
 bool BonusScreen::startFrame(Music music) {
     if (!findTable()) return false;
     ContinueHint->setActive(false);
-    // Every picture the screen will show is rasterised now, not in the middle of its motions.
+    // The pictures its picks and parameters bring are drawn ready now, not mid-animation.
     runtime().preparePictures(object());
     (gm->*music)();
     // Written only here: the credit at the moment the bonus began.

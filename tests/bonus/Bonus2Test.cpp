@@ -150,22 +150,33 @@ TEST_F(Bonus2, TheFrogToTheSecondStageChangesThePondAtFourSeconds) {
     EXPECT_FALSE(open());
 }
 
-// A click in the seconds before the change-over plays the second stage at once; the first
-// reveal then skips its music and change-over, and the second reveal shows the new board.
-TEST_F(Bonus2, AClickBeforeTheChangeOverPlaysTheSecondStageAtOnce) {
+// A click in the seconds before the change-over plays the second stage at once. The first
+// reveal goes on: before its 2 s mark it then skips the music and the change-over; after it,
+// its change-over may hide the new reveal a moment, and the new reveal shows the board again.
+struct ChangeOverCase {
+    double clickAt;        // seconds after the pick that led to the second stage
+    int secondStageMusic;  // times the second stage's music started
+    friend void PrintTo(const ChangeOverCase& c, std::ostream* os) { *os << c.clickAt << " s"; }
+};
+
+class ClickBeforeTheChangeOver : public Bonus2,
+                                 public ::testing::WithParamInterface<ChangeOverCase> {};
+
+TEST_P(ClickBeforeTheChangeOver, PlaysTheSecondStageAtOnce) {
     open2();
     random.push(kIdentityShuffle);
     press(frog(5));
     ASSERT_EQ(slot.getState(), SlotState::BONUS3);
-    seconds(1.5);
+    seconds(GetParam().clickAt - kFrame);
     random.push({4, 4, 4, 4, 4});  // frog 1 hides outcome 4: 1000
     press(frog(1));
+    ASSERT_TRUE(open());
     EXPECT_EQ(slot.getState(), SlotState::BET);
     EXPECT_EQ(slot.getBonusPrize(), 1000 * multiplier);
     EXPECT_EQ(background(), "bonus_pond3_background") << "set by the second-stage click";
     EXPECT_TRUE(script<Bonus2Script>().gameOver);
     seconds(3);
-    EXPECT_EQ(timesPlayed("bonus3BG"), 0);
+    EXPECT_EQ(timesPlayed("bonus3BG"), GetParam().secondStageMusic);
     EXPECT_EQ(revealed(), 5);
     EXPECT_EQ(reveal(1).picture.name, "bonus_pond3_prize_1000");
     EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(1000 * multiplier));
@@ -173,6 +184,12 @@ TEST_F(Bonus2, AClickBeforeTheChangeOverPlaysTheSecondStageAtOnce) {
     pressAnywhere();
     EXPECT_FALSE(open());
 }
+
+INSTANTIATE_TEST_SUITE_P(Bonus2, ClickBeforeTheChangeOver,
+                         ::testing::Values(ChangeOverCase{1.5, 0}, ChangeOverCase{3.0, 1}),
+                         [](const auto& info) {
+                             return info.param.clickAt < 2 ? "BeforeTheMusic" : "AfterTheMusic";
+                         });
 
 // A game reopened when the table starts in its second stage plays it on the second pond.
 TEST_F(Bonus2, ReopenedOnTheSecondStage) {

@@ -45,21 +45,18 @@ TEST_F(TableKeys, NoKeyReachesTheTableUnderAnInterstitial) {
 }
 
 TEST_F(TableKeys, EscapeDoesNothingDuringABonus) {
-    data(gm().slot).state = SlotState::BONUS4;
+    // The frogs wait for the player's pick, so the state shows whether a key played it.
+    data(gm().slot).state = SlotState::BONUS2;
     data(gm().slot).bonusMultiplier = 2;
     enterTable();
     frames(30);
     ASSERT_TRUE(manager().currentBonus);
-    // The jaguar's run is drawn as its screen opens; the keys must change nothing after that.
-    const SlotState state = gm().slot.getState();
-    const uint32_t credit = gm().slot.getCredit();
     for (const char* name : {"Escape", "Space", "Return"})
         key(name);
     frames(1);
     EXPECT_EQ(rt.screenName(), "Gameplay");
     EXPECT_TRUE(manager().currentBonus) << "the bonus is still open";
-    EXPECT_EQ(gm().slot.getState(), state);
-    EXPECT_EQ(gm().slot.getCredit(), credit);
+    EXPECT_EQ(gm().slot.getState(), SlotState::BONUS2);
 }
 
 }  // namespace
