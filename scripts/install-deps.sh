@@ -11,6 +11,7 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
 fonts-dejavu-core
 xvfb xdotool
 desktop-file-utils appstream
+python3
 "
 
 missing=""
