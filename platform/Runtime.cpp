@@ -123,6 +123,7 @@ bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& e
     for (Component* c : built.components)
         queueStart(*c);
     screen_ = name;
+    screenOpened_ = true;
     return true;
 }
 
@@ -135,6 +136,7 @@ std::optional<SceneError> Runtime::openScreen(const std::string& name) {
         return error;
     }
     startPending();
+    focusFirstIfKeyboard();
     return std::nullopt;
 }
 
@@ -333,6 +335,7 @@ void Runtime::endOfFrame() {
         }
     }
     startPending();
+    focusFirstIfKeyboard();
 }
 
 void Runtime::removeDestroyed() {
@@ -391,6 +394,8 @@ void Runtime::processEvent(const InputEvent& event) {
     if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
         kind == InputKind::PointerMove || kind == InputKind::KeyDown)
         lastInputTime_ = clock_.time;
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::KeyDown)
+        keyboardLast_ = kind == InputKind::KeyDown;
     switch (event.kind) {
         case InputKind::PointerDown:
             focused_ = {};  // the player went back to the pointer
@@ -490,6 +495,14 @@ void Runtime::focusKey(const std::string& key, const Object* modal) {
     focused_ = reachable[std::size_t(index)]->ref();
 }
 
+// Once a new screen has started, so that its buttons stand where they will be drawn.
+void Runtime::focusFirstIfKeyboard() {
+    if (!screenOpened_) return;
+    screenOpened_ = false;
+    if (!keyboardLast_) return;
+    const std::vector<Object*> reachable = focusable(topmostModal());
+    if (!reachable.empty()) focused_ = reachable.front()->ref();
+}
 
 const Object* Runtime::topmostModal() const {
     std::vector<Placed> placed;

@@ -119,7 +119,8 @@ public:
     // The button the keyboard works on: drawn with its hover look and the "focus_ring"
     // picture around it. Arrow keys, Tab and Shift+Tab move it between the reachable buttons
     // in reading order, Return and Space press it (unless a button is bound to that key), and
-    // a pointer press takes it away.
+    // a pointer press takes it away. A screen opened while the player is on the keyboard (the
+    // last input was a key) starts with its first button in reading order focused.
     void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
     Object* focused() const { return focused_.get(); }
 
@@ -167,6 +168,7 @@ private:
     const Object* topmostModal() const;
     std::vector<Object*> focusable(const Object* modal) const;
     void focusKey(const std::string& key, const Object* modal);
+    void focusFirstIfKeyboard();
     void clickButton(Object& object);
 
     Log log_;
@@ -197,6 +199,8 @@ private:
     ObjectRef selected_;
     ObjectRef focused_;
     bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
+    bool keyboardLast_ = false;  // the last input was a key, not the pointer
+    bool screenOpened_ = false;  // a new screen waits for its first focus
     bool destroyPending_ = false;
     bool quit_ = false;
     bool suspended_ = false;

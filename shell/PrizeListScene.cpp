@@ -135,9 +135,10 @@ void PrizeListScene::setText(platform::Object* o, const std::string& text) {
 
 // A press anywhere goes back to the table, on the frame it began only.
 void PrizeListScene::tick(float) {
-    // Any tap closes the list; Escape too, as "back" does on every screen.
+    // Any tap closes the list, and Return or Space as a press from the keyboard; Escape too, as
+    // "back" does on every screen.
     const platform::Input& input = runtime().input();
-    if (input.pointerPressed() || input.keyPressed("Escape")) runtime().loadScreen(core::kTableScreen);
+    if (input.pointerPressed() || input.confirmPressed() || input.keyPressed("Escape")) runtime().loadScreen(core::kTableScreen);
 }
 
 }  // namespace selva::shell

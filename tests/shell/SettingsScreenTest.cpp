@@ -149,6 +149,43 @@ TEST_F(SettingsScreenTest, EscapeIsBackOnEveryScreenWithABackControl) {
     EXPECT_TRUE(game.runUntilScreen("Gameplay", 0.2)) << "the prize list goes back to the table";
 }
 
+// A screen opened with the keyboard starts with its first control focused, so Return works at
+// once; opened with the pointer it shows no focus.
+TEST_F(SettingsScreenTest, AScreenOpenedFromTheKeyboardStartsFocused) {
+    struct Case {
+        const char* button;
+        const char* screen;
+        const char* first;  // the control focused as the screen opens
+    };
+    const Case cases[] = {
+        {"AboutButton", "About", "BackButton"},
+        {"StoreButton", "Store", "DailyRewardButton"},
+        {"SettingsButton", "Settings", "MusicButton"},
+    };
+    Game game(settings, "en", true, &preferences);
+    ASSERT_TRUE(game.toMenu());
+    auto focused = [&game] {
+        platform::Object* o = game.rt.focused();
+        return o ? o->name() : std::string("none");
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 20 && focused() != c.button; ++i)
+            key(game, "Tab");
+        ASSERT_EQ(focused(), c.button);
+        key(game, "Return");
+        ASSERT_TRUE(game.runUntilScreen(c.screen, 0.2)) << c.button;
+        EXPECT_EQ(focused(), c.first) << c.screen;
+        game.click("BackButton");
+        ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2)) << c.screen;
+        EXPECT_EQ(focused(), "none") << "the menu opened by a click shows no focus";
+    }
+    key(game, "Tab");
+    game.rt.loadScreen("Prize List");
+    ASSERT_TRUE(game.runUntilScreen("Prize List", 0.2));
+    key(game, "Return");
+    EXPECT_TRUE(game.runUntilScreen("Gameplay", 0.2)) << "Return closes the prize list";
+}
+
 TEST_F(SettingsScreenTest, TheKeyboardAloneReachesAndChangesASetting) {
     auto game = start();
     key(*game, "Tab");  // Music, the first control
