@@ -271,9 +271,11 @@ platform::Sequence gManager::hi(bool resumed) {
         co_await awards();
     }
     co_await bonusGame();
+    // WIN shows the spin's prize with the bonus's, as in one run; a reopened bonus's spin prize
+    // and what it had paid before are in the credit already and are not counted into it again.
     const Slot& s = slot();
-    co_await payment(resumed ? int32_t(s.getBonusPrize() - bonusPaidBefore)
-                             : int32_t(s.getSlotPrize() + s.getBonusPrize()));
+    const auto win = int32_t(s.getSlotPrize() + s.getBonusPrize());
+    co_await payment(win, resumed ? int32_t(s.getSlotPrize() + bonusPaidBefore) : 0);
     presentationEnd();
 }
 
@@ -377,21 +379,23 @@ platform::Sequence gManager::bonusGame() {
     co_await platform::waitUntil(bonusClosed, 0.5f);
 }
 
-// 9. The payment, and 10. its count-up into the credit.
-platform::Sequence gManager::payment(int32_t amount) {
+// 9. The payment, and 10. its count-up into the credit: WIN ends on `win`, of which `credited`
+// is in the credit label already.
+platform::Sequence gManager::payment(int32_t win, int32_t credited) {
     runtime().log().info("Paying Bonus Amount");
     fastForward = 1;
-    paidAmount = amount;
-    if (paidAmount < 1) co_return;
-    setNumber(*prizePlate, paidAmount);
+    paidAmount = win;
+    const int32_t toPay = win - credited;
+    if (toPay < 1) co_return;
+    setNumber(*prizePlate, toPay);
     co_await wait(0.5f);
     // 10. The count-up, celebrated when it is big.
+    setNumber(*paidText, credited);
     if (bigWin) bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
     gm->collectCoins->play();
-    if (paidText->text.empty()) setText(*paidText, "0");
-    for (int32_t i = 1; i <= paidAmount;) {
+    for (int32_t i = 1; i <= toPay;) {
         if (fastForward < 2) co_await wait(0.01f);
-        const int32_t step = countUpStep(paidAmount - i);
+        const int32_t step = countUpStep(toPay - i);
         setNumber(*CreditPlate, int64_t(labelNumber(*CreditPlate)) + step);
         setNumber(*paidText, int64_t(labelNumber(*paidText)) + step);
         setNumber(*prizePlate, int64_t(labelNumber(*prizePlate)) - step);

@@ -112,7 +112,7 @@ private:
     platform::Sequence lines();
     platform::Sequence awards();
     platform::Sequence bonusGame();
-    platform::Sequence payment(int32_t amount);
+    platform::Sequence payment(int32_t win, int32_t credited);
     void presentationEnd();
     platform::Sequence PlayFlashing();
     // Names the paying lines one at a time, in step with the flashing, until the next spin.

@@ -339,6 +339,34 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     EXPECT_EQ(table().fastForward, 1);
 }
 
+// A die reopened at start: WIN tells the whole story, the spin's prize with the bonus's, as in
+// one run, while the credit, which held the spin's prize already, gains the bonus only.
+TEST_F(Presentation, ADieReopenedAtStartShowsTheSpinsPrizeAndTheBonusAsWin) {
+    constexpr uint32_t kSpinPrize = 400;
+    data(gm().slot).state = SlotState::BONUS6;
+    data(gm().slot).slotPrize = kSpinPrize;
+    data(gm().slot).bonusValues[0] = int32_t(kSpinPrize);
+    const int64_t creditBefore = gm().slot.getCredit();
+    enterTable();
+    frames(30);
+    ASSERT_TRUE(manager().currentBonus);
+    ASSERT_EQ(manager().currentBonus->name(), "Bonus6");
+    rt.random().reseed(6);  // a throw that pays
+    press("Bonus6/Die");
+    ASSERT_EQ(gm().slot.getState(), SlotState::BET) << "the die was thrown";
+    const uint32_t bonus = gm().slot.getBonusPrize();
+    ASSERT_GT(bonus, 0u);
+    for (int i = 0; i < 60 * 10 && manager().currentBonus; ++i) {
+        frames(1);
+        if (i % 60 == 59) press("Bonus6");
+    }
+    ASSERT_FALSE(manager().currentBonus);
+    ASSERT_GT(runUntilIdle(), 0);
+    EXPECT_EQ(text(table().paidText), std::to_string(kSpinPrize + bonus));
+    EXPECT_EQ(gm().slot.getCredit(), creditBefore + bonus);
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(gm().slot.getCredit()));
+}
+
 // A bonus reopened when the table starts may pay before the labels' first refresh at 0.2 s (the
 // jaguar's prize is paid as its screen starts): the credit label must still rise to the engine's
 // credit and never past it.
