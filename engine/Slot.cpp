@@ -465,6 +465,7 @@ void Slot::playSena() {
         if ((data.senaMask & 0x3f) == 0x3f) {
             senaPrize = kSenaValue;
             ++countSena;
+            completedSena = data.sena;
             randSena();
         }
     }

@@ -60,6 +60,8 @@ public:
     uint32_t getSenaMask() const { return data.senaMask; }
     uint32_t getSenaPrize() const { return senaPrize; }
     uint32_t getLastSenaNumber() const { return data.lastSena; }
+    // The card the last sena prize completed: a new card is drawn on the same spin.
+    const SenaNumbers& getCompletedSena() const { return completedSena; }
     uint32_t getBadLuckPrize() const { return badLuckPrize; }
     int32_t getBadLuckCount() const { return data.badLuckCount; }
     int64_t getCreditIn() const { return data.creditIn; }
@@ -108,6 +110,7 @@ public:
     // Statistics of this run (never saved).
     uint32_t hands = 0;
     uint32_t senaPrize = 0;
+    SenaNumbers completedSena{};
     uint32_t badLuckPrize = 0;
     int64_t creditOutSlot = 0;
     int64_t creditOutJackpot = 0;

@@ -143,6 +143,7 @@ TEST_F(Sena, TheSixthNumberPaysAndDrawsNewNumbers) {
     EXPECT_EQ(slot->getCreditOut(), 20000);
     EXPECT_EQ(slot->getCredit(), credit - 25 + 20000);
     EXPECT_EQ(slot->getSenaNumbers(), (SenaNumbers{10, 22, 34, 46, 58, 70}));
+    EXPECT_EQ(slot->getCompletedSena(), kSena) << "the award shows the card it completed";
     EXPECT_EQ(slot->getSenaMask(), 0u);
     EXPECT_EQ(slot->getLastSenaNumber(), 61u);
     const std::vector<Call> calls = senaCalls();

@@ -253,6 +253,12 @@ TEST_F(Presentation, SenaWinIsHandedToItsOverlay) {
     EXPECT_TRUE(table().isBonus);
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "senaBonus");
+    frames(1);  // its components start at the end of the frame that opened it
+    for (std::size_t i = 0; i < kSena.size(); ++i) {
+        platform::Object* ball = manager().currentBonus->findPath("Numbers/" + std::to_string(i));
+        auto* label = ball ? ball->get<platform::Label>() : nullptr;
+        EXPECT_EQ(text(label), std::to_string(kSena[i])) << "the completed card, not the new one";
+    }
     EXPECT_TRUE(gm().senaCovered.empty());
     EXPECT_EQ(text(table().CreditPlate), "9975") << "the award is not yet counted";
     ASSERT_GT(runUntilIdle(), 0);
