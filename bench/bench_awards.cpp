@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -30,6 +31,9 @@ struct AwardOverTable {
     Runtime rt{SELVA_ASSETS_DIR};
     NullAudioBackend audio{rt.clock()};
     std::unique_ptr<SdlRenderBackend> renderer;
+    double loadFrame = 0;   // the frame the table starts in
+    double tableWorst = 0;  // the table's worst frame after it, before the screen opens
+    int prepareFrames = 0;  // the table's frames until the overlays' pictures were drawn ready
 
     bool open() {
         rt.log().setEcho(false);
@@ -48,8 +52,12 @@ struct AwardOverTable {
         if (rt.openScreen("Splash")) return false;
         for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();
         rt.loadScreen("Gameplay");
-        frame();
-        for (int i = 0; i < 60; ++i) frame();  // the table's own pictures rasterised
+        loadFrame = frame();
+        // The table's own pictures rasterised, and the overlays' a little each frame.
+        while (prepareFrames < 60 || (rt.picturesPending() && prepareFrames < 1200)) {
+            tableWorst = std::max(tableWorst, frame());
+            ++prepareFrames;
+        }
         return rt.screenName() == "Gameplay";
     }
     // Frame time in milliseconds.
@@ -83,6 +91,10 @@ void BM_AwardScreenFrame(benchmark::State& state) {
         const double ms = t.frame();
         if (ms > worst) worst = ms;
     }
+    state.counters["tableLoadMs"] = t.loadFrame;
+    state.counters["tableWorstFrameMs"] = t.tableWorst;
+    state.counters["prepareFrames"] = t.prepareFrames;
+    state.counters["cachedMB"] = double(t.renderer->stats().cachedBytes) / double(1 << 20);
     state.counters["openingFrameMs"] = opening;
     state.counters["worstFrameMs"] = worst;
 }

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,9 @@ struct BonusOverTable {
     Runtime rt{SELVA_ASSETS_DIR};
     NullAudioBackend audio{rt.clock()};
     std::unique_ptr<SdlRenderBackend> renderer;
+    double loadFrame = 0;   // the frame the table starts in
+    double tableWorst = 0;  // the table's worst frame after it, before the screen opens
+    int prepareFrames = 0;  // the table's frames until the overlays' pictures were drawn ready
 
     bool open() {
         rt.log().setEcho(false);
@@ -54,9 +58,12 @@ struct BonusOverTable {
         for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i)
             frame();
         rt.loadScreen("Gameplay");
-        frame();
-        for (int i = 0; i < 60; ++i)
-            frame();  // the table's own pictures rasterised
+        loadFrame = frame();
+        // The table's own pictures rasterised, and the overlays' a little each frame.
+        while (prepareFrames < 60 || (rt.picturesPending() && prepareFrames < 1200)) {
+            tableWorst = std::max(tableWorst, frame());
+            ++prepareFrames;
+        }
         return rt.screenName() == "Gameplay";
     }
     // Frame time in milliseconds.
@@ -96,8 +103,10 @@ void BM_BonusScreenFrame(benchmark::State& state) {
     slot.setDebugState(bonus, false);
     t.rt.find("Manager")->get<table::gManager>()->OnBetClick();
     double opening = 0;  // the frame that builds the screen and draws it first
-    for (int i = 0; i < 200 && !t.screen(); ++i)
+    for (int i = 0; i < 200 && !t.screen(); ++i) {
+        t.tableWorst = std::max(t.tableWorst, opening);  // the frame before was the table's
         opening = t.frame();
+    }
     if (!t.screen()) {
         state.SkipWithError("the bonus screen did not open");
         return;
@@ -109,6 +118,10 @@ void BM_BonusScreenFrame(benchmark::State& state) {
         const double ms = t.frame();
         if (ms > worst) worst = ms;
     }
+    state.counters["tableLoadMs"] = t.loadFrame;
+    state.counters["tableWorstFrameMs"] = t.tableWorst;
+    state.counters["prepareFrames"] = t.prepareFrames;
+    state.counters["cachedMB"] = double(t.renderer->stats().cachedBytes) / double(1 << 20);
     state.counters["openingFrameMs"] = opening;
     state.counters["worstFrameMs"] = worst;
     state.counters["rasters"] = double(t.renderer->stats().pictureRasters);

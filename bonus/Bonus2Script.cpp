@@ -30,13 +30,16 @@ void Bonus2Script::start() {
     const bool second = slot().getState() == SlotState::BONUS3;
     startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
     if (second) BGImageFor3->picture = Bonus3BGSprite;
-    runtime().preparePictures({Bonus3BGSprite}, BGImageFor3->object());
-    if (platform::Image* image = revealImage(1)) {
-        runtime().preparePictures(bonus2Imgages, image->object());
-        runtime().preparePictures(bonus3Images, image->object());
-    }
     startSequence(StartAnimations());
     flag = 1;
+}
+
+void Bonus2Script::picturesShownLater(const platform::PictureSink& sink) const {
+    if (BGImageFor3) sink({Bonus3BGSprite}, BGImageFor3->object());
+    if (platform::Image* image = revealImage(1)) {
+        sink(bonus2Imgages, image->object());
+        sink(bonus3Images, image->object());
+    }
 }
 
 platform::Object* Bonus2Script::frog(int n) const {

@@ -18,8 +18,11 @@ void Bonus4Script::start() {
         return;
     }
     if (!startFrame(&core::GameManager::PlayBonus4BG)) return;
-    runtime().preparePictures(numbers, *Spriteshows[0].get());
     startSequence(EndBonuss());
+}
+
+void Bonus4Script::picturesShownLater(const platform::PictureSink& sink) const {
+    if (!Spriteshows.empty() && Spriteshows[0]) sink(numbers, *Spriteshows[0].get());
 }
 
 platform::Sequence Bonus4Script::runTo(float x, float jaguarSpeed) {

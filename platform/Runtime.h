@@ -140,6 +140,15 @@ public:
     void preparePictures(const Object& root);
     // The same for pictures code will put on `drawnOn` later (a wheel's faces, a die's).
     void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn);
+    // Queues every picture an overlay made from `overlay` at the origin would draw, sequences
+    // that always play included, to be rasterised a little at a time after the frames that
+    // follow (kPrepareSecondsPerFrame each), so the overlay opens without a stall. The screen
+    // that can open it calls this as it starts.
+    void preparePicturesLater(const Template& overlay);
+    static constexpr double kPrepareSecondsPerFrame = 0.004;
+    // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
+    // awake until they are drawn.
+    bool picturesPending() const { return picturesPending_; }
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -161,6 +170,7 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
+    std::vector<DrawPicture> picturesUnder(const Object& root, bool everySequence) const;
     void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
     Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
@@ -202,6 +212,7 @@ private:
     bool suspended_ = false;
     double lastInputTime_ = 0.0;
     bool frameChanged_ = true;
+    bool picturesPending_ = false;
     Frame lastFrame_;
 };
 

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -162,6 +164,7 @@ struct SdlRenderBackend::Impl {
     void draw(const DrawClip& cmd);
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
+    void prepare(const DrawPicture& cmd);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
@@ -206,6 +209,7 @@ struct SdlRenderBackend::Impl {
     bool focused = true, minimised = false;
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
+    std::deque<DrawPicture> later;  // pictures to prepare a few at a time
 };
 
 SdlRenderBackend::Impl::~Impl() {
@@ -693,15 +697,35 @@ void SdlRenderBackend::setPictureSource(PictureSource source) {
     impl_->pictureCache.clear();
 }
 
+void SdlRenderBackend::Impl::prepare(const DrawPicture& cmd) {
+    if (!finiteRect(cmd.rect)) return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    if (dst.w < 1 || dst.h < 1) return;
+    pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+}
+
 void SdlRenderBackend::preparePictures(const std::vector<DrawPicture>& pictures) {
     // The sizes of the last frame's view; before any frame there is nothing to size them by.
     if (!impl_->hasFrame) return;
-    for (const DrawPicture& cmd : pictures) {
-        if (!finiteRect(cmd.rect)) continue;
-        const SDL_Rect dst = pixelRect(impl_->box.toPixels(cmd.rect));
-        if (dst.w < 1 || dst.h < 1) continue;
-        impl_->pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    for (const DrawPicture& cmd : pictures) impl_->prepare(cmd);
+}
+
+void SdlRenderBackend::preparePicturesLater(const std::vector<DrawPicture>& pictures) {
+    impl_->later.insert(impl_->later.end(), pictures.begin(), pictures.end());
+}
+
+bool SdlRenderBackend::preparePending(double seconds) {
+    Impl& d = *impl_;
+    if (!d.hasFrame) return !d.later.empty();
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::duration<double>(seconds);
+    bool first = true;
+    while (!d.later.empty() && (first || std::chrono::steady_clock::now() - start < budget)) {
+        d.prepare(d.later.front());
+        d.later.pop_front();
+        first = false;
     }
+    return !d.later.empty();
 }
 
 void SdlRenderBackend::present(const Frame& frame) {
