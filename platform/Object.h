@@ -52,7 +52,8 @@ private:
 
 struct Picture;
 // Receives pictures and the object each will be drawn on.
-using PictureSink = std::function<void(const std::vector<Picture>& pictures, const Object& drawnOn)>;
+using PictureSink =
+    std::function<void(const std::vector<Picture>& pictures, const Object& drawnOn)>;
 
 class Component {
 public:

@@ -637,7 +637,8 @@ std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool everySe
         for (const auto& c : o.components())
             c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {
                 const RectF at = designRect(on);
-                for (const Picture& p : later) add(p, at);
+                for (const Picture& p : later)
+                    add(p, at);
             });
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
     };

@@ -707,7 +707,8 @@ void SdlRenderBackend::Impl::prepare(const DrawPicture& cmd) {
 void SdlRenderBackend::preparePictures(const std::vector<DrawPicture>& pictures) {
     // The sizes of the last frame's view; before any frame there is nothing to size them by.
     if (!impl_->hasFrame) return;
-    for (const DrawPicture& cmd : pictures) impl_->prepare(cmd);
+    for (const DrawPicture& cmd : pictures)
+        impl_->prepare(cmd);
 }
 
 void SdlRenderBackend::preparePicturesLater(const std::vector<DrawPicture>& pictures) {
