@@ -30,6 +30,10 @@ void Bonus2Script::start() {
     const bool second = slot().getState() == SlotState::BONUS3;
     startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
     if (second) BGImageFor3->picture = Bonus3BGSprite;
+    picturesShownLater(
+        [this](const std::vector<platform::Picture>& later, const platform::Object& on) {
+            runtime().preparePictures(later, on);
+        });
     startSequence(StartAnimations());
     flag = 1;
 }

@@ -18,6 +18,10 @@ void Bonus4Script::start() {
         return;
     }
     if (!startFrame(&core::GameManager::PlayBonus4BG)) return;
+    picturesShownLater(
+        [this](const std::vector<platform::Picture>& later, const platform::Object& on) {
+            runtime().preparePictures(later, on);
+        });
     startSequence(EndBonuss());
 }
 

@@ -50,6 +50,11 @@ platform::Sequence Bonus5Script::EndBonuss() {
     co_await platform::wait(1.0f);
 }
 
+void Bonus5Script::picturesShownLater(const platform::PictureSink& sink) const {
+    // Any face may be the one it rests on.
+    if (const platform::Object* w = object().findPath("[0]/[0]")) sink(RouletteFaces, *w);
+}
+
 void Bonus5Script::tick(float) {
     if (flag != 0 || !closingPress(gameover)) return;
     flag = 5;

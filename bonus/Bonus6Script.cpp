@@ -67,6 +67,12 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     endGame(gameover);
 }
 
+void Bonus6Script::picturesShownLater(const platform::PictureSink& sink) const {
+    // Any face may be the one it lands on.
+    const platform::Object* die = object().findPath("Die");
+    if (die && die->childCount() > 1) sink(faces, *die->child(std::size_t(1)));
+}
+
 void Bonus6Script::tick(float) {
     if (flag != 0 || !closingPress(gameover)) return;
     flag = 5;

@@ -621,7 +621,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
     });
 }
 
-std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool everySequence) const {
+std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool ahead) const {
     std::vector<DrawPicture> pictures;
     auto add = [&](const Picture& p, const RectF& rect) {
         if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
@@ -632,14 +632,15 @@ std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool everySe
         if (auto* sprite = o.get<SpriteRenderer>()) add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
             for (const Motion& m : animator->motions)
-                if (everySequence || !m.when.empty())
+                if (ahead || !m.when.empty())
                     for (const Picture& p : m.pictures) add(p, rect);
-        for (const auto& c : o.components())
-            c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {
-                const RectF at = designRect(on);
-                for (const Picture& p : later)
-                    add(p, at);
-            });
+        if (ahead)  // a screen as it opens asks for what its code shows itself
+            for (const auto& c : o.components())
+                c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {
+                    const RectF at = designRect(on);
+                    for (const Picture& p : later)
+                        add(p, at);
+                });
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
     };
     walk(walk, root);
@@ -654,11 +655,22 @@ void Runtime::preparePictures(const Object& root) {
 
 void Runtime::preparePicturesLater(const Template& overlay) {
     if (!backend_ || !overlay.valid()) return;
-    // A copy of the overlay that is never started or shown: only its pictures and their sizes.
-    BuildResult built = buildTemplate(*this, overlay, nullptr);
-    if (built.error || built.roots.empty()) return;
-    backend_->preparePicturesLater(picturesUnder(*built.roots.front(), true));
+    overlaysToPrepare_.push_back(overlay);
     picturesPending_ = true;
+}
+
+bool Runtime::prepareSomePictures() {
+    if (!backend_) return false;
+    if (backend_->preparePending(kPrepareSecondsPerFrame)) return true;
+    if (overlaysToPrepare_.empty()) return false;
+    // One overlay a frame, built as a copy that is never started or shown: only its pictures
+    // and their sizes are wanted.
+    const Template overlay = std::move(overlaysToPrepare_.front());
+    overlaysToPrepare_.erase(overlaysToPrepare_.begin());
+    BuildResult built = buildTemplate(*this, overlay, nullptr);
+    if (!built.error && !built.roots.empty())
+        backend_->preparePicturesLater(picturesUnder(*built.roots.front(), true));
+    return true;
 }
 
 void Runtime::preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn) {
@@ -726,8 +738,7 @@ void Runtime::present() {
     frameChanged_ = !(frame == lastFrame_);
     if (backend_) backend_->present(frame);
     lastFrame_ = std::move(frame);
-    if (picturesPending_)
-        picturesPending_ = backend_ && backend_->preparePending(kPrepareSecondsPerFrame);
+    if (picturesPending_) picturesPending_ = prepareSomePictures();
 }
 
 }  // namespace selva::platform

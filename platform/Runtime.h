@@ -142,8 +142,8 @@ public:
     void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn);
     // Queues every picture an overlay made from `overlay` at the origin would draw, sequences
     // that always play included, to be rasterised a little at a time after the frames that
-    // follow (kPrepareSecondsPerFrame each), so the overlay opens without a stall. The screen
-    // that can open it calls this as it starts.
+    // follow (one overlay looked through, or kPrepareSecondsPerFrame of rasterising, a frame),
+    // so the overlay opens without a stall. The screen that can open it calls this as it starts.
     void preparePicturesLater(const Template& overlay);
     static constexpr double kPrepareSecondsPerFrame = 0.004;
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
@@ -170,7 +170,10 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    std::vector<DrawPicture> picturesUnder(const Object& root, bool everySequence) const;
+    bool prepareSomePictures();
+    // What the objects under `root` can draw; `ahead`: also the sequences that always play and
+    // the pictures components' code shows later.
+    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead) const;
     void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
     Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
@@ -213,6 +216,7 @@ private:
     double lastInputTime_ = 0.0;
     bool frameChanged_ = true;
     bool picturesPending_ = false;
+    std::vector<Template> overlaysToPrepare_;
     Frame lastFrame_;
 };
 

@@ -42,7 +42,9 @@ public:
         ++scriptedUsed;
         return value;
     }
-    void push(std::initializer_list<int32_t> values) { queue_.insert(queue_.end(), values); }
+    void push(const std::vector<int32_t>& values) {
+        queue_.insert(queue_.end(), values.begin(), values.end());
+    }
     std::size_t remaining() const { return queue_.size(); }
     int scriptedUsed = 0;
 
@@ -85,7 +87,7 @@ protected:
 
     // Spins into the bonus (the forced spin draws from the generator) and runs until its
     // screen has started; `atOpen` are the draws of a game played as its screen opens.
-    platform::Object* spinInto(SlotState state, std::initializer_list<int32_t> atOpen = {}) {
+    platform::Object* spinInto(SlotState state, const std::vector<int32_t>& atOpen = {}) {
         slot.setDebugState(state, false);
         press("SpinButton");
         random.push(atOpen);

@@ -364,6 +364,27 @@ TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
     EXPECT_EQ(s.textRenders, 3u);
 }
 
+// Pictures queued to prepare later are rasterised a few at a time, at least one a call, at
+// the size they will be drawn, and their first draw then costs nothing more.
+TEST_F(SdlRender, PreparesQueuedPicturesAFewAtATime) {
+    ASSERT_TRUE(backend);
+    const DrawPicture white{"white", {100, 100, 100, 100}, {1, 1, 1, 1}};
+    const DrawPicture red{"halves", {0, 0, 40, 30}, {1, 1, 1, 1}};
+    backend->preparePicturesLater({white, red});
+    EXPECT_TRUE(backend->preparePending(1.0));  // before any frame there is no size to go by
+    EXPECT_EQ(backend->stats().pictureRasters, 0u);
+    backend->present(Frame{kNavy, {}});
+    EXPECT_TRUE(backend->preparePending(0.0));
+    EXPECT_EQ(backend->stats().pictureRasters, 1u);
+    EXPECT_FALSE(backend->preparePending(0.0));
+    EXPECT_EQ(backend->stats().pictureRasters, 2u);
+    EXPECT_FALSE(backend->preparePending(0.0));  // nothing left: nothing more is done
+    backend->present(Frame{kNavy, {white, red}});
+    const SdlRenderStats s = backend->stats();
+    EXPECT_EQ(s.pictureRasters, 2u);
+    EXPECT_EQ(s.pictureHits, 2u);
+}
+
 TEST_F(SdlRender, CachesStayWithinTheirBudget) {
     constexpr std::size_t kBudget = 200 * 1024;
     backend = make(1280, 720, kBudget, kBudget);
