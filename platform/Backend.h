@@ -116,11 +116,10 @@ public:
     // in the middle of an animation, costs no more than any other. A backend without a picture
     // cache has nothing to do.
     virtual void preparePictures(const std::vector<DrawPicture>& /*pictures*/) {}
-    // Queues pictures to prepare later, a few at a time, by preparePending().
+    // Queues pictures to prepare ahead, without slowing the frames: preparePending(), called
+    // once a frame, does a step of the work and tells whether some are still waiting.
     virtual void preparePicturesLater(const std::vector<DrawPicture>& /*pictures*/) {}
-    // Prepares queued pictures for about `seconds` (at least one whenever any wait) and tells
-    // whether some are still waiting.
-    virtual bool preparePending(double /*seconds*/) { return false; }
+    virtual bool preparePending() { return false; }
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual std::vector<InputEvent> pollEvents() = 0;

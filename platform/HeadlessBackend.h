@@ -27,7 +27,7 @@ public:
     void preparePicturesLater(const std::vector<DrawPicture>& pictures) override {
         later_.insert(later_.end(), pictures.begin(), pictures.end());
     }
-    bool preparePending(double /*seconds*/) override {
+    bool preparePending() override {
         if (!later_.empty()) prepared_.push_back(later_.front()), later_.erase(later_.begin());
         return !later_.empty();
     }

@@ -661,7 +661,7 @@ void Runtime::preparePicturesLater(const Template& overlay) {
 
 bool Runtime::prepareSomePictures() {
     if (!backend_) return false;
-    if (backend_->preparePending(kPrepareSecondsPerFrame)) return true;
+    if (backend_->preparePending()) return true;
     if (overlaysToPrepare_.empty()) return false;
     // One overlay a frame, built as a copy that is never started or shown: only its pictures
     // and their sizes are wanted.

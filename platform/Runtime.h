@@ -140,12 +140,11 @@ public:
     void preparePictures(const Object& root);
     // The same for pictures code will put on `drawnOn` later (a wheel's faces, a die's).
     void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn);
-    // Queues every picture an overlay made from `overlay` at the origin would draw, sequences
-    // that always play included, to be rasterised a little at a time after the frames that
-    // follow (one overlay looked through, or kPrepareSecondsPerFrame of rasterising, a frame),
-    // so the overlay opens without a stall. The screen that can open it calls this as it starts.
+    // Has the backend prepare, over the frames that follow and without slowing them, every
+    // picture an overlay made from `overlay` at the origin would draw (sequences that always
+    // play and what its code shows later included), so the overlay opens without a stall. One
+    // overlay is looked through a frame. The screen that can open it calls this as it starts.
     void preparePicturesLater(const Template& overlay);
-    static constexpr double kPrepareSecondsPerFrame = 0.004;
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
     // awake until they are drawn.
     bool picturesPending() const { return picturesPending_; }
