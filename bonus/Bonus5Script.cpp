@@ -51,9 +51,7 @@ platform::Sequence Bonus5Script::EndBonuss() {
 }
 
 void Bonus5Script::tick(float) {
-    if (flag != 0 || !closingPress(gameover)) return;
-    flag = 5;
-    table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }
 
 }  // namespace selva::bonus

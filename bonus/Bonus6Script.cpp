@@ -68,9 +68,7 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
 }
 
 void Bonus6Script::tick(float) {
-    if (flag != 0 || !closingPress(gameover)) return;
-    flag = 5;
-    table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -53,4 +53,10 @@ bool BonusScreen::closingPress(bool gameOverFlag) const {
            runtime().frameCount() > gameOverFrame_;
 }
 
+bool BonusScreen::closesNow(bool gameOverFlag, int32_t& closeGuard, int32_t open) const {
+    if (closeGuard != open || !closingPress(gameOverFlag)) return false;
+    closeGuard = 5;
+    return true;
+}
+
 }  // namespace selva::bonus

@@ -47,6 +47,9 @@ protected:
     void endGame(bool& gameOverFlag);
     // A press in this frame that came after the frame the game ended in.
     bool closingPress(bool gameOverFlag) const;
+    // True once, at that press while `closeGuard` is `open`: the guard then turns 5 (closed),
+    // so a second press in a later frame does not close the screen again.
+    bool closesNow(bool gameOverFlag, int32_t& closeGuard, int32_t open) const;
 
     core::TableHost* table_ = nullptr;
     core::GameManager* gm = nullptr;
