@@ -37,6 +37,10 @@ void BonusScreen::UpdateText() {
     BonusText->text = std::to_string(slot().getBonusPrize());
 }
 
+const platform::Picture* BonusScreen::face(const std::vector<platform::Picture>& faces, int32_t n) {
+    return n >= 1 && std::size_t(n) <= faces.size() ? &faces[std::size_t(n - 1)] : nullptr;
+}
+
 platform::Sequence BonusScreen::untilPicksOffered() {
     const auto offered = [this] { return gm->picksOffered(); };
     co_await platform::waitUntil(offered, 0.5f);

@@ -7,6 +7,7 @@
 // so it must not also close the screen.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/TableHost.h"
@@ -38,6 +39,8 @@ protected:
     const BonusBoard& board() const { return table_->bonusBoard(); }
     // BonusText = the engine's bonus prize.
     void UpdateText();
+    // The picture of face n (counted from 1) of a wheel or a die; null for a face it lacks.
+    static const platform::Picture* face(const std::vector<platform::Picture>& faces, int32_t n);
 
     // Goes on at once while the game can be saved; otherwise waits until it can, so no pick is
     // made that the disk would not keep.
