@@ -53,7 +53,8 @@ void BonusScreen::endGame(bool& gameOverFlag) {
 }
 
 bool BonusScreen::closingPress(bool gameOverFlag) const {
-    return gameOverFlag && runtime().input().pointerPressed() &&
+    const platform::Input& input = runtime().input();
+    return gameOverFlag && (input.pointerPressed() || input.confirmPressed()) &&
            runtime().frameCount() > gameOverFrame_;
 }
 

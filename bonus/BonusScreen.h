@@ -48,7 +48,8 @@ protected:
 
     // Marks the game over now: sets the screen's flag and shows the hint.
     void endGame(bool& gameOverFlag);
-    // A press in this frame that came after the frame the game ended in.
+    // A press in this frame (the pointer anywhere, or Return or Space, so the keyboard alone
+    // can leave) that came after the frame the game ended in.
     bool closingPress(bool gameOverFlag) const;
     // True once, at that press while `closeGuard` is `open`: the guard then turns 5 (closed),
     // so a second press in a later frame does not close the screen again.

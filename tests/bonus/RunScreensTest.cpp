@@ -173,6 +173,39 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
 }
 
+// A player on the keyboard alone: Tab reaches the die, Return throws it, and once the game is
+// over Return or Space is the press that closes the screen. Before that, and Escape at any
+// time, leave it open.
+TEST_P(Bonus6, TheKeyboardAloneThrowsTheDieAndLeavesTheScreen) {
+    const int32_t d = GetParam().face;
+    enterTable();
+    ASSERT_NE(spinInto(SlotState::BONUS6), nullptr);
+    const uint32_t spinPrize = slot.getSlotPrize();
+    backend.key("Tab");
+    frames(1);
+    random.push({50, d});
+    backend.key("Return");
+    frames(1);
+    ASSERT_TRUE(script<Bonus6Script>().chosed) << "Return pressed the focused die";
+    for (const char* name : {"Return", "Space", "Escape"}) {
+        backend.key(name);
+        frames(1);
+        EXPECT_TRUE(open()) << name << " closed the screen while the die falls";
+    }
+    for (int i = 0; i < 600 && !script<Bonus6Script>().gameover; ++i)
+        frames(1);
+    ASSERT_TRUE(script<Bonus6Script>().gameover);
+    backend.key("Escape");
+    frames(1);
+    EXPECT_TRUE(open()) << "Escape does nothing during a bonus";
+    backend.key("Space");
+    frames(1);
+    EXPECT_FALSE(open()) << "the keyboard cannot leave the finished game";
+    runUntilIdle();
+    EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
+    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus6, ::testing::Values(DieCase{1}, DieCase{6}),
                          [](const auto& info) { return "Face" + std::to_string(info.param.face); });
 

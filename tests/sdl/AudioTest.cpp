@@ -122,6 +122,43 @@ TEST(SdlAudioMixer, ReplacingAClipStopsItsVoices) {
     EXPECT_NE(audio.play("spin", false), 0);
 }
 
+// With every channel busy a new sound takes the channel of the oldest one-shot, never a loop's.
+TEST(SdlAudioMixer, ANewSoundTakesTheOldestOneShotsChannel) {
+    std::vector<std::string> log;
+    SdlAudioOptions o = headlessOptions();
+    o.channels = 3;
+    o.log = [&log](const std::string& line) { log.push_back(line); };
+    {
+        SdlAudioBackend audio(o);
+        ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+        audio.addClip("music", tone(0.05));
+        audio.addClip("coin", tone(2.0));
+        const VoiceId music = audio.play("music", true);
+        const VoiceId first = audio.play("coin", false);
+        const VoiceId second = audio.play("coin", false);
+        const VoiceId third = audio.play("coin", false);
+        ASSERT_NE(third, 0) << "the new sound was dropped";
+        EXPECT_TRUE(audio.isPlaying(music));
+        EXPECT_FALSE(audio.isPlaying(first));
+        EXPECT_TRUE(audio.isPlaying(second));
+        EXPECT_TRUE(audio.isPlaying(third));
+        EXPECT_NE(audio.play("coin", false), 0);
+        EXPECT_TRUE(audio.isPlaying(music)) << "a loop lost its channel";
+        EXPECT_FALSE(audio.isPlaying(second));
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
+
+    // Only loops left: the sound cannot start, and the log says why.
+    SdlAudioOptions loops = o;
+    loops.channels = 1;
+    SdlAudioBackend full(loops);
+    full.addClip("music", tone(0.05));
+    ASSERT_NE(full.play("music", true), 0);
+    EXPECT_EQ(full.play("music", false), 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("all 1 hold a loop"), std::string::npos) << log[0];
+}
+
 TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
     // The disk driver writes the mixed stream to a file: a tone must show up in it.
     bool skipped = false;
