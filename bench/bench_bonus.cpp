@@ -2,8 +2,8 @@
 // 1280 x 720: the table is forced into the bonus, the screen opens, and each iteration
 // advances the game by one 60 Hz frame and draws it while the game is played (suns picked,
 // a frog revealed, the jaguar running, the wheel turning, the die falling). The frame in which
-// the screen opens, when its pictures are first rasterised, and the worst frame while it is
-// played are reported as counters.
+// the screen opens and the worst frame while it is played are reported as counters, with the
+// table's load frame and its worst frame while it prepared the screens' pictures ahead.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "HeadlessTable.h"
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
@@ -27,53 +28,10 @@ namespace {
 using namespace selva;
 using namespace selva::platform;
 
-constexpr float kFrame = 1.0f / 60.0f;
 const SlotState kBonuses[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
                               SlotState::BONUS5, SlotState::BONUS6};
 
-struct BonusOverTable {
-    Runtime rt{SELVA_ASSETS_DIR};
-    NullAudioBackend audio{rt.clock()};
-    std::unique_ptr<SdlRenderBackend> renderer;
-    double loadFrame = 0;   // the frame the table starts in
-    double tableWorst = 0;  // the table's worst frame after it, before the screen opens
-    int prepareFrames = 0;  // the table's frames until the overlays' pictures were drawn ready
-
-    bool open() {
-        rt.log().setEcho(false);
-        SdlRenderOptions video;
-        video.headless = true;
-        std::string error;
-        renderer = SdlRenderBackend::create(video, error);
-        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
-        rt.setRenderBackend(renderer.get());
-        rt.audio().setBackend(&audio);
-        for (const std::string& name : soundClipNames())
-            rt.audio().addClip(name, PcmClip{});
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        if (rt.openScreen("Splash")) return false;
-        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i)
-            frame();
-        rt.loadScreen("Gameplay");
-        loadFrame = frame();
-        // The table's own pictures rasterised, and the overlays' a little each frame.
-        while (prepareFrames < 60 || (rt.picturesPending() && prepareFrames < 1200)) {
-            tableWorst = std::max(tableWorst, frame());
-            ++prepareFrames;
-        }
-        return rt.screenName() == "Gameplay";
-    }
-    // Frame time in milliseconds.
-    double frame() {
-        const auto start = std::chrono::steady_clock::now();
-        rt.advance(kFrame);
-        rt.present();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    }
+struct BonusOverTable : bench::HeadlessTable {
     Object* screen() { return rt.find("Manager")->get<table::Manager>()->currentBonus.get(); }
     // The player's moves while the game is on: a few suns, one frog, one throw.
     void play(SlotState bonus, int frameNumber) {
@@ -99,6 +57,7 @@ void BM_BonusScreenFrame(benchmark::State& state) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
+    t.waitForPreparedPictures();
     Slot& slot = core::findGameManager(t.rt)->slot;
     slot.setDebugState(bonus, false);
     t.rt.find("Manager")->get<table::gManager>()->OnBetClick();
