@@ -213,9 +213,7 @@ void Slot::loadPendingBonus() {
 // Writes the saved game as one unit. Only the values that changed since the last save are
 // written (usually the credit and the jackpots): the same stored result, less work per spin.
 // A pending bonus goes into the same unit as the spin or pick that left it pending.
-int32_t Slot::save() {
-    data.flags |= FLAG_HAS_SAVE;
-    if (savesDeferred) return 0;
+int32_t Slot::writeSave() {
     std::array<int32_t, kSaveKeys> values = {
         int32_t(data.flags),        int32_t(data.credit),   int32_t(data.lastDailyCredit),
         int32_t(data.jackpot1),     int32_t(data.jackpot2), int32_t(data.sena[0]),
@@ -267,12 +265,6 @@ uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
 void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
 
 // ---------------------------------------------------------------- bet and lines
-
-uint32_t Slot::getBetPrice() {
-    if (data.lines < 1 || data.lines > 25) data.lines = 25;
-    if (data.bet < 1 || data.bet > 10) data.bet = 1;
-    return uint32_t(data.lines) * data.bet;
-}
 
 void Slot::betUp() {
     if (data.state != SlotState::BET) return;
