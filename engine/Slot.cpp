@@ -285,6 +285,9 @@ void Slot::setDebugState(SlotState state, bool jack) {
 
 // ---------------------------------------------------------------- a spin
 
+// The steps of a spin (the draws, the evaluation, the sena) are forced inline into play():
+// their calls cost about one twentieth of a spin, which the simulator plays billions of.
+
 int32_t Slot::play() {
     const uint32_t price = getBetPrice();
     if (!initialized) return -1;
@@ -345,7 +348,7 @@ uint32_t Slot::redrawPercent(int32_t base) const {
     return uint32_t(base + adjustment);
 }
 
-void Slot::newSpin() {
+[[gnu::always_inline]] inline void Slot::newSpin() {
     const bool jackpotOn = isJackpotOn();
     const int32_t base = jackpotOn ? 2 * data.bet + 14 : 36;
     if (showDifficult) {
@@ -380,7 +383,7 @@ void Slot::newSpin() {
 
 // Fills the grid column by column, top to bottom: 15 symbol draws in that order, taken as one
 // batch from the random source (the same draws as one at a time).
-void Slot::shuffleIcons() {
+[[gnu::always_inline]] inline void Slot::shuffleIcons() {
     if (iconFrequenceSum == 0) {
         for (int32_t weight : iconFrequence) iconFrequenceSum += weight;
     }
@@ -398,7 +401,7 @@ void Slot::shuffleIcons() {
     for (std::size_t i = 0; i < draws.size(); ++i) cells[i] = symbolForDraw(draws[i]);
 }
 
-bool Slot::checkPrizes() {
+[[gnu::always_inline]] inline bool Slot::checkPrizes() {
     const GridOutcome outcome = evaluateGrid(data.slot, {data.lines, data.bet, USE_DICE});
     payJackpot = outcome.payJackpot;
     linePrizeMask = outcome.linePrizeMask;
@@ -424,7 +427,7 @@ bool Slot::isSenaNumber(uint16_t ball) const {
     return found;
 }
 
-void Slot::playSena() {
+[[gnu::always_inline]] inline void Slot::playSena() {
     senaPrize = 0;
     if (!isSenaOn()) return;
     data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
