@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "HeadlessTable.h"
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
@@ -26,47 +27,10 @@ namespace {
 using namespace selva;
 using namespace selva::platform;
 
-constexpr float kFrame = 1.0f / 60.0f;
 const SlotState kBonuses[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
                               SlotState::BONUS5, SlotState::BONUS6};
 
-struct BonusOverTable {
-    Runtime rt{SELVA_ASSETS_DIR};
-    NullAudioBackend audio{rt.clock()};
-    std::unique_ptr<SdlRenderBackend> renderer;
-
-    bool open() {
-        rt.log().setEcho(false);
-        SdlRenderOptions video;
-        video.headless = true;
-        std::string error;
-        renderer = SdlRenderBackend::create(video, error);
-        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
-        rt.setRenderBackend(renderer.get());
-        rt.audio().setBackend(&audio);
-        for (const std::string& name : soundClipNames())
-            rt.audio().addClip(name, PcmClip{});
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        if (rt.openScreen("Splash")) return false;
-        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i)
-            frame();
-        rt.loadScreen("Gameplay");
-        frame();
-        for (int i = 0; i < 60; ++i)
-            frame();  // the table's own pictures rasterised
-        return rt.screenName() == "Gameplay";
-    }
-    // Frame time in milliseconds.
-    double frame() {
-        const auto start = std::chrono::steady_clock::now();
-        rt.advance(kFrame);
-        rt.present();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    }
+struct BonusOverTable : bench::HeadlessTable {
     Object* screen() { return rt.find("Manager")->get<table::Manager>()->currentBonus.get(); }
     // The player's moves while the game is on: a few suns, one frog, one throw.
     void play(SlotState bonus, int frameNumber) {

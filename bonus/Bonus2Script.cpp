@@ -114,8 +114,7 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
 }
 
 void Bonus2Script::tick(float) {
-    if (flag != 1 || !closingPress(gameOver)) return;
-    flag = 5;
+    if (!closesNow(gameOver, flag, 1)) return;
     gm->collectCoins->stop();
     gm->BonusSounds->stop();
     table_->EndBonus();

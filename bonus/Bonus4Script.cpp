@@ -62,9 +62,7 @@ platform::Sequence Bonus4Script::EndBonuss() {
 }
 
 void Bonus4Script::tick(float) {
-    if (flag != 0 || !closingPress(gameover)) return;
-    flag = 5;
-    table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -12,6 +12,9 @@ class Input {
 public:
     // The primary pointer went down during this frame.
     bool pointerPressed() const { return pressedThisFrame_; }
+    // Return, Space or Keypad Enter went down during this frame, modal overlay or not: the
+    // keyboard's answer to "press anywhere to continue".
+    bool confirmPressed() const { return confirmThisFrame_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }  // design pixels
     // A key pressed in this frame while no modal overlay (an advertisement, a bonus) was up.
@@ -20,6 +23,7 @@ public:
 private:
     friend class Runtime;
     bool pressedThisFrame_ = false;
+    bool confirmThisFrame_ = false;
     bool held_ = false;
     Vec2 position_;
     std::set<std::string> keys_;

@@ -294,6 +294,7 @@ void Runtime::advance(float dt) {
     ++clock_.frame;
     scheduler_.setNow(clock_.frame, clock_.time);
     input_.pressedThisFrame_ = false;
+    input_.confirmThisFrame_ = false;
     input_.keys_.clear();
 
     startPending();
@@ -376,6 +377,13 @@ double Runtime::secondsUntilDue() const {
     return std::max(0.0, *wake - clock_.time);
 }
 
+namespace {
+// The keys that press: the focused button, or a screen that waits for any press.
+bool isPressKey(const std::string& key) {
+    return key == "Return" || key == "Space" || key == "Keypad Enter";
+}
+}  // namespace
+
 void Runtime::processEvent(const InputEvent& event) {
     const InputKind kind = event.kind;
     if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::PointerMove)
@@ -407,6 +415,7 @@ void Runtime::processEvent(const InputEvent& event) {
         case InputKind::KeyDown: {
             const Object* modal = topmostModal();
             if (!modal) input_.keys_.insert(event.key);  // a screen under an overlay hears nothing
+            if (isPressKey(event.key)) input_.confirmThisFrame_ = true;
             std::vector<Object*> bound;
             forEachObject(roots_, [&](Object& o) {
                 auto* b = o.get<Button>();
@@ -465,7 +474,7 @@ std::vector<Object*> Runtime::focusable(const Object* modal) const {
 void Runtime::focusKey(const std::string& key, const Object* modal) {
     const bool back = key == "Left" || key == "Up" || key == "Shift+Tab";
     const int step = key == "Tab" || key == "Right" || key == "Down" ? 1 : back ? -1 : 0;
-    const bool press = key == "Return" || key == "Space" || key == "Keypad Enter";
+    const bool press = isPressKey(key);
     if (step == 0 && !press) return;
     const std::vector<Object*> reachable = focusable(modal);
     Object* current = focused_.get();

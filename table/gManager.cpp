@@ -102,6 +102,9 @@ void gManager::start() {
     gm->HideBanner();
     UpdateSenaText(false);
     ShowStartingIcons();
+    // The layout's leaves and jackpot labels are those of a fresh game; a player back with
+    // fewer lines or a higher bet must see that bet from the first frame.
+    UpdateLeafs();
     // A bonus left unfinished when the player last left the table would block every spin:
     // open its screen now, as the presentation would have.
     if (resumed) {

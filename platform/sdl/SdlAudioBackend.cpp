@@ -55,6 +55,7 @@ struct SdlAudioBackend::Impl {
     bool tryOpen(const char* driver);
     bool convert(const PcmClip& source, Clip& clip);
     int channelOf(VoiceId voice) const;
+    int freeChannel();
     void reportOnce(const std::string& key, const std::string& line) {
         if (reported.insert(key).second) sdl::report(options.log, line);
     }
@@ -65,6 +66,7 @@ struct SdlAudioBackend::Impl {
     Uint16 format = 0;
     std::unordered_map<std::string, Clip> clips;
     std::vector<VoiceId> channelVoice;  // the voice each mixer channel last started
+    std::vector<bool> channelLoops;      // whether that voice loops
     std::unordered_map<VoiceId, SilentVoice> silentVoices;
     VoiceId nextVoice = 1;
     std::unordered_set<std::string> reported;
@@ -102,6 +104,7 @@ void SdlAudioBackend::Impl::open() {
     mode = current && std::strcmp(current, "dummy") == 0 ? AudioMode::Dummy : AudioMode::Device;
     Mix_QuerySpec(&frequency, &format, &deviceChannels);
     channelVoice.assign(std::size_t(Mix_AllocateChannels(std::max(1, options.channels))), 0);
+    channelLoops.assign(channelVoice.size(), false);
 }
 
 SdlAudioBackend::Impl::~Impl() {
@@ -138,6 +141,21 @@ int SdlAudioBackend::Impl::channelOf(VoiceId voice) const {
     for (std::size_t ch = 0; ch < channelVoice.size(); ++ch)
         if (channelVoice[ch] == voice) return int(ch);
     return -1;
+}
+
+// A free channel, or else the one of the oldest one-shot still sounding: a new sound matters
+// more than the tail of an old one, and a loop (a music) is never cut. Headless, the mixer
+// plays in real time while the game runs far faster, so the channels would otherwise fill
+// with sounds long over in game time and every later sound would be lost.
+int SdlAudioBackend::Impl::freeChannel() {
+    if (const int channel = Mix_GroupAvailable(-1); channel >= 0) return channel;
+    int oldest = -1;
+    for (std::size_t ch = 0; ch < channelVoice.size(); ++ch) {
+        if (channelLoops[ch]) continue;
+        if (oldest < 0 || channelVoice[ch] < channelVoice[std::size_t(oldest)]) oldest = int(ch);
+    }
+    if (oldest >= 0) Mix_HaltChannel(oldest);
+    return oldest;
 }
 
 SdlAudioBackend::SdlAudioBackend(SdlAudioOptions options)
@@ -194,16 +212,20 @@ VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
     }
     if (!clip.chunk) return 0;
     // The volume is set on a free channel before it starts, so a muted clip never sounds.
-    int channel = Mix_GroupAvailable(-1);
-    if (channel >= 0) {
-        Mix_Volume(channel, mixerVolume(gain));
-        channel = Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0);
+    int channel = d.freeChannel();
+    if (channel < 0) {
+        d.reportOnce("channels", "no free sound channel: all " +
+                                     std::to_string(d.channelVoice.size()) + " hold a loop");
+        return 0;
     }
+    Mix_Volume(channel, mixerVolume(gain));
+    channel = Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0);
     if (channel < 0 || std::size_t(channel) >= d.channelVoice.size()) {
-        d.reportOnce("channels", std::string("no free sound channel: ") + Mix_GetError());
+        d.reportOnce("channels", std::string("a sound could not start: ") + Mix_GetError());
         return 0;
     }
     d.channelVoice[std::size_t(channel)] = voice;
+    d.channelLoops[std::size_t(channel)] = loop;
     return voice;
 }
 

@@ -171,6 +171,15 @@ protected:
         ASSERT_EQ(table().fastForward, 0);
     }
 
+    // The press that closes a finished game: the screen goes, and once the table's count is over
+    // the credit plate shows the credit of the engine the table plays on.
+    void closeAndCount() {
+        pressAnywhere();
+        ASSERT_FALSE(open()) << "the press did not close the screen";
+        runUntilIdle();
+        EXPECT_EQ(table().CreditPlate->text, std::to_string(manager().slot->getCredit()));
+    }
+
     platform::Runtime rt;
     platform::HeadlessBackend backend;
     platform::NullAudioBackend audio;

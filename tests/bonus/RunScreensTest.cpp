@@ -66,10 +66,7 @@ TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
     EXPECT_NEAR(jaguar.position().x, child("Digits/Hundreds").position().x - 3.0f, 0.031f);
     EXPECT_GT(steps, 300);
     ASSERT_TRUE(open());
-    pressAnywhere();
-    EXPECT_FALSE(open());
-    runUntilIdle();
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+    closeAndCount();
 }
 
 struct WheelCase {
@@ -172,11 +169,41 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     seconds(0.1);
     EXPECT_FALSE(gm().BonusSounds->isPlaying());
     EXPECT_TRUE(script<Bonus6Script>().gameover);
-    pressAnywhere();
-    EXPECT_FALSE(open());
-    runUntilIdle();
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+    closeAndCount();
     EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
+}
+
+// A player on the keyboard alone: Tab reaches the die, Return throws it, and once the game is
+// over Return or Space is the press that closes the screen. Before that, and Escape at any
+// time, leave it open.
+TEST_P(Bonus6, TheKeyboardAloneThrowsTheDieAndLeavesTheScreen) {
+    const int32_t d = GetParam().face;
+    enterTable();
+    ASSERT_NE(spinInto(SlotState::BONUS6), nullptr);
+    const uint32_t spinPrize = slot.getSlotPrize();
+    backend.key("Tab");
+    frames(1);
+    random.push({50, d});
+    backend.key("Return");
+    frames(1);
+    ASSERT_TRUE(script<Bonus6Script>().chosed) << "Return pressed the focused die";
+    for (const char* name : {"Return", "Space", "Escape"}) {
+        backend.key(name);
+        frames(1);
+        EXPECT_TRUE(open()) << name << " closed the screen while the die falls";
+    }
+    for (int i = 0; i < 600 && !script<Bonus6Script>().gameover; ++i)
+        frames(1);
+    ASSERT_TRUE(script<Bonus6Script>().gameover);
+    backend.key("Escape");
+    frames(1);
+    EXPECT_TRUE(open()) << "Escape does nothing during a bonus";
+    backend.key("Space");
+    frames(1);
+    EXPECT_FALSE(open()) << "the keyboard cannot leave the finished game";
+    runUntilIdle();
+    EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
+    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus6, ::testing::Values(DieCase{1}, DieCase{6}),

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "DiskMix.h"
 #include "Screenshots.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -17,17 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-PcmClip tone(double seconds, int sampleRate = 44100, int channels = 1, double amplitude = 12000) {
-    PcmClip clip;
-    clip.sampleRate = sampleRate;
-    clip.channels = channels;
-    const int frames = int(seconds * sampleRate);
-    for (int i = 0; i < frames; ++i) {
-        const auto s = int16_t(amplitude * std::sin(2.0 * M_PI * 440.0 * i / sampleRate));
-        for (int c = 0; c < channels; ++c) clip.samples.push_back(s);
-    }
-    return clip;
-}
+using testing::tone;
 
 SdlAudioOptions headlessOptions() {
     SdlAudioOptions o;
@@ -131,28 +122,56 @@ TEST(SdlAudioMixer, ReplacingAClipStopsItsVoices) {
     EXPECT_NE(audio.play("spin", false), 0);
 }
 
+// With every channel busy a new sound takes the channel of the oldest one-shot, never a loop's.
+TEST(SdlAudioMixer, ANewSoundTakesTheOldestOneShotsChannel) {
+    std::vector<std::string> log;
+    SdlAudioOptions o = headlessOptions();
+    o.channels = 3;
+    o.log = [&log](const std::string& line) { log.push_back(line); };
+    {
+        SdlAudioBackend audio(o);
+        ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+        audio.addClip("music", tone(0.05));
+        audio.addClip("coin", tone(2.0));
+        const VoiceId music = audio.play("music", true);
+        const VoiceId first = audio.play("coin", false);
+        const VoiceId second = audio.play("coin", false);
+        const VoiceId third = audio.play("coin", false);
+        ASSERT_NE(third, 0) << "the new sound was dropped";
+        EXPECT_TRUE(audio.isPlaying(music));
+        EXPECT_FALSE(audio.isPlaying(first));
+        EXPECT_TRUE(audio.isPlaying(second));
+        EXPECT_TRUE(audio.isPlaying(third));
+        EXPECT_NE(audio.play("coin", false), 0);
+        EXPECT_TRUE(audio.isPlaying(music)) << "a loop lost its channel";
+        EXPECT_FALSE(audio.isPlaying(second));
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
+
+    // Only loops left: the sound cannot start, and the log says why.
+    SdlAudioOptions loops = o;
+    loops.channels = 1;
+    SdlAudioBackend full(loops);
+    full.addClip("music", tone(0.05));
+    ASSERT_NE(full.play("music", true), 0);
+    EXPECT_EQ(full.play("music", false), 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("all 1 hold a loop"), std::string::npos) << log[0];
+}
+
 TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
     // The disk driver writes the mixed stream to a file: a tone must show up in it.
-    testing::TempDir dir;
-    const std::string file = dir.file("mix.raw");
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    {
-        SdlAudioOptions disk;
-        disk.driver = "disk";
-        SdlAudioBackend audio(disk);
-        if (audio.mode() == AudioMode::Silent) GTEST_SKIP() << "no disk audio driver";
-        audio.addClip("beep", tone(0.2, 44100, 1, 16000));
-        ASSERT_NE(audio.play("beep", false), 0);
-        std::this_thread::sleep_for(400ms);
-    }
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(file, std::ios::binary);
-    std::vector<int16_t> mixed;
-    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) mixed.push_back(s);
+    bool skipped = false;
+    const std::vector<int16_t> mixed = testing::mixedOnDisk(
+        [](SdlAudioBackend& audio) {
+            audio.addClip("beep", tone(0.2, 44100, 1, 16000));
+            ASSERT_NE(audio.play("beep", false), 0);
+            std::this_thread::sleep_for(400ms);
+        },
+        skipped);
+    if (skipped) GTEST_SKIP() << "no disk audio driver";
     ASSERT_FALSE(mixed.empty());
-    int peak = 0;
-    for (int16_t s : mixed) peak = std::max(peak, std::abs(int(s)));
-    EXPECT_GT(peak, 8000) << "the tone did not reach the mixed output";
+    EXPECT_GT(testing::peakOf(mixed), 8000) << "the tone did not reach the mixed output";
 }
 
 }  // namespace

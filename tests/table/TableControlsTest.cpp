@@ -96,6 +96,32 @@ TEST_F(Controls, JackpotLabelsLightOnlyAtFullLinesAndBetTwo) {
     EXPECT_FLOAT_EQ(table().jack2->color.a, 0.4f);
 }
 
+// Coming back to the table with the lines and bet of a game already played, the leaves and the
+// jackpot labels tell that game's bet from the first frame, not the look of a fresh one.
+TEST_F(Controls, LeavesAndJackpotLabelsShowTheSavedBetOnEntry) {
+    struct Case {
+        int lineSteps, betSteps;  // presses from 25 lines at bet 1
+        uint32_t lines;
+        float jackpot;
+    };
+    for (const Case c : {Case{3, 0, 3, 0.4f}, Case{0, 9, 25, 1.0f}, Case{24, 9, 24, 0.4f}}) {
+        rt.loadScreen("MainMenu");
+        frames(1);
+        Slot& engine = gm().slot;
+        while (engine.getLines() != 25) engine.lineUp();
+        while (engine.getBet() != 1) engine.betUp();
+        for (int n = 0; n < c.lineSteps; ++n) engine.lineUp();
+        for (int n = 0; n < c.betSteps; ++n) engine.betUp();
+        ASSERT_EQ(engine.getLines(), c.lines);
+        enterTable();
+        for (int k = 0; k < 25; ++k)
+            EXPECT_FLOAT_EQ(leafOpacity(rt, k), uint32_t(k) < c.lines ? 1.0f : 0.2f)
+                << c.lines << " lines, leaf " << k;
+        EXPECT_FLOAT_EQ(table().jack1->color.a, c.jackpot) << c.lines << " lines";
+        EXPECT_FLOAT_EQ(table().jack2->color.a, c.jackpot) << c.lines << " lines";
+    }
+}
+
 TEST_F(Controls, MaxBetRaisesLinesThenBetWithEverySound) {
     enterTableWithScriptedEngine();
     const struct {
