@@ -13,32 +13,41 @@
 #include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
+using selva::test::ScratchDir;
+
+// A headless session started with `options`; null, with the benchmark skipped, when it fails.
+std::unique_ptr<selva::app::GameSession> startSession(const selva::app::AppOptions& options,
+                                                      benchmark::State& state) {
+    auto session = std::make_unique<selva::app::GameSession>();
+    std::ostringstream err;
+    if (session->start(options, err) != 0) {
+        state.SkipWithError(err.str().c_str());
+        return nullptr;
+    }
+    return session;
+}
+
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
     ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("selva-bench-startup-" + std::to_string(::getpid()));
+    const ScratchDir dir("selva-bench-startup");
     selva::app::AppOptions options;
     options.headless = true;
-    options.dataDir = dir.string();
+    options.dataDir = (dir.path() / "data").string();
     options.seed = 1;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto session = std::make_unique<selva::app::GameSession>();
-        std::ostringstream err;
-        if (session->start(options, err) != 0) {
-            state.SkipWithError(err.str().c_str());
-            return;
-        }
+        auto session = startSession(options, state);
+        if (!session) return;
         while (session->runtime().screenName() != "MainMenu") session->frame();
         session->frame();  // the menu's first frame, drawn
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         session.reset();  // waits for the sound threads, outside the measured time
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StartupToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
@@ -46,9 +55,8 @@ BENCHMARK(BM_StartupToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillise
 // press of the spin button every 4 s, then quit. Reported as game seconds per wall second.
 void BM_HeadlessScriptedSession(benchmark::State& state) {
     ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("selva-bench-session-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const ScratchDir scratch("selva-bench-session");
+    const std::filesystem::path& dir = scratch.path();
     constexpr int kSpins = 40;
     constexpr double kSpinEvery = 4.0;
     {
@@ -67,12 +75,8 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
         std::filesystem::remove_all(dir / "data");
         options.dataDir = (dir / "data").string();
         const auto start = std::chrono::steady_clock::now();
-        auto session = std::make_unique<selva::app::GameSession>();
-        std::ostringstream err;
-        if (session->start(options, err) != 0) {
-            state.SkipWithError(err.str().c_str());
-            return;
-        }
+        auto session = startSession(options, state);
+        if (!session) return;
         while (session->frame()) {
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,7 +88,6 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
     }
     state.counters["spins"] = spins;
     state.counters["x real time"] = gameSeconds / wallSeconds;
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HeadlessScriptedSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,8 +1,9 @@
 // Frame time of the jackpot and sena award screens over the table, in the headless software
 // renderer at 1280 x 720: the award is opened over the table as a spin would open it, and each
 // iteration advances the game by one 60 Hz frame and draws it while the coins fall, the rays
-// turn and the prize is counted. The frame in which the screen opens, when its pictures are first
-// rasterised, and the worst frame after it are reported as counters.
+// turn and the prize is counted. The frame in which the screen opens and the worst frame after
+// it are reported as counters, with the table's load frame and its worst frame while it prepared
+// the screens' pictures ahead.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "HeadlessTable.h"
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
@@ -24,41 +26,7 @@ namespace {
 using namespace selva;
 using namespace selva::platform;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct AwardOverTable {
-    Runtime rt{SELVA_ASSETS_DIR};
-    NullAudioBackend audio{rt.clock()};
-    std::unique_ptr<SdlRenderBackend> renderer;
-
-    bool open() {
-        rt.log().setEcho(false);
-        SdlRenderOptions video;
-        video.headless = true;
-        std::string error;
-        renderer = SdlRenderBackend::create(video, error);
-        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
-        rt.setRenderBackend(renderer.get());
-        rt.audio().setBackend(&audio);
-        for (const std::string& name : soundClipNames()) rt.audio().addClip(name, PcmClip{});
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        if (rt.openScreen("Splash")) return false;
-        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();
-        rt.loadScreen("Gameplay");
-        frame();
-        for (int i = 0; i < 60; ++i) frame();  // the table's own pictures rasterised
-        return rt.screenName() == "Gameplay";
-    }
-    // Frame time in milliseconds.
-    double frame() {
-        const auto start = std::chrono::steady_clock::now();
-        rt.advance(kFrame);
-        rt.present();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
+struct AwardOverTable : bench::HeadlessTable {
     table::Manager& manager() { return *rt.find("Manager")->get<table::Manager>(); }
 };
 
@@ -70,6 +38,7 @@ void BM_AwardScreenFrame(benchmark::State& state) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
+    t.waitForPreparedPictures();
     // The sena's count needs a prize to count; the jackpot's screen draws the same with none.
     core::findGameManager(t.rt)->slot.senaPrize = 20000;
     table::Manager& m = t.manager();
@@ -83,6 +52,10 @@ void BM_AwardScreenFrame(benchmark::State& state) {
         const double ms = t.frame();
         if (ms > worst) worst = ms;
     }
+    state.counters["tableLoadMs"] = t.loadFrame;
+    state.counters["tableWorstFrameMs"] = t.tableWorst;
+    state.counters["prepareFrames"] = t.prepareFrames;
+    state.counters["cachedMB"] = double(t.renderer->stats().cachedBytes) / double(1 << 20);
     state.counters["openingFrameMs"] = opening;
     state.counters["worstFrameMs"] = worst;
 }

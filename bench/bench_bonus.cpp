@@ -2,15 +2,17 @@
 // 1280 x 720: the table is forced into the bonus, the screen opens, and each iteration
 // advances the game by one 60 Hz frame and draws it while the game is played (suns picked,
 // a frog revealed, the jaguar running, the wheel turning, the die falling). The frame in which
-// the screen opens, when its pictures are first rasterised, and the worst frame while it is
-// played are reported as counters.
+// the screen opens and the worst frame while it is played are reported as counters, with the
+// table's load frame and its worst frame while it prepared the screens' pictures ahead.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "HeadlessTable.h"
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
@@ -26,47 +28,10 @@ namespace {
 using namespace selva;
 using namespace selva::platform;
 
-constexpr float kFrame = 1.0f / 60.0f;
 const SlotState kBonuses[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
                               SlotState::BONUS5, SlotState::BONUS6};
 
-struct BonusOverTable {
-    Runtime rt{SELVA_ASSETS_DIR};
-    NullAudioBackend audio{rt.clock()};
-    std::unique_ptr<SdlRenderBackend> renderer;
-
-    bool open() {
-        rt.log().setEcho(false);
-        SdlRenderOptions video;
-        video.headless = true;
-        std::string error;
-        renderer = SdlRenderBackend::create(video, error);
-        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
-        rt.setRenderBackend(renderer.get());
-        rt.audio().setBackend(&audio);
-        for (const std::string& name : soundClipNames())
-            rt.audio().addClip(name, PcmClip{});
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        if (rt.openScreen("Splash")) return false;
-        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i)
-            frame();
-        rt.loadScreen("Gameplay");
-        frame();
-        for (int i = 0; i < 60; ++i)
-            frame();  // the table's own pictures rasterised
-        return rt.screenName() == "Gameplay";
-    }
-    // Frame time in milliseconds.
-    double frame() {
-        const auto start = std::chrono::steady_clock::now();
-        rt.advance(kFrame);
-        rt.present();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    }
+struct BonusOverTable : bench::HeadlessTable {
     Object* screen() { return rt.find("Manager")->get<table::Manager>()->currentBonus.get(); }
     // The player's moves while the game is on: a few suns, one frog, one throw.
     void play(SlotState bonus, int frameNumber) {
@@ -92,12 +57,15 @@ void BM_BonusScreenFrame(benchmark::State& state) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
+    t.waitForPreparedPictures();
     Slot& slot = core::findGameManager(t.rt)->slot;
     slot.setDebugState(bonus, false);
     t.rt.find("Manager")->get<table::gManager>()->OnBetClick();
     double opening = 0;  // the frame that builds the screen and draws it first
-    for (int i = 0; i < 200 && !t.screen(); ++i)
+    for (int i = 0; i < 200 && !t.screen(); ++i) {
+        t.tableWorst = std::max(t.tableWorst, opening);  // the frame before was the table's
         opening = t.frame();
+    }
     if (!t.screen()) {
         state.SkipWithError("the bonus screen did not open");
         return;
@@ -109,6 +77,10 @@ void BM_BonusScreenFrame(benchmark::State& state) {
         const double ms = t.frame();
         if (ms > worst) worst = ms;
     }
+    state.counters["tableLoadMs"] = t.loadFrame;
+    state.counters["tableWorstFrameMs"] = t.tableWorst;
+    state.counters["prepareFrames"] = t.prepareFrames;
+    state.counters["cachedMB"] = double(t.renderer->stats().cachedBytes) / double(1 << 20);
     state.counters["openingFrameMs"] = opening;
     state.counters["worstFrameMs"] = worst;
     state.counters["rasters"] = double(t.renderer->stats().pictureRasters);

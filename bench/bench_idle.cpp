@@ -12,6 +12,7 @@
 #include "app/Game.h"
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ void menuLoopTurn(benchmark::State& state, bool leftAlone) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     ::setenv("DISPLAY", ":selva-bench", 1);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("selva-bench-idle-" + std::to_string(::getpid()));
+    const selva::test::ScratchDir dir("selva-bench-idle");  // outlives the session
     selva::app::AppOptions options;
-    options.dataDir = dir.string();
+    options.dataDir = (dir.path() / "data").string();
     options.noAds = true;
     options.seed = 1;
     selva::app::GameSession session;
@@ -50,7 +50,6 @@ void menuLoopTurn(benchmark::State& state, bool leftAlone) {
         drawn += rt.frameChanged();
     }
     state.counters["changed"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
-    std::filesystem::remove_all(dir);
 }
 
 void BM_MenuLoopTurnWhilePulsing(benchmark::State& state) {

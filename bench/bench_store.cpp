@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/store/SqliteSettings.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -22,21 +23,7 @@ using selva::platform::SettingEntry;
 using selva::platform::SqliteSettings;
 namespace fs = std::filesystem;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string pattern = fs::temp_directory_path() / "selva-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using selva::test::ScratchDir;
 
 std::array<SettingEntry, 13> saveNumber(int32_t n) {
     static const std::array<const char*, 13> keys = {
@@ -71,7 +58,7 @@ void timeEach(benchmark::State& state, Write write) {
 }
 
 void BM_SaveGame(benchmark::State& state) {
-    BenchDir dir;
+    const ScratchDir dir("selva-bench-store");
     auto opened = SqliteSettings::open(dir.path());
     if (!opened.ok()) return state.SkipWithError(opened.error.c_str());
     timeEach(state, [&](int32_t n) { return opened.settings->write(saveNumber(n)); });
@@ -84,7 +71,7 @@ void BM_SaveWonBonus(benchmark::State& state) {
         "PCREDIT", "PJACKPOT1", "PJACKPOT2", "BSTATE",   "BVALUE1",  "BVALUE2", "BVALUE3",
         "BVALUE4", "BVALUE5",   "BVALUE6",   "BVALUE7",  "BVALUE8",  "BVALUE9", "BVALUE10",
         "BVALUE11", "BVALUE12", "BMULT",     "BBET",     "BLINES",   "BSLOTPRIZE", "BPRIZE"};
-    BenchDir dir;
+    const ScratchDir dir("selva-bench-store");
     auto opened = SqliteSettings::open(dir.path());
     if (!opened.ok()) return state.SkipWithError(opened.error.c_str());
     timeEach(state, [&](int32_t n) {
@@ -97,7 +84,7 @@ void BM_SaveWonBonus(benchmark::State& state) {
 BENCHMARK(BM_SaveWonBonus);
 
 void BM_SetOneSetting(benchmark::State& state) {
-    BenchDir dir;
+    const ScratchDir dir("selva-bench-store");
     auto opened = SqliteSettings::open(dir.path());
     if (!opened.ok()) return state.SkipWithError(opened.error.c_str());
     timeEach(state, [&](int32_t n) {
@@ -110,7 +97,7 @@ BENCHMARK(BM_SetOneSetting);
 // Start-up: locks, integrity check, reading a saved game, and the write that proves the disk
 // takes one.
 void BM_OpenWithSavedGame(benchmark::State& state) {
-    BenchDir dir;
+    const ScratchDir dir("selva-bench-store");
     {
         auto opened = SqliteSettings::open(dir.path());
         if (!opened.ok()) return state.SkipWithError(opened.error.c_str());

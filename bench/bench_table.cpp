@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "HeadlessTable.h"
 #include "platform/Ads.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
@@ -24,37 +25,7 @@ namespace {
 using namespace selva;
 using namespace selva::platform;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct Table {
-    Runtime rt{SELVA_ASSETS_DIR};
-    NullAudioBackend audio{rt.clock()};
-    std::unique_ptr<SdlRenderBackend> renderer;
-
-    bool open() {
-        rt.log().setEcho(false);
-        SdlRenderOptions video;
-        video.headless = true;
-        std::string error;
-        renderer = SdlRenderBackend::create(video, error);
-        if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
-        rt.setRenderBackend(renderer.get());
-        rt.audio().setBackend(&audio);
-        for (const std::string& name : soundClipNames()) rt.audio().addClip(name, PcmClip{});
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        if (rt.openScreen("Splash")) return false;
-        for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i) frame();
-        rt.loadScreen("Gameplay");
-        frame();
-        return rt.screenName() == "Gameplay";
-    }
-    void frame() {
-        rt.advance(kFrame);
-        rt.present();
-    }
+struct Table : bench::HeadlessTable {
     table::gManager& screen() { return *rt.find("Manager")->get<table::gManager>(); }
     bool reelsSpinning() {
         for (int c = 0; c < 5; ++c) {
@@ -67,7 +38,7 @@ struct Table {
 
 void BM_TableFrameDuringSpins(benchmark::State& state) {
     Table t;
-    if (!t.open()) {
+    if (!t.open(0)) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
@@ -86,7 +57,7 @@ void BM_TableFrameDuringSpins(benchmark::State& state) {
 // Only the frames in which at least one reel scrolls: the strips of blurred symbols.
 void BM_TableFrameWhileReelsSpin(benchmark::State& state) {
     Table t;
-    if (!t.open()) {
+    if (!t.open(0)) {
         state.SkipWithError("cannot open the table screen");
         return;
     }

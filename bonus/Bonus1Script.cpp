@@ -92,8 +92,7 @@ platform::Sequence Bonus1Script::EndBonuss() {
 }
 
 void Bonus1Script::tick(float) {
-    if (p != 1 || !closingPress(gameover)) return;
-    p = 5;
+    if (!closesNow(gameover, p, 1)) return;
     gm->BonusSounds->stop();
     table_->EndBonus();
 }

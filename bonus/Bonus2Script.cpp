@@ -30,13 +30,20 @@ void Bonus2Script::start() {
     const bool second = slot().getState() == SlotState::BONUS3;
     startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
     if (second) BGImageFor3->picture = Bonus3BGSprite;
-    runtime().preparePictures({Bonus3BGSprite}, BGImageFor3->object());
-    if (platform::Image* image = revealImage(1)) {
-        runtime().preparePictures(bonus2Imgages, image->object());
-        runtime().preparePictures(bonus3Images, image->object());
-    }
+    picturesShownLater(
+        [this](const std::vector<platform::Picture>& later, const platform::Object& on) {
+            runtime().preparePictures(later, on);
+        });
     startSequence(StartAnimations());
     flag = 1;
+}
+
+void Bonus2Script::picturesShownLater(const platform::PictureSink& sink) const {
+    if (BGImageFor3) sink({Bonus3BGSprite}, BGImageFor3->object());
+    if (platform::Image* image = revealImage(1)) {
+        sink(bonus2Imgages, image->object());
+        sink(bonus3Images, image->object());
+    }
 }
 
 platform::Object* Bonus2Script::frog(int n) const {
@@ -114,8 +121,7 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
 }
 
 void Bonus2Script::tick(float) {
-    if (flag != 1 || !closingPress(gameOver)) return;
-    flag = 5;
+    if (!closesNow(gameOver, flag, 1)) return;
     gm->collectCoins->stop();
     gm->BonusSounds->stop();
     table_->EndBonus();

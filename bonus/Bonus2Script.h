@@ -23,6 +23,7 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
     void tick(float dt) override;
+    void picturesShownLater(const platform::PictureSink& sink) const override;
 
     void OnClick_X(int i);
 

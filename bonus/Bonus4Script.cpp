@@ -18,8 +18,15 @@ void Bonus4Script::start() {
         return;
     }
     if (!startFrame(&core::GameManager::PlayBonus4BG)) return;
-    runtime().preparePictures(numbers, *Spriteshows[0].get());
+    picturesShownLater(
+        [this](const std::vector<platform::Picture>& later, const platform::Object& on) {
+            runtime().preparePictures(later, on);
+        });
     startSequence(EndBonuss());
+}
+
+void Bonus4Script::picturesShownLater(const platform::PictureSink& sink) const {
+    if (!Spriteshows.empty() && Spriteshows[0]) sink(numbers, *Spriteshows[0].get());
 }
 
 platform::Sequence Bonus4Script::runTo(float x, float jaguarSpeed) {
@@ -62,9 +69,7 @@ platform::Sequence Bonus4Script::EndBonuss() {
 }
 
 void Bonus4Script::tick(float) {
-    if (flag != 0 || !closingPress(gameover)) return;
-    flag = 5;
-    table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -36,24 +36,26 @@ void Bonus5Script::start() {
 platform::Sequence Bonus5Script::EndBonuss() {
     co_await untilPicksOffered();
     slot().bonus5Pick();
-    const int32_t m = board()[1];
-    const bool knownFace = m >= 1 && m <= int32_t(kFaces);
+    const platform::Picture* rest = face(RouletteFaces, board()[1]);
     // The face it rests on is drawn ready while it turns.
-    if (knownFace) runtime().preparePictures({RouletteFaces[std::size_t(m - 1)]}, *wheel());
+    if (rest) runtime().preparePictures({*rest}, *wheel());
     co_await platform::wait(2.0f);
     platform::Object* w = wheel();
     w->get<platform::Animator>()->setEnabled(false);
-    if (knownFace) w->get<platform::SpriteRenderer>()->sprite = RouletteFaces[std::size_t(m - 1)];
+    if (rest) w->get<platform::SpriteRenderer>()->sprite = *rest;
     gm->BonusSounds->stop();
     UpdateText();
     endGame(gameover);
     co_await platform::wait(1.0f);
 }
 
+void Bonus5Script::picturesShownLater(const platform::PictureSink& sink) const {
+    // Any face may be the one it rests on.
+    if (const platform::Object* w = object().findPath("[0]/[0]")) sink(RouletteFaces, *w);
+}
+
 void Bonus5Script::tick(float) {
-    if (flag != 0 || !closingPress(gameover)) return;
-    flag = 5;
-    table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }
 
 }  // namespace selva::bonus

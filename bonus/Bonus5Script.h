@@ -17,6 +17,7 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
     void tick(float dt) override;
+    void picturesShownLater(const platform::PictureSink& sink) const override;
 
 private:
     platform::Sequence EndBonuss();

@@ -42,11 +42,10 @@ void Bonus6Script::OnDiceClick() {
 platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     if (!p) co_return;
     platform::Object* face = p->childCount() > 1 ? p->child(std::size_t(1)) : nullptr;
-    const int32_t d = board()[0];
-    const bool knownFace = d >= 1 && d <= int32_t(kFaces);
+    const platform::Picture* landing = BonusScreen::face(faces, board()[0]);
     if (face && chosed) {
         // The face it lands on is drawn ready while it falls.
-        if (knownFace) runtime().preparePictures({faces[std::size_t(d - 1)]}, *face);
+        if (landing) runtime().preparePictures({*landing}, *face);
         if (auto* tumble = face->get<platform::Animator>()) tumble->setBool("roll", true);
         if (auto* knock = face->get<platform::AudioSource>()) knock->play();
     }
@@ -58,7 +57,7 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     if (face) {
         if (auto* tumble = face->get<platform::Animator>()) tumble->setEnabled(false);
         auto* sprite = face->get<platform::SpriteRenderer>();
-        if (sprite && knownFace) sprite->sprite = faces[std::size_t(d - 1)];
+        if (sprite && landing) sprite->sprite = *landing;
     }
     UpdateText();
     BonusText->text = std::to_string(slot().getBonusPrize() + slot().getSlotPrize());
@@ -67,10 +66,14 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     endGame(gameover);
 }
 
+void Bonus6Script::picturesShownLater(const platform::PictureSink& sink) const {
+    // Any face may be the one it lands on.
+    const platform::Object* die = object().findPath("Die");
+    if (die && die->childCount() > 1) sink(faces, *die->child(std::size_t(1)));
+}
+
 void Bonus6Script::tick(float) {
-    if (flag != 0 || !closingPress(gameover)) return;
-    flag = 5;
-    table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -37,6 +37,10 @@ void BonusScreen::UpdateText() {
     BonusText->text = std::to_string(slot().getBonusPrize());
 }
 
+const platform::Picture* BonusScreen::face(const std::vector<platform::Picture>& faces, int32_t n) {
+    return n >= 1 && std::size_t(n) <= faces.size() ? &faces[std::size_t(n - 1)] : nullptr;
+}
+
 platform::Sequence BonusScreen::untilPicksOffered() {
     const auto offered = [this] { return gm->picksOffered(); };
     co_await platform::waitUntil(offered, 0.5f);
@@ -52,6 +56,12 @@ bool BonusScreen::closingPress(bool gameOverFlag) const {
     const platform::Input& input = runtime().input();
     return gameOverFlag && (input.pointerPressed() || input.confirmPressed()) &&
            runtime().frameCount() > gameOverFrame_;
+}
+
+bool BonusScreen::closesNow(bool gameOverFlag, int32_t& closeGuard, int32_t open) const {
+    if (closeGuard != open || !closingPress(gameOverFlag)) return false;
+    closeGuard = 5;
+    return true;
 }
 
 }  // namespace selva::bonus

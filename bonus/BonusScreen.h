@@ -7,6 +7,7 @@
 // so it must not also close the screen.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/TableHost.h"
@@ -38,6 +39,8 @@ protected:
     const BonusBoard& board() const { return table_->bonusBoard(); }
     // BonusText = the engine's bonus prize.
     void UpdateText();
+    // The picture of face n (counted from 1) of a wheel or a die; null for a face it lacks.
+    static const platform::Picture* face(const std::vector<platform::Picture>& faces, int32_t n);
 
     // Goes on at once while the game can be saved; otherwise waits until it can, so no pick is
     // made that the disk would not keep.
@@ -48,6 +51,9 @@ protected:
     // A press in this frame (the pointer anywhere, or Return or Space, so the keyboard alone
     // can leave) that came after the frame the game ended in.
     bool closingPress(bool gameOverFlag) const;
+    // True once, at that press while `closeGuard` is `open`: the guard then turns 5 (closed),
+    // so a second press in a later frame does not close the screen again.
+    bool closesNow(bool gameOverFlag, int32_t& closeGuard, int32_t open) const;
 
     core::TableHost* table_ = nullptr;
     core::GameManager* gm = nullptr;

@@ -6,12 +6,10 @@ void prepareSimulationBet(Slot& slot) {
     for (int i = 0; i < 9; ++i) slot.betUp();
 }
 
-PassResult simulationPass(Slot& slot, uint32_t iterations) {
+void bonusPass(Slot& slot) {
     switch (slot.getState()) {
         case SlotState::BET:
-            if (slot.hands >= iterations) return PassResult::Finished;
-            if (slot.getCredit() < slot.getBetPrice()) slot.addCredit(kSimulationTopUp);
-            return slot.play() == 0 ? PassResult::Continue : PassResult::PlayFailed;
+            return;
         case SlotState::BONUS1:
             for (uint32_t pos = 0; pos < 12 && slot.getState() == SlotState::BONUS1; ++pos) {
                 slot.bonus1Pick(pos);
@@ -36,7 +34,6 @@ PassResult simulationPass(Slot& slot, uint32_t iterations) {
             slot.bonus6Pick();
             break;
     }
-    return PassResult::Continue;
 }
 
 }  // namespace selva

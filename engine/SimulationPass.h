@@ -21,6 +21,18 @@ inline constexpr uint32_t kFrogPick = 2;  // the frog picked in both frog stages
 // Nine bet steps: the bet wraps from 10 to 1, so this lowers it by one (bet 1 becomes 10).
 void prepareSimulationBet(Slot& slot);
 
-PassResult simulationPass(Slot& slot, uint32_t iterations);
+// One pass of a bonus game: the pass for any state but BET.
+void bonusPass(Slot& slot);
+
+// Inline, as nearly every pass of a run is a spin.
+inline PassResult simulationPass(Slot& slot, uint32_t iterations) {
+    if (slot.getState() != SlotState::BET) {
+        bonusPass(slot);
+        return PassResult::Continue;
+    }
+    if (slot.hands >= iterations) return PassResult::Finished;
+    if (slot.getCredit() < slot.getBetPrice()) slot.addCredit(kSimulationTopUp);
+    return slot.play() == 0 ? PassResult::Continue : PassResult::PlayFailed;
+}
 
 }  // namespace selva

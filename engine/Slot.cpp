@@ -213,9 +213,7 @@ void Slot::loadPendingBonus() {
 // Writes the saved game as one unit. Only the values that changed since the last save are
 // written (usually the credit and the jackpots): the same stored result, less work per spin.
 // A pending bonus goes into the same unit as the spin or pick that left it pending.
-int32_t Slot::save() {
-    data.flags |= FLAG_HAS_SAVE;
-    if (savesDeferred) return 0;
+int32_t Slot::writeSave() {
     std::array<int32_t, kSaveKeys> values = {
         int32_t(data.flags),        int32_t(data.credit),   int32_t(data.lastDailyCredit),
         int32_t(data.jackpot1),     int32_t(data.jackpot2), int32_t(data.sena[0]),
@@ -268,12 +266,6 @@ void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, v
 
 // ---------------------------------------------------------------- bet and lines
 
-uint32_t Slot::getBetPrice() {
-    if (data.lines < 1 || data.lines > 25) data.lines = 25;
-    if (data.bet < 1 || data.bet > 10) data.bet = 1;
-    return uint32_t(data.lines) * data.bet;
-}
-
 void Slot::betUp() {
     if (data.state != SlotState::BET) return;
     ++data.bet;
@@ -292,6 +284,9 @@ void Slot::setDebugState(SlotState state, bool jack) {
 }
 
 // ---------------------------------------------------------------- a spin
+
+// The steps of a spin (the draws, the evaluation, the sena) are forced inline into play():
+// their calls cost about one twentieth of a spin, which the simulator plays billions of.
 
 int32_t Slot::play() {
     const uint32_t price = getBetPrice();
@@ -353,7 +348,7 @@ uint32_t Slot::redrawPercent(int32_t base) const {
     return uint32_t(base + adjustment);
 }
 
-void Slot::newSpin() {
+[[gnu::always_inline]] inline void Slot::newSpin() {
     const bool jackpotOn = isJackpotOn();
     const int32_t base = jackpotOn ? 2 * data.bet + 14 : 36;
     if (showDifficult) {
@@ -388,7 +383,7 @@ void Slot::newSpin() {
 
 // Fills the grid column by column, top to bottom: 15 symbol draws in that order, taken as one
 // batch from the random source (the same draws as one at a time).
-void Slot::shuffleIcons() {
+[[gnu::always_inline]] inline void Slot::shuffleIcons() {
     if (iconFrequenceSum == 0) {
         for (int32_t weight : iconFrequence) iconFrequenceSum += weight;
     }
@@ -406,7 +401,7 @@ void Slot::shuffleIcons() {
     for (std::size_t i = 0; i < draws.size(); ++i) cells[i] = symbolForDraw(draws[i]);
 }
 
-bool Slot::checkPrizes() {
+[[gnu::always_inline]] inline bool Slot::checkPrizes() {
     const GridOutcome outcome = evaluateGrid(data.slot, {data.lines, data.bet, USE_DICE});
     payJackpot = outcome.payJackpot;
     linePrizeMask = outcome.linePrizeMask;
@@ -432,7 +427,7 @@ bool Slot::isSenaNumber(uint16_t ball) const {
     return found;
 }
 
-void Slot::playSena() {
+[[gnu::always_inline]] inline void Slot::playSena() {
     senaPrize = 0;
     if (!isSenaOn()) return;
     data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));

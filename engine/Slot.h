@@ -54,7 +54,12 @@ public:
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
     bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
-    uint32_t getBetPrice();
+    // Out-of-range lines or bet are first put back to their defaults.
+    uint32_t getBetPrice() {
+        if (data.lines < 1 || data.lines > 25) data.lines = 25;
+        if (data.bet < 1 || data.bet > 10) data.bet = 1;
+        return uint32_t(data.lines) * data.bet;
+    }
     uint32_t getSenaValue() const { return kSenaValue; }
     const SenaNumbers& getSenaNumbers() const { return data.sena; }
     uint32_t getSenaMask() const { return data.senaMask; }
@@ -133,7 +138,12 @@ private:
     void newSpin();
     void shuffleIcons();
     bool checkPrizes();
-    int32_t save();
+    // While saves are deferred a game step only marks the game as saved, without a call.
+    int32_t save() {
+        data.flags |= FLAG_HAS_SAVE;
+        return savesDeferred ? 0 : writeSave();
+    }
+    int32_t writeSave();
     void loadPendingBonus();
     bool repairLoadedGame();
     uint32_t toEpochTime(const DateTime& dateTime) const;

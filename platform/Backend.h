@@ -116,6 +116,10 @@ public:
     // in the middle of an animation, costs no more than any other. A backend without a picture
     // cache has nothing to do.
     virtual void preparePictures(const std::vector<DrawPicture>& /*pictures*/) {}
+    // Queues pictures to prepare ahead, without slowing the frames: preparePending(), called
+    // once a frame, does a step of the work and tells whether some are still waiting.
+    virtual void preparePicturesLater(const std::vector<DrawPicture>& /*pictures*/) {}
+    virtual bool preparePending() { return false; }
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual std::vector<InputEvent> pollEvents() = 0;

@@ -23,6 +23,14 @@ public:
     void preparePictures(const std::vector<DrawPicture>& pictures) override {
         prepared_.insert(prepared_.end(), pictures.begin(), pictures.end());
     }
+    // Queues them, and notes one more as prepared at each preparePending().
+    void preparePicturesLater(const std::vector<DrawPicture>& pictures) override {
+        later_.insert(later_.end(), pictures.begin(), pictures.end());
+    }
+    bool preparePending() override {
+        if (!later_.empty()) prepared_.push_back(later_.front()), later_.erase(later_.begin());
+        return !later_.empty();
+    }
     // Records the request; only a drawing backend can write the PNG.
     bool saveScreenshot(const std::string& path) override {
         screenshots_.push_back(path);
@@ -54,6 +62,7 @@ private:
     std::vector<InputEvent> events_;
     std::vector<std::string> screenshots_;
     std::vector<DrawPicture> prepared_;
+    std::vector<DrawPicture> later_;
 };
 
 }  // namespace selva::platform

@@ -50,6 +50,11 @@ private:
     std::shared_ptr<Object*> slot_;
 };
 
+struct Picture;
+// Receives pictures and the object each will be drawn on.
+using PictureSink =
+    std::function<void(const std::vector<Picture>& pictures, const Object& drawnOn)>;
+
 class Component {
 public:
     virtual ~Component();
@@ -62,6 +67,9 @@ public:
     virtual void tick(float /*dt*/) {}
     // Declares the fields a scene file may set and the handlers buttons may call.
     virtual void bind(Binder& /*binder*/) {}
+    // The pictures its code puts on objects later (a prize revealed, a row of digits), so they
+    // can be drawn ready before they show.
+    virtual void picturesShownLater(const PictureSink& /*sink*/) const {}
 
     Object& object() const { return *object_; }
     Runtime& runtime() const;

@@ -374,7 +374,7 @@ void Runtime::setSuspended(bool on) {
 
 double Runtime::secondsUntilDue() const {
     // Components waiting in pendingStarts_ sit on inactive objects: only a change wakes them.
-    if (!queuedEvents_.empty() || pendingScreen_ || destroyPending_) return 0.0;
+    if (!queuedEvents_.empty() || pendingScreen_ || destroyPending_ || picturesPending_) return 0.0;
     const std::optional<double> wake = scheduler_.nextWakeTime();
     if (!wake) return std::numeric_limits<double>::infinity();
     return std::max(0.0, *wake - clock_.time);
@@ -643,8 +643,7 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
     });
 }
 
-void Runtime::preparePictures(const Object& root) {
-    if (!backend_) return;
+std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool ahead) const {
     std::vector<DrawPicture> pictures;
     auto add = [&](const Picture& p, const RectF& rect) {
         if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
@@ -653,16 +652,47 @@ void Runtime::preparePictures(const Object& root) {
         const RectF rect = designRect(o);
         if (auto* image = o.get<Image>()) add(image->picture, rect);
         if (auto* sprite = o.get<SpriteRenderer>()) add(sprite->sprite, rect);
-        // A sequence that always plays draws its pictures one by one from the start, spread
-        // over its first turn; one that waits for a parameter would draw them all at once later.
         if (auto* animator = o.get<Animator>())
             for (const Motion& m : animator->motions)
-                if (!m.when.empty())
+                if (ahead || !m.when.empty())
                     for (const Picture& p : m.pictures) add(p, rect);
+        if (ahead)  // a screen as it opens asks for what its code shows itself
+            for (const auto& c : o.components())
+                c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {
+                    const RectF at = designRect(on);
+                    for (const Picture& p : later)
+                        add(p, at);
+                });
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
     };
     walk(walk, root);
-    backend_->preparePictures(pictures);
+    return pictures;
+}
+
+void Runtime::preparePictures(const Object& root) {
+    // A sequence that always plays draws its pictures one by one from the start, spread over
+    // its first turn; one that waits for a parameter would draw them all at once later.
+    if (backend_) backend_->preparePictures(picturesUnder(root, false));
+}
+
+void Runtime::preparePicturesLater(const Template& overlay) {
+    if (!backend_ || !overlay.valid()) return;
+    overlaysToPrepare_.push_back(overlay);
+    picturesPending_ = true;
+}
+
+bool Runtime::prepareSomePictures() {
+    if (!backend_) return false;
+    if (backend_->preparePending()) return true;
+    if (overlaysToPrepare_.empty()) return false;
+    // One overlay a frame, built as a copy that is never started or shown: only its pictures
+    // and their sizes are wanted.
+    const Template overlay = std::move(overlaysToPrepare_.front());
+    overlaysToPrepare_.erase(overlaysToPrepare_.begin());
+    BuildResult built = buildTemplate(*this, overlay, nullptr);
+    if (!built.error && !built.roots.empty())
+        backend_->preparePicturesLater(picturesUnder(*built.roots.front(), true));
+    return true;
 }
 
 void Runtime::preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn) {
@@ -730,6 +760,7 @@ void Runtime::present() {
     frameChanged_ = !(frame == lastFrame_);
     if (backend_) backend_->present(frame);
     lastFrame_ = std::move(frame);
+    if (picturesPending_) picturesPending_ = prepareSomePictures();
 }
 
 }  // namespace selva::platform

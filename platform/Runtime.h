@@ -141,6 +141,14 @@ public:
     void preparePictures(const Object& root);
     // The same for pictures code will put on `drawnOn` later (a wheel's faces, a die's).
     void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn);
+    // Has the backend prepare, over the frames that follow and without slowing them, every
+    // picture an overlay made from `overlay` at the origin would draw (sequences that always
+    // play and what its code shows later included), so the overlay opens without a stall. One
+    // overlay is looked through a frame. The screen that can open it calls this as it starts.
+    void preparePicturesLater(const Template& overlay);
+    // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
+    // awake until they are drawn.
+    bool picturesPending() const { return picturesPending_; }
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -162,6 +170,10 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
+    bool prepareSomePictures();
+    // What the objects under `root` can draw; `ahead`: also the sequences that always play and
+    // the pictures components' code shows later.
+    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead) const;
     void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
     Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
@@ -206,6 +218,8 @@ private:
     bool suspended_ = false;
     double lastInputTime_ = 0.0;
     bool frameChanged_ = true;
+    bool picturesPending_ = false;
+    std::vector<Template> overlaysToPrepare_;
     Frame lastFrame_;
 };
 

@@ -53,6 +53,10 @@ void Manager::start() {
         return;
     }
     slot = &gmm->slot;
+    // Drawn ready while the table waits, so no bonus or award stalls the frame it opens in.
+    for (const platform::Template* overlay :
+         {&Bonus1, &Bonus2, &Bonus4, &Bonus5, &Bonus6, &JackpotBonus, &senaBonus})
+        runtime().preparePicturesLater(*overlay);
 }
 
 std::optional<SpinOutcome> Manager::performOneSpin() {

@@ -67,6 +67,8 @@ public:
     void setPictureSource(PictureSource source) override;
     void present(const Frame& frame) override;
     void preparePictures(const std::vector<DrawPicture>& pictures) override;
+    void preparePicturesLater(const std::vector<DrawPicture>& pictures) override;
+    bool preparePending() override;
     bool saveScreenshot(const std::string& path) override;
     // Window events (converted to design pixels) followed by injected ones, in order.
     std::vector<InputEvent> pollEvents() override;

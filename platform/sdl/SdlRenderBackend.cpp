@@ -9,11 +9,17 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/LruCache.h"
@@ -145,6 +151,96 @@ std::optional<InputEvent> pointerEvent(InputKind kind, PointF design) {
     return e;
 }
 
+// The picture's SVG text rasterised at width x height as ARGB, or null. Safe on any thread.
+SurfacePtr rasterSvg(const std::string& svg, int width, int height) {
+    SurfacePtr raster;
+    // SDL_image leaks a little on text that is not SVG at all, so that is turned away here.
+    const bool looksLikeSvg = svg.find("<svg") != std::string::npos;
+    if (SDL_RWops* rw = looksLikeSvg ? SDL_RWFromConstMem(svg.data(), int(svg.size())) : nullptr) {
+        raster.reset(IMG_LoadSizedSVG_RW(rw, width, height));
+        SDL_RWclose(rw);
+    }
+    SurfacePtr argb;
+    if (raster && raster->w > 0 && raster->h > 0)
+        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    return argb;
+}
+
+// Rasterises pictures queued ahead on a thread of its own, so they cost the frame loop only
+// their upload. The thread starts with the first job and sleeps while there is none.
+class BackgroundRasteriser {
+public:
+    struct Job {
+        PictureKey key;
+        std::string svg;
+    };
+    struct Done {
+        PictureKey key;
+        SurfacePtr surface;  // null when the picture could not be drawn
+    };
+
+    ~BackgroundRasteriser() { stop(); }
+    void add(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+    std::vector<Done> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(done_, {});
+    }
+    bool idle() const {
+        std::lock_guard lock(mutex_);
+        return jobs_.empty() && !working_ && done_.empty();
+    }
+    // Forgets every job and result, the one under way included.
+    void cancel() {
+        std::lock_guard lock(mutex_);
+        jobs_.clear();
+        done_.clear();
+        ++generation_;
+    }
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        done_.clear();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            working_ = true;
+            const unsigned generation = generation_;
+            lock.unlock();
+            SurfacePtr surface = rasterSvg(job.svg, job.key.width, job.key.height);
+            lock.lock();
+            working_ = false;
+            if (generation == generation_)
+                done_.push_back({std::move(job.key), std::move(surface)});
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::vector<Done> done_;
+    bool working_ = false, stopping_ = false;
+    unsigned generation_ = 0;
+    std::thread thread_;
+};
+
 }  // namespace
 
 struct SdlRenderBackend::Impl {
@@ -162,6 +258,8 @@ struct SdlRenderBackend::Impl {
     void draw(const DrawClip& cmd);
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
+    void prepare(const DrawPicture& cmd);
+    void prepareAhead(const DrawPicture& cmd);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
@@ -206,9 +304,12 @@ struct SdlRenderBackend::Impl {
     bool focused = true, minimised = false;
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
+    std::deque<DrawPicture> later;  // pictures to prepare ahead, once a frame gives their size
+    BackgroundRasteriser rasteriser;
 };
 
 SdlRenderBackend::Impl::~Impl() {
+    rasteriser.stop();
     // Textures and fonts before the renderer and the font library they belong to.
     pictureCache.clear();
     textCache.clear();
@@ -455,16 +556,7 @@ CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, i
     }
     const std::string* svg = svgFor(name);
     if (!svg) return nullptr;
-    SurfacePtr raster;
-    // SDL_image leaks a little on text that is not SVG at all, so that is turned away here.
-    const bool looksLikeSvg = svg->find("<svg") != std::string::npos;
-    if (SDL_RWops* rw = looksLikeSvg ? SDL_RWFromConstMem(svg->data(), int(svg->size())) : nullptr) {
-        raster.reset(IMG_LoadSizedSVG_RW(rw, width, height));
-        SDL_RWclose(rw);
-    }
-    SurfacePtr argb;
-    if (raster && raster->w > 0 && raster->h > 0)
-        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr argb = rasterSvg(*svg, width, height);
     CachedTexture* cached = argb ? remember(std::move(key), std::move(argb)) : nullptr;
     if (!cached) {
         // Remember the failure: a broken picture is reported once, not rasterised every frame.
@@ -687,21 +779,54 @@ SdlRenderBackend::SdlRenderBackend(std::unique_ptr<Impl> impl) : impl_(std::move
 SdlRenderBackend::~SdlRenderBackend() = default;
 
 void SdlRenderBackend::setPictureSource(PictureSource source) {
+    impl_->rasteriser.cancel();
     impl_->pictures = std::move(source);
     impl_->svgTexts.clear();
     impl_->naturalSizes.clear();
     impl_->pictureCache.clear();
 }
 
+void SdlRenderBackend::Impl::prepare(const DrawPicture& cmd) {
+    if (!finiteRect(cmd.rect)) return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    if (dst.w < 1 || dst.h < 1) return;
+    pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+}
+
 void SdlRenderBackend::preparePictures(const std::vector<DrawPicture>& pictures) {
     // The sizes of the last frame's view; before any frame there is nothing to size them by.
     if (!impl_->hasFrame) return;
-    for (const DrawPicture& cmd : pictures) {
-        if (!finiteRect(cmd.rect)) continue;
-        const SDL_Rect dst = pixelRect(impl_->box.toPixels(cmd.rect));
-        if (dst.w < 1 || dst.h < 1) continue;
-        impl_->pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    for (const DrawPicture& cmd : pictures)
+        impl_->prepare(cmd);
+}
+
+void SdlRenderBackend::preparePicturesLater(const std::vector<DrawPicture>& pictures) {
+    impl_->later.insert(impl_->later.end(), pictures.begin(), pictures.end());
+}
+
+void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd) {
+    if (!finiteRect(cmd.rect)) return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    if (dst.w < 1 || dst.h < 1) return;
+    PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster),
+                   kUntinted};
+    if (pictureCache.find(key, frameNumber)) return;
+    if (const std::string* svg = svgFor(cmd.picture)) rasteriser.add({std::move(key), *svg});
+}
+
+bool SdlRenderBackend::preparePending() {
+    Impl& d = *impl_;
+    // The sizes come from the last frame's view; before any frame there is nothing to go by.
+    if (!d.hasFrame) return !d.later.empty();
+    for (const DrawPicture& cmd : d.later)
+        d.prepareAhead(cmd);
+    d.later.clear();
+    for (BackgroundRasteriser::Done& done : d.rasteriser.take()) {
+        // A failed one is left to its first draw, which reports it.
+        if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
+        if (d.remember(std::move(done.key), std::move(done.surface))) ++d.stats.pictureRasters;
     }
+    return !d.rasteriser.idle();
 }
 
 void SdlRenderBackend::present(const Frame& frame) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/Assets.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::app {
 namespace {
@@ -14,18 +15,16 @@ namespace fs = std::filesystem;
 class AssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("selva-assets-" + std::to_string(::getpid()));
-        fs::remove_all(root);
         fs::create_directories(root / "prefix" / "bin");
         fs::create_directories(root / "cwd");
     }
-    void TearDown() override { fs::remove_all(root); }
     void makeAssets(const fs::path& folder) {
         fs::create_directories(folder / "scenes");
         std::ofstream(folder / "scenes" / "Splash.json") << "{}";
     }
     fs::path bin() const { return root / "prefix" / "bin"; }
-    fs::path root;
+    selva::test::ScratchDir scratch{"selva-assets"};
+    const fs::path root = scratch.path();
 };
 
 TEST_F(AssetsTest, TheFirstFolderHoldingTheGameWins) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/GameConfig.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::core {
 namespace {
@@ -14,16 +15,12 @@ namespace fs = std::filesystem;
 
 class GameConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("selva-config-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     fs::path write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
         return dir / name;
     }
-    fs::path dir;
+    selva::test::ScratchDir scratch{"selva-config"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(GameConfigTest, PlayerFileOverridesKeyByKey) {

@@ -15,7 +15,9 @@
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/SqliteSettings.h"
+#include "tests/app/SessionSupport.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::app {
 namespace {
@@ -24,38 +26,23 @@ namespace fs = std::filesystem;
 class GameSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = fs::temp_directory_path() /
-              ("selva-app-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        useSourceAssetsAndDummyDevices();
         options.headless = true;
         options.dataDir = (dir / "data").string();
         options.seed = 7;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     fs::path write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
         return dir / name;
     }
 
-    static double runUntilScreen(GameSession& session, const std::string& screen) {
-        for (int frame = 0; frame < 600; ++frame) {
-            session.frame();
-            if (session.runtime().screenName() == screen) return session.runtime().time();
-        }
-        return -1;
-    }
-
     static core::GameManager& gm(GameSession& session) {
         return *session.runtime().find("m")->get<core::GameManager>();
     }
 
-    fs::path dir;
+    test::ScratchDir scratch{"selva-app"};
+    const fs::path dir = scratch.path();
     AppOptions options;
     std::ostringstream err;
 };

@@ -15,6 +15,8 @@
 #include "table/BigWin.h"
 #include "table/NoCreditMessage.h"
 #include "table/gManager.h"
+#include "tests/app/SessionSupport.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::app {
 namespace {
@@ -65,12 +67,7 @@ bool hasPortugueseLetter(const std::string& text) {
 class LanguageTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = fs::temp_directory_path() /
-              ("selva-language-" + std::to_string(::getpid()) + GetParam());
-        fs::remove_all(dir);
+        useSourceAssetsAndDummyDevices();
         options.headless = true;
         options.dataDir = (dir / "data").string();
         options.seed = 7;
@@ -78,17 +75,11 @@ protected:
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         ASSERT_TRUE(runUntilScreen("MainMenu"));
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     platform::Runtime& rt() { return session.runtime(); }
     bool portuguese() const { return std::string(GetParam()) == "pt"; }
 
     bool runUntilScreen(const std::string& screen) {
-        for (int frame = 0; frame < 600; ++frame) {
-            session.frame();
-            if (rt().screenName() == screen) return true;
-        }
-        return false;
+        return app::runUntilScreen(session, screen) >= 0;
     }
     void seconds(double s) {
         for (int i = 0; i < int(s * 60 + 0.5); ++i)
@@ -128,7 +119,9 @@ protected:
             check(*o.child(i), path + "/" + o.child(i)->name());
     }
 
-    fs::path dir;
+    // Declared first, so it is removed after the session has closed its files in it.
+    test::ScratchDir scratch{"selva-language"};
+    const fs::path dir = scratch.path();
     AppOptions options;
     std::ostringstream err;
     GameSession session;

@@ -1,7 +1,7 @@
 // Every bonus game and both awards played through the game's binary with a script, as a tester
-// would: a forced spin, the taps the screen wants, its close, and the table's next spin.
+// would: a forced spin, the taps the screen wants, its close, and the table's next spin; and
+// every bonus in turn in one session, its screens played by their objects' names.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "platform/store/SqliteSettings.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::app {
 namespace {
@@ -51,26 +52,27 @@ std::string closing(double at) {
 
 class PlayThrough : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("selva-play-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+    // Runs the game headless on the data folder `data` with `script` and `options`.
+    test::CommandResult runGame(const fs::path& data, const std::string& script,
+                                const std::string& options) {
+        fs::create_directories(data);
+        std::ofstream(data / "run.txt") << script;
+        return test::runCommand(std::string(SELVA_GAME_PATH) + " --headless --size 320x180 " +
+                                options + " --data-dir " + data.string() + " --script " +
+                                (data / "run.txt").string());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Plays the script on a data folder of its own; the log's lines, without their time stamps.
     std::vector<std::string> play(const Play& p, int seed) {
-        const fs::path data = dir / (p.kind + "-" + std::to_string(seed));
+        const fs::path data = dir.path() / (p.kind + "-" + std::to_string(seed));
         fs::create_directories(data);
         if (p.fiveCovered) {
             auto store = platform::SqliteSettings::open(data);
             const std::vector<platform::SettingEntry> saved = {{"PFLAGS", 1}, {"SENAMASK", 0x1f}};
             EXPECT_TRUE(store.ok() && store.settings->write(saved));
         }
-        std::ofstream(data / "run.txt") << scriptFor(p);
-        const test::CommandResult run = test::runCommand(
-            std::string(SELVA_GAME_PATH) + " --headless --no-ads --size 320x180 --seed " +
-            std::to_string(seed) + " --data-dir " + data.string() + " --script " +
-            (data / "run.txt").string());
+        const test::CommandResult run =
+            runGame(data, scriptFor(p), "--no-ads --seed " + std::to_string(seed));
         EXPECT_EQ(run.status, 0) << p.kind << ": " << run.out;
         std::vector<std::string> lines;
         std::ifstream log(data / "selva.log");
@@ -82,7 +84,7 @@ protected:
         return lines;
     }
 
-    fs::path dir;
+    test::ScratchDir dir{"selva-play"};
 };
 
 // The index of the first line that starts with `start` at or after `from`; lines.size() if none.
@@ -146,6 +148,76 @@ TEST_F(PlayThrough, AForcedJackpotIsCountedAndTheTableSpinsAgain) {
         return;
     }
     FAIL() << "no seed from 1 to 20 landed the forced jackpot";
+}
+
+// Every bonus in turn in one session: forced, spun, played by clicks on its objects, closed
+// with a tap; a tap after a screen has closed lands where the table has no button, and the suns
+// clicked after their game has closed are not found. The last spin shows the table plays again.
+const char* kEveryBonusInOneSession = R"(0.5 click PlayButton
+2 force BONUS1
+2.2 click SpinButton
+4.0 click Bonus1/Panel/1
+4.4 click Bonus1/Panel/2
+4.8 click Bonus1/Panel/3
+5.2 click Bonus1/Panel/4
+5.6 click Bonus1/Panel/5
+6.0 click Bonus1/Panel/6
+6.4 click Bonus1/Panel/7
+6.8 click Bonus1/Panel/8
+7.2 click Bonus1/Panel/9
+7.6 click Bonus1/Panel/10
+8.0 click Bonus1/Panel/11
+8.4 click Bonus1/Panel/12
+9 tap
+12 force BONUS2
+12.2 click SpinButton
+14 click Bonus2/Panel/3
+19 click Bonus2/Panel/2
+24 tap
+26 force BONUS4
+26.2 click SpinButton
+37 tap
+40 force BONUS5
+40.2 click SpinButton
+45 tap
+48 force BONUS6
+48.2 click SpinButton
+52 click Bonus6/Die
+52.1 click Bonus6/Die
+56 tap
+59 click SpinButton
+62 quit
+)";
+
+// The engine states the spin trace names, in order: one line after each "...zzzz..." line.
+std::vector<std::string> tracedStates(const std::string& out) {
+    std::vector<std::string> states;
+    std::istringstream lines(out);
+    bool next = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (next) states.push_back(line.substr(line.find_last_of(' ') + 1));
+        next = line.find("zzzz") != std::string::npos;
+    }
+    return states;
+}
+
+TEST_F(PlayThrough, EveryBonusInOneSessionPlayedByItsObjects) {
+    const auto run =
+        runGame(dir.path() / "session", kEveryBonusInOneSession, "--seed 11 --seconds 63");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> expected = {"BONUS1", "BONUS2", "BONUS4",
+                                               "BONUS5", "BONUS6", "BET"};
+    EXPECT_EQ(tracedStates(run.out), expected) << run.out;
+    std::size_t payments = 0;
+    for (std::size_t at = 0; (at = run.out.find("Paying Bonus Amount", at)) != std::string::npos;
+         ++at)
+        ++payments;
+    EXPECT_EQ(payments, 6u) << "every presentation reached its payment";
+    // Sun clicks after the game has closed find nothing; every other click finds its object.
+    for (const char* missing : {"Bonus2/", "Bonus6/", "SpinButton"})
+        EXPECT_EQ(run.out.find(std::string("no live object \"") + missing), std::string::npos)
+            << "the script's timing no longer fits the game\n"
+            << run.out;
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include <thread>
 
 #include "app/Game.h"
-#include "platform/Runtime.h"
 #include "core/GameManager.h"
+#include "platform/Runtime.h"
 #include "table/Manager.h"
+#include "tests/app/SessionSupport.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/TinyDisk.h"
 
 namespace selva::app {
@@ -61,20 +63,13 @@ constexpr const char* kAllowWrites = "DROP TRIGGER refuseInsert; DROP TRIGGER re
 class SavedGameTrouble : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("SELVA_ASSETS", SELVA_ASSETS_DIR, 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = fs::temp_directory_path() / ("selva-trouble-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        useSourceAssetsAndDummyDevices();
         useDataDir(dir / "data");
         options.headless = true;
         options.seed = 11;
         options.width = 160;  // nobody looks at these frames
         options.height = 90;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void useDataDir(const fs::path& data) {
         options.dataDir = data.string();
@@ -85,7 +80,7 @@ protected:
         while (session.runtime().time() < end) session.frame();
     }
     static void runUntilScreen(GameSession& session, const std::string& screen) {
-        for (int frame = 0; frame < 600 && session.runtime().screenName() != screen; ++frame) session.frame();
+        app::runUntilScreen(session, screen);
         ASSERT_EQ(session.runtime().screenName(), screen);
     }
     static core::GameManager& gm(GameSession& session) {
@@ -93,7 +88,9 @@ protected:
     }
     std::string log() const { return readText(fs::path(options.dataDir) / "selva.log"); }
 
-    fs::path dir, database;
+    test::ScratchDir scratch{"selva-trouble"};
+    const fs::path dir = scratch.path();
+    fs::path database;
     AppOptions options;
     std::ostringstream err;
 };

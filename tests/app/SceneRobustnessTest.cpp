@@ -8,12 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "bonus/Bonus.h"
+#include "core/Lookup.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Runtime.h"
-#include "core/Lookup.h"
 #include "shell/Shell.h"
-#include "bonus/Bonus.h"
 #include "table/Table.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::app {
 namespace {
@@ -61,8 +62,8 @@ std::string damaged(const json& scene, std::mt19937& random) {
 }
 
 TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
-    const fs::path dir = fs::temp_directory_path() / ("selva-scene-damage-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const selva::test::ScratchDir scratch("selva-scene-damage");
+    const fs::path& dir = scratch.path();
     std::mt19937 random(20261223);
     int refused = 0, loaded = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes")) {
@@ -94,7 +95,6 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
             }
         }
     }
-    fs::remove_all(dir);
     EXPECT_GT(refused, 50);
     EXPECT_GT(loaded, 10);
 }

@@ -214,10 +214,7 @@ TEST_F(ReopenedBonus1, ShowsThePaidSunsAndEndsAtTheTrueCredit) {
     for (int n = 2; n <= 12 && engine.getState() == SlotState::BONUS1; ++n)
         if (n != 3) press(sunAt(n));
     ASSERT_EQ(engine.getState(), SlotState::BET);
-    pressAnywhere();
-    ASSERT_FALSE(open());
-    runUntilIdle();
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(engine.getCredit()));
+    closeAndCount();
 }
 
 }  // namespace

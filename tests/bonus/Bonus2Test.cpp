@@ -209,10 +209,7 @@ TEST_F(Bonus2, ReopenedOnTheSecondStage) {
     seconds(2.05);
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(reveal(n).picture.name.rfind("bonus_pond3_prize_", 0), 0u) << n;
-    pressAnywhere();
-    ASSERT_FALSE(open());
-    runUntilIdle();
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(engine.getCredit()));
+    closeAndCount();
 }
 
 }  // namespace

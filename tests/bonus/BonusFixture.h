@@ -42,7 +42,9 @@ public:
         ++scriptedUsed;
         return value;
     }
-    void push(std::initializer_list<int32_t> values) { queue_.insert(queue_.end(), values); }
+    void push(const std::vector<int32_t>& values) {
+        queue_.insert(queue_.end(), values.begin(), values.end());
+    }
     std::size_t remaining() const { return queue_.size(); }
     int scriptedUsed = 0;
 
@@ -85,7 +87,7 @@ protected:
 
     // Spins into the bonus (the forced spin draws from the generator) and runs until its
     // screen has started; `atOpen` are the draws of a game played as its screen opens.
-    platform::Object* spinInto(SlotState state, std::initializer_list<int32_t> atOpen = {}) {
+    platform::Object* spinInto(SlotState state, const std::vector<int32_t>& atOpen = {}) {
         slot.setDebugState(state, false);
         press("SpinButton");
         random.push(atOpen);
@@ -169,6 +171,15 @@ protected:
         for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i)
             frames(1);
         ASSERT_EQ(table().fastForward, 0);
+    }
+
+    // The press that closes a finished game: the screen goes, and once the table's count is over
+    // the credit plate shows the credit of the engine the table plays on.
+    void closeAndCount() {
+        pressAnywhere();
+        ASSERT_FALSE(open()) << "the press did not close the screen";
+        runUntilIdle();
+        EXPECT_EQ(table().CreditPlate->text, std::to_string(manager().slot->getCredit()));
     }
 
     platform::Runtime rt;

@@ -66,10 +66,7 @@ TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
     EXPECT_NEAR(jaguar.position().x, child("Digits/Hundreds").position().x - 3.0f, 0.031f);
     EXPECT_GT(steps, 300);
     ASSERT_TRUE(open());
-    pressAnywhere();
-    EXPECT_FALSE(open());
-    runUntilIdle();
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+    closeAndCount();
 }
 
 struct WheelCase {
@@ -172,10 +169,7 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     seconds(0.1);
     EXPECT_FALSE(gm().BonusSounds->isPlaying());
     EXPECT_TRUE(script<Bonus6Script>().gameover);
-    pressAnywhere();
-    EXPECT_FALSE(open());
-    runUntilIdle();
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+    closeAndCount();
     EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
 }
 

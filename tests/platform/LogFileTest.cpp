@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::platform {
 namespace {
@@ -13,15 +14,7 @@ namespace fs = std::filesystem;
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("selva-log-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        log.setEcho(false);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { log.setEcho(false); }
     static std::vector<std::string> lines(const fs::path& file) {
         std::ifstream in(file);
         std::vector<std::string> out;
@@ -29,7 +22,8 @@ protected:
             out.push_back(line);
         return out;
     }
-    fs::path dir;
+    test::ScratchDir scratch{"selva-log"};
+    const fs::path dir = scratch.path();
     fs::path file() const { return dir / "selva.log"; }
     Log log;
 };

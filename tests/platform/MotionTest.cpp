@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "TestSupport.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::platform::test {
 namespace {
@@ -152,18 +153,13 @@ struct BadMotion {
 class BadMotions : public RuntimeFixture, public ::testing::WithParamInterface<BadMotion> {};
 
 TEST_P(BadMotions, StopTheLoadAtTheMotion) {
-    // A parameterised test's name holds a "/": one folder per case, not a folder inside another.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("selva-motions-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(folder);
+    const selva::test::ScratchDir scratch("selva-motions");
+    const std::filesystem::path& folder = scratch.path();
     std::ofstream(folder / "Bad.json")
         << R"({"objects": [{"name": "A", "components": [{"type": "Animator", )"
         << R"("motions": [{"kind": "bob"}, )" << GetParam().motion << "]}]}]}";
     rt.setScenesFolder(folder);
     const auto error = rt.openScreen("Bad");
-    std::filesystem::remove_all(folder);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->path, GetParam().path);
     EXPECT_NE(error->reason.find(GetParam().reason), std::string::npos) << error->reason;

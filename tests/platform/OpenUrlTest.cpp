@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Runtime.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::platform {
 namespace {
@@ -19,17 +20,11 @@ protected:
     void SetUp() override {
         const char* path = std::getenv("PATH");
         oldPath = path ? path : "";
-        bin = fs::temp_directory_path() / ("selva-url-" + std::to_string(::getpid()));
-        fs::remove_all(bin);
-        fs::create_directories(bin);
         ::setenv("PATH", bin.c_str(), 1);  // only our fake xdg-open, if any
         rt.log().setEcho(false);
         rt.log().setCapture(true);
     }
-    void TearDown() override {
-        ::setenv("PATH", oldPath.c_str(), 1);
-        fs::remove_all(bin);
-    }
+    void TearDown() override { ::setenv("PATH", oldPath.c_str(), 1); }
     // A stand-in xdg-open that notes the address it got and ends with `status`.
     void fakeXdgOpen(int status) {
         const fs::path script = bin / "xdg-open";
@@ -53,7 +48,8 @@ protected:
         return false;
     }
     std::string oldPath;
-    fs::path bin;
+    selva::test::ScratchDir scratch{"selva-url"};
+    const fs::path bin = scratch.path();
     Runtime rt;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestSupport.h"
 #include "platform/HeadlessBackend.h"
 
@@ -468,6 +470,37 @@ TEST_F(RuntimeTest, PreparesThePicturesAnObjectCanShowLater) {
         EXPECT_FLOAT_EQ(p.rect.h, r.h) << p.picture;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"card", "sun", "sun_good", "sun_glow", "face_1"}));
+}
+
+// An overlay the screen can open is looked through without being made: its pictures are
+// prepared over the frames that follow, and the frame loop may sleep again once they are.
+TEST_F(RuntimeTest, PreparesAnOverlaysPicturesOverTheNextFramesWithoutOpeningIt) {
+    auto step = [&] {
+        rt.advance(1.0f / 60);
+        rt.present();
+    };
+    step();  // the screen is drawn and has nothing left to do
+    ASSERT_EQ(rt.secondsUntilDue(), std::numeric_limits<double>::infinity());
+    const std::size_t objects = rt.objectCount();
+    rt.preparePicturesLater(board->bonus);
+    EXPECT_TRUE(rt.picturesPending());
+    EXPECT_EQ(rt.secondsUntilDue(), 0.0);  // awake until they are drawn
+    EXPECT_TRUE(backend.prepared().empty());
+    for (int i = 0; i < 10 && rt.picturesPending(); ++i)
+        step();
+    EXPECT_FALSE(rt.picturesPending());
+    EXPECT_EQ(rt.secondsUntilDue(), std::numeric_limits<double>::infinity());
+    ASSERT_EQ(backend.prepared().size(), 1u);
+    EXPECT_EQ(backend.prepared()[0].picture, "leaf");
+    // The copy looked through was never started nor left in the tree.
+    EXPECT_EQ(rt.objectCount(), objects);
+    EXPECT_TRUE(journalWith("start bonus").empty());
+    // Drawn at the size the overlay shows it at when it opens at the origin.
+    Object* bonus = rt.instantiate(board->bonus);
+    ASSERT_NE(bonus, nullptr);
+    const RectF drawn = rt.designRect(*bonus->child("Inner"));
+    EXPECT_FLOAT_EQ(backend.prepared()[0].rect.w, drawn.w);
+    EXPECT_FLOAT_EQ(backend.prepared()[0].rect.y, drawn.y);
 }
 
 }  // namespace

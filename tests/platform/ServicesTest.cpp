@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Script.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::platform::test {
 namespace {
@@ -215,7 +216,8 @@ TEST(ScriptTest, ABadValueIsCutShortInTheError) {
 // ---- Files the game reads
 
 TEST(FilesTest, OnlyRegularFilesUpToTheLimitAreRead) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("selva-files-" + std::to_string(::getpid()));
+    const selva::test::ScratchDir scratch("selva-files");
+    const std::filesystem::path& dir = scratch.path();
     std::filesystem::create_directories(dir / "folder");
     std::ofstream(dir / "small.txt") << "hello";
     std::ofstream(dir / "large.txt") << std::string(101, 'x');
@@ -240,12 +242,12 @@ TEST(FilesTest, OnlyRegularFilesUpToTheLimitAreRead) {
         EXPECT_EQ(read.missing, c.missing) << c.file;
         EXPECT_EQ(read.notRegular, c.notRegular) << c.file;
     }
-    std::filesystem::remove_all(dir);
 }
 
 // A program the game starts (the browser of a web address) must not inherit the log file.
 TEST(LogTest, TheLogFileIsClosedOnExec) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("selva-log-" + std::to_string(::getpid()));
+    const selva::test::ScratchDir scratch("selva-log");
+    const std::filesystem::path file = scratch.path() / "selva.log";
     Log log;
     log.setEcho(false);
     ASSERT_TRUE(log.openFile(file));
@@ -259,7 +261,6 @@ TEST(LogTest, TheLogFileIsClosedOnExec) {
     }
     EXPECT_EQ(found, 1);
     log.closeFile();
-    std::filesystem::remove(file);
 }
 
 TEST_F(RuntimeFixture, ScriptClicksGoThroughTheInputPathAndQuit) {

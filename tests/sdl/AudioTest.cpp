@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "DiskMix.h"
 #include "Screenshots.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -17,17 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-PcmClip tone(double seconds, int sampleRate = 44100, int channels = 1, double amplitude = 12000) {
-    PcmClip clip;
-    clip.sampleRate = sampleRate;
-    clip.channels = channels;
-    const int frames = int(seconds * sampleRate);
-    for (int i = 0; i < frames; ++i) {
-        const auto s = int16_t(amplitude * std::sin(2.0 * M_PI * 440.0 * i / sampleRate));
-        for (int c = 0; c < channels; ++c) clip.samples.push_back(s);
-    }
-    return clip;
-}
+using testing::tone;
 
 SdlAudioOptions headlessOptions() {
     SdlAudioOptions o;
@@ -170,26 +161,17 @@ TEST(SdlAudioMixer, ANewSoundTakesTheOldestOneShotsChannel) {
 
 TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
     // The disk driver writes the mixed stream to a file: a tone must show up in it.
-    testing::TempDir dir;
-    const std::string file = dir.file("mix.raw");
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    {
-        SdlAudioOptions disk;
-        disk.driver = "disk";
-        SdlAudioBackend audio(disk);
-        if (audio.mode() == AudioMode::Silent) GTEST_SKIP() << "no disk audio driver";
-        audio.addClip("beep", tone(0.2, 44100, 1, 16000));
-        ASSERT_NE(audio.play("beep", false), 0);
-        std::this_thread::sleep_for(400ms);
-    }
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(file, std::ios::binary);
-    std::vector<int16_t> mixed;
-    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) mixed.push_back(s);
+    bool skipped = false;
+    const std::vector<int16_t> mixed = testing::mixedOnDisk(
+        [](SdlAudioBackend& audio) {
+            audio.addClip("beep", tone(0.2, 44100, 1, 16000));
+            ASSERT_NE(audio.play("beep", false), 0);
+            std::this_thread::sleep_for(400ms);
+        },
+        skipped);
+    if (skipped) GTEST_SKIP() << "no disk audio driver";
     ASSERT_FALSE(mixed.empty());
-    int peak = 0;
-    for (int16_t s : mixed) peak = std::max(peak, std::abs(int(s)));
-    EXPECT_GT(peak, 8000) << "the tone did not reach the mixed output";
+    EXPECT_GT(testing::peakOf(mixed), 8000) << "the tone did not reach the mixed output";
 }
 
 }  // namespace

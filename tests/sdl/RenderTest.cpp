@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Screenshots.h"
@@ -362,6 +364,36 @@ TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
     s = backend->stats();
     EXPECT_EQ(s.pictureRasters, 2u);
     EXPECT_EQ(s.textRenders, 3u);
+}
+
+// Pictures queued ahead are rasterised away from the frames, at the size they will be drawn:
+// their first draw then rasterises nothing, and looks the same as one drawn without them.
+TEST_F(SdlRender, PreparesQueuedPicturesAheadAndDrawsThemTheSame) {
+    ASSERT_TRUE(backend);
+    const DrawPicture white{"white", {100, 100, 100, 100}, {1, 1, 1, 1}};
+    const DrawPicture halves{"halves", {300, 100, 40, 30}, {1, 1, 1, 1}};
+    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves}};
+    backend->preparePicturesLater({white, halves});
+    EXPECT_TRUE(backend->preparePending());  // before any frame there is no size to go by
+    EXPECT_EQ(backend->stats().pictureRasters, 0u);
+    backend->present(empty);
+    bool pending = true;
+    for (int i = 0; i < 5000 && pending; ++i) {
+        pending = backend->preparePending();
+        if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(pending) << "the queued pictures were never ready";
+    EXPECT_EQ(backend->stats().pictureRasters, 2u);
+    const Image ahead = shoot(drawn);
+    EXPECT_EQ(backend->stats().pictureRasters, 2u);  // both drawn from the cache
+
+    backend = make(1280, 720);  // the same frame, rasterised as it is drawn
+    ASSERT_TRUE(backend);
+    backend->present(empty);
+    const Image plain = shoot(drawn);
+    for (int y = 0; y < 720; y += 3)
+        for (int x = 0; x < 1280; x += 3)
+            ASSERT_TRUE(ahead.at(x, y).near(plain.at(x, y), 0)) << x << "," << y;
 }
 
 TEST_F(SdlRender, CachesStayWithinTheirBudget) {

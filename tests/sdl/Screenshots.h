@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/sdl/SdlBackend.h"
+#include "tests/support/ScratchDir.h"
 
 namespace selva::platform::testing {
 
@@ -53,26 +53,11 @@ private:
     std::unique_ptr<SDL_Surface, Free> surface_;
 };
 
-// A folder of its own per test program run, removed afterwards.
-class TempDir {
+// A folder of its own, removed afterwards.
+class TempDir : public selva::test::ScratchDir {
 public:
-    TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("selva-sdl-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path path_;
+    TempDir() : ScratchDir("selva-sdl-test") {}
+    std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 // Pictures small enough to read: a white square, a square split red | green, and a

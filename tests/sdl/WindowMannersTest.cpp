@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "DiskMix.h"
 #include "Screenshots.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -113,33 +114,14 @@ TEST_F(WindowManners, WaitingReturnsWhenInputArrives) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "a waiting event must not wait";
 }
 
-PcmClip tone(double seconds) {
-    PcmClip clip;
-    for (int i = 0; i < int(seconds * 44100); ++i)
-        clip.samples.push_back(int16_t(16000 * std::sin(2.0 * M_PI * 440.0 * i / 44100)));
-    return clip;
-}
-
-// The peak of what the mixer wrote while `play` ran, on the disk driver.
+// The peak of what the mixer wrote while `play` ran with a half-second beep, on the disk driver.
 int mixedPeak(const std::function<void(SdlAudioBackend&)>& play, bool& skipped) {
-    testing::TempDir dir;
-    const std::string file = dir.file("mix.raw");
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    {
-        SdlAudioOptions disk;
-        disk.driver = "disk";
-        SdlAudioBackend audio(disk);
-        skipped = audio.mode() == AudioMode::Silent;
-        if (skipped) return 0;
-        audio.addClip("beep", tone(0.5));
-        play(audio);
-    }
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(file, std::ios::binary);
-    int peak = 0;
-    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);)
-        peak = std::max(peak, std::abs(int(s)));
-    return peak;
+    return testing::peakOf(testing::mixedOnDisk(
+        [&](SdlAudioBackend& audio) {
+            audio.addClip("beep", testing::tone(0.5, 44100, 1, 16000));
+            play(audio);
+        },
+        skipped));
 }
 
 TEST(MixerGain, GainsAreHeardAtTheOutput) {

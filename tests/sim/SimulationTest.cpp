@@ -12,6 +12,7 @@
 #include "engine/SimulationPass.h"
 #include "engine/SlotDefs.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScratchDir.h"
 #include "tools/sim/Report.h"
 #include "tools/sim/Simulation.h"
 
@@ -308,8 +309,8 @@ TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
 }
 
 TEST(SimCsv, WritesEachTableAsAFile) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("selva-sim-csv-" + std::to_string(::getpid())) / "tables";
+    const test::ScratchDir scratch("selva-sim-csv");
+    const fs::path dir = scratch.path() / "tables";
     const Options options = smallRun(3000, 1);
     const RunResult result{options, runSimulation(options), 1.0, version()};
     ASSERT_FALSE(writeCsv(dir.string(), result));
@@ -328,7 +329,6 @@ TEST(SimCsv, WritesEachTableAsAFile) {
     std::getline(wins, zero);
     EXPECT_EQ(header, "win,spins,percent");
     EXPECT_EQ(zero.rfind("0," + std::to_string(result.totals.winRanges[0]) + ",", 0), 0u);
-    fs::remove_all(dir.parent_path());
 
     EXPECT_EQ(
         writeCsv("/proc/no-such-place/tables", result)->rfind("--csv: cannot make the folder", 0),
@@ -343,15 +343,9 @@ test::CommandResult runTool(const std::string& args) {
 
 class SimTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("selva-sim-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string file(const std::string& name) const { return (dir / name).string(); }
-    fs::path dir;
+    test::ScratchDir scratch{"selva-sim"};
+    const fs::path dir = scratch.path();
 };
 
 // The local form of deploy/: four processes, one shard each, and their merge.

@@ -65,6 +65,43 @@ int32_t awaitFirstReport(int fd, int32_t last) {
     return last;
 }
 
+// A child process that reports to the parent through a pipe until it is killed.
+struct Child {
+    pid_t pid = -1;    // -1 when the pipe or the fork failed
+    int reports = -1;  // the pipe's read end
+};
+
+// Forks a child that runs `work` with the pipe's write end; `work` never returns.
+template <class Work>
+Child startChild(Work&& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        work(fds[1]);
+        _exit(6);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return {};
+    }
+    return {pid, fds[0]};
+}
+
+// Kills the child and reaps it; a failure unless the kill is what ended it.
+::testing::AssertionResult killed(pid_t pid, const char* who) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return ::testing::AssertionFailure() << "cannot reap the " << who;
+    if (!WIFSIGNALED(status))
+        return ::testing::AssertionFailure()
+               << "the " << who << " stopped by itself, status " << status;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(KillTest, EveryKillLeavesOneWholeSaveNoOlderThanTheLastReported) {
     constexpr int kKills = 150;
     constexpr unsigned kSeed = 20240607;
@@ -81,28 +118,18 @@ TEST(KillTest, EveryKillLeavesOneWholeSaveNoOlderThanTheLastReported) {
     int killsDuringSaving = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            saveForever(tmp.path(), fds[1]);
-        }
-        close(fds[1]);
+        const Child child = startChild([&](int fd) { saveForever(tmp.path(), fd); });
+        ASSERT_GE(child.pid, 0);
         const int32_t before = lastDone;
         if (kill % 3 == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         } else {
-            lastDone = awaitFirstReport(fds[0], lastDone);
+            lastDone = awaitFirstReport(child.reports, lastDone);
             std::this_thread::sleep_for(std::chrono::microseconds(savingDelayUs(random)));
         }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself, status " << status;
-        lastDone = drainReports(fds[0], lastDone);
-        close(fds[0]);
+        ASSERT_TRUE(killed(child.pid, "saver"));
+        lastDone = drainReports(child.reports, lastDone);
+        close(child.reports);
         if (lastDone > before) ++killsDuringSaving;
 
         ASSERT_EQ(testing::integrityOf(database), "ok");
@@ -354,15 +381,9 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
     int bonusesInterrupted = 0, picksChecked = 0, losses = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            playForever(tmp.path(), fds[1], kSeed + uint64_t(kill));
-        }
-        close(fds[1]);
+        const Child child =
+            startChild([&](int fd) { playForever(tmp.path(), fd, kSeed + uint64_t(kill)); });
+        ASSERT_GE(child.pid, 0);
         // One kill in four comes a few milliseconds after the first report; the others after a
         // number of steps, so a slow machine still kills as often in a bonus as a fast one.
         Report report{};
@@ -374,18 +395,17 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
             }
         };
         const int stepsFirst = kill % 4 == 0 ? 0 : stepsBeforeKill(random);
-        pollfd p{fds[0], POLLIN, 0};
-        for (int done = 0; poll(&p, 1, 10000) == 1 && read(fds[0], &report, sizeof report) == sizeof report;) {
+        pollfd p{child.reports, POLLIN, 0};
+        for (int done = 0; poll(&p, 1, 10000) == 1 &&
+                           read(child.reports, &report, sizeof report) == sizeof report;) {
             take();
             if (!report.saving && ++done >= stepsFirst) break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(kill % 4 == 0 ? delayUs(random) : delayUs(random) / 80));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the player stopped by itself, status " << status;
-        while (read(fds[0], &report, sizeof report) == sizeof report) take();
-        close(fds[0]);
+        ASSERT_TRUE(killed(child.pid, "player"));
+        while (read(child.reports, &report, sizeof report) == sizeof report)
+            take();
+        close(child.reports);
 
         ASSERT_EQ(testing::integrityOf(tmp.path() / SqliteSettings::kDatabaseName), "ok");
         int32_t onDisk = 0;

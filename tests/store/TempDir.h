@@ -1,36 +1,24 @@
 #pragma once
-// A fresh folder per test, removed afterwards, so tests can run in parallel.
+// What the store's tests share: a fresh folder per test, removed afterwards, so tests can run in
+// parallel, and an integrity check of a database file.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ScratchDir.h"
 #include "tests/support/TinyDisk.h"
 
 namespace selva::platform::testing {
 
 using selva::test::TinyDisk;
 
-class TempDir {
+// The store's tests' scratch folder.
+class TempDir : public selva::test::ScratchDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "selva-store-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : ScratchDir("selva-store") {}
 };
 
 // PRAGMA integrity_check through a connection of our own, not the store's.

@@ -90,6 +90,16 @@ def polar(r, deg):
     return WC + r * math.cos(a), WC + r * math.sin(a)
 
 
+def ring_sector(r_out, r_in, a0, a1):
+    """The path of the ring between radii r_in and r_out, from angle a0 to a1."""
+    x0, y0 = polar(r_out, a0)
+    x1, y1 = polar(r_out, a1)
+    x2, y2 = polar(r_in, a1)
+    x3, y3 = polar(r_in, a0)
+    return (f'M{x0:.2f} {y0:.2f} A{r_out} {r_out} 0 0 1 {x1:.2f} {y1:.2f} '
+            f'L{x2:.2f} {y2:.2f} A{r_in} {r_in} 0 0 0 {x3:.2f} {y3:.2f} Z')
+
+
 def sector_colour(i, multiplier):
     if multiplier == 24:
         return "#1f8a3c"  # the top prize on green, like a zero
@@ -108,22 +118,12 @@ def wheel(turn_deg, hub_text=None, lit_top=False):
     for i, m in enumerate(WHEEL_ORDER):
         a0 = turn_deg + i * SECTOR - SECTOR / 2
         a1 = a0 + SECTOR
-        x0, y0 = polar(r_out, a0)
-        x1, y1 = polar(r_out, a1)
-        x2, y2 = polar(r_in, a1)
-        x3, y3 = polar(r_in, a0)
-        out.append(f'<path d="M{x0:.2f} {y0:.2f} A{r_out} {r_out} 0 0 1 {x1:.2f} {y1:.2f} '
-                   f'L{x2:.2f} {y2:.2f} A{r_in} {r_in} 0 0 0 {x3:.2f} {y3:.2f} Z" '
+        out.append(f'<path d="{ring_sector(r_out, r_in, a0, a1)}" '
                    f'fill="{sector_colour(i, m)}" stroke="#e8b64a" stroke-width="1.6"/>')
     if lit_top:
         # The resting face glows under the pointer.
         a0, a1 = -SECTOR / 2, SECTOR / 2
-        x0, y0 = polar(r_out, a0)
-        x1, y1 = polar(r_out, a1)
-        x2, y2 = polar(r_in, a1)
-        x3, y3 = polar(r_in, a0)
-        out.append(f'<path d="M{x0:.2f} {y0:.2f} A{r_out} {r_out} 0 0 1 {x1:.2f} {y1:.2f} '
-                   f'L{x2:.2f} {y2:.2f} A{r_in} {r_in} 0 0 0 {x3:.2f} {y3:.2f} Z" '
+        out.append(f'<path d="{ring_sector(r_out, r_in, a0, a1)}" '
                    f'fill="#ffd84a" fill-opacity="0.7" stroke="#fff6c0" stroke-width="3"/>')
     for i, m in enumerate(WHEEL_ORDER):
         mid = turn_deg + i * SECTOR

@@ -75,13 +75,30 @@ WinThresholds winThresholds(int64_t price) {
     return thresholds;
 }
 
-// Counted without a branch: most spins win little, and which range they fall in is random.
 std::size_t winRange(int64_t win, const WinThresholds& thresholds) {
     std::size_t range = 0;
     for (int64_t threshold : thresholds)
         range += win >= threshold;
     return range;
 }
+
+// The win ranges, with those of the wins under 20 bets looked up: nearly every spin wins
+// less, so most spins cost one load rather than a comparison per range.
+class WinRanges {
+public:
+    explicit WinRanges(int64_t price) : thresholds(winThresholds(price)) {
+        small.resize(std::size_t(kWinBounds[4] * price));
+        for (std::size_t win = 0; win < small.size(); ++win)
+            small[win] = uint8_t(winRange(int64_t(win), thresholds));
+    }
+    std::size_t of(int64_t win) const {
+        return uint64_t(win) < small.size() ? small[std::size_t(win)] : winRange(win, thresholds);
+    }
+
+private:
+    WinThresholds thresholds;
+    std::vector<uint8_t> small;
+};
 
 std::size_t sunIndex(int32_t value) {
     for (std::size_t i = 0; i < kSunValues.size(); ++i) {
@@ -92,15 +109,13 @@ std::size_t sunIndex(int32_t value) {
 
 // Counts the paytable rows behind the lines the spin won.
 void countRows(const Slot& slot, Totals& totals) {
+    const uint32_t won = slot.getLinePrizeMask();
+    constexpr uint32_t kPaylineBits = (1u << SlotDefs::kPaylines) - 1;
+    for (uint32_t lines = won & kPaylineBits; lines != 0; lines &= lines - 1)
+        ++totals.lineRowHits[std::size_t(slot.getPaylineRow(__builtin_ctz(lines)))];
     const SlotGrid& grid = slot.getSlotIcons();
-    for (uint32_t won = slot.getLinePrizeMask(); won != 0; won &= won - 1) {
-        const int line = __builtin_ctz(won);
-        if (line < SlotDefs::kPaylines) {
-            ++totals.lineRowHits[std::size_t(slot.getPaylineRow(line))];
-        } else {
-            ++totals.columnRowHits[grid[line - SlotDefs::kPaylines][0]];
-        }
-    }
+    for (uint32_t columns = won >> SlotDefs::kPaylines; columns != 0; columns &= columns - 1)
+        ++totals.columnRowHits[grid[__builtin_ctz(columns)][0]];
 }
 
 // Plays the pending bonus game with the simulation mode's fixed choices and counts its outcome.
@@ -143,6 +158,28 @@ void playBonus(Slot& slot, Totals& totals) {
             ++totals.bonus6Faces[std::size_t(board[0])];
             return;
     }
+}
+
+// Plays spins, each with the bonus games it brings, until the engine has counted `until`, and
+// counts them. False when the engine refused a spin.
+bool playSpins(Slot& slot, uint32_t until, const WinRanges& ranges, Totals& totals) {
+    while (slot.hands < until) {
+        const int64_t outBefore = slot.getCreditOut();
+        if (simulationPass(slot, until) != PassResult::Continue) return false;
+        totals.hits += slot.getSlotPrize() > 0;
+        totals.jackpot1 += slot.getJackpot1Prize() > 0;
+        totals.jackpot2 += slot.getJackpot2Prize() > 0;
+        countRows(slot, totals);
+        while (slot.getState() != SlotState::BET)
+            playBonus(slot, totals);
+
+        // A spin's win is everything paid from its start until the table can spin again.
+        const int64_t win = slot.getCreditOut() - outBefore;
+        totals.sumWinSquared += (unsigned __int128)(uint64_t(win)) * uint64_t(win);
+        totals.largestWin = std::max(totals.largestWin, win);
+        ++totals.winRanges[ranges.of(win)];
+    }
+    return true;
 }
 
 }  // namespace
@@ -302,36 +339,23 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
 
     Totals totals;
     totals.blocks = 1;
-    const WinThresholds thresholds = winThresholds(int64_t(slot.getBetPrice()));
-    uint64_t reported = 0;
+    const WinRanges ranges(int64_t(slot.getBetPrice()));
     const uint32_t target = uint32_t(spins);
 
+    // Stop and progress are looked at between runs of kProgressStep spins, not every spin.
     while (slot.hands < target) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
-        const int64_t outBefore = slot.getCreditOut();
-        if (simulationPass(slot, target) != PassResult::Continue) {
+        const uint32_t before = slot.hands;
+        const uint32_t until =
+            uint32_t(std::min<uint64_t>(target, uint64_t(before) + kProgressStep));
+        const bool played = playSpins(slot, until, ranges, totals);
+        if (progress) progress->fetch_add(slot.hands - before, std::memory_order_relaxed);
+        if (!played) {
             totals.playFailed = true;
             break;
         }
-        totals.hits += slot.getSlotPrize() > 0;
-        totals.jackpot1 += slot.getJackpot1Prize() > 0;
-        totals.jackpot2 += slot.getJackpot2Prize() > 0;
-        countRows(slot, totals);
-        while (slot.getState() != SlotState::BET)
-            playBonus(slot, totals);
-
-        // A spin's win is everything paid from its start until the table can spin again.
-        const int64_t win = slot.getCreditOut() - outBefore;
-        totals.sumWinSquared += (unsigned __int128)(uint64_t(win)) * uint64_t(win);
-        totals.largestWin = std::max(totals.largestWin, win);
-        ++totals.winRanges[winRange(win, thresholds)];
-        if (progress && slot.hands - reported >= kProgressStep) {
-            progress->fetch_add(slot.hands - reported, std::memory_order_relaxed);
-            reported = slot.hands;
-        }
     }
     slot.saveGame();  // the block's one save
-    if (progress) progress->fetch_add(slot.hands - reported, std::memory_order_relaxed);
     totals.stats = slot.stats();
     totals.gridDraws = slot.gridDraws;
     return totals;
