@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
@@ -58,6 +60,16 @@ struct HeadlessTable {
     void waitForPreparedPictures() {
         for (; rt.picturesPending() && prepareFrames < 1200; ++prepareFrames)
             tableWorst = std::max(tableWorst, frame());
+    }
+    // The counters an overlay's benchmark reports: how the table prepared the overlay's
+    // pictures, and the overlay's opening and worst frames.
+    void reportOverlayFrames(benchmark::State& state, double opening, double worst) const {
+        state.counters["tableLoadMs"] = loadFrame;
+        state.counters["tableWorstFrameMs"] = tableWorst;
+        state.counters["prepareFrames"] = prepareFrames;
+        state.counters["cachedMB"] = double(renderer->stats().cachedBytes) / double(1 << 20);
+        state.counters["openingFrameMs"] = opening;
+        state.counters["worstFrameMs"] = worst;
     }
     // Advances the game by one frame and draws it; the time that took, in milliseconds.
     double frame() {

@@ -52,12 +52,7 @@ void BM_AwardScreenFrame(benchmark::State& state) {
         const double ms = t.frame();
         if (ms > worst) worst = ms;
     }
-    state.counters["tableLoadMs"] = t.loadFrame;
-    state.counters["tableWorstFrameMs"] = t.tableWorst;
-    state.counters["prepareFrames"] = t.prepareFrames;
-    state.counters["cachedMB"] = double(t.renderer->stats().cachedBytes) / double(1 << 20);
-    state.counters["openingFrameMs"] = opening;
-    state.counters["worstFrameMs"] = worst;
+    t.reportOverlayFrames(state, opening, worst);
 }
 // 80 frames: the jackpot's screen, with no prize, closes after 90.
 BENCHMARK(BM_AwardScreenFrame)

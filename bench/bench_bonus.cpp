@@ -77,12 +77,7 @@ void BM_BonusScreenFrame(benchmark::State& state) {
         const double ms = t.frame();
         if (ms > worst) worst = ms;
     }
-    state.counters["tableLoadMs"] = t.loadFrame;
-    state.counters["tableWorstFrameMs"] = t.tableWorst;
-    state.counters["prepareFrames"] = t.prepareFrames;
-    state.counters["cachedMB"] = double(t.renderer->stats().cachedBytes) / double(1 << 20);
-    state.counters["openingFrameMs"] = opening;
-    state.counters["worstFrameMs"] = worst;
+    t.reportOverlayFrames(state, opening, worst);
     state.counters["rasters"] = double(t.renderer->stats().pictureRasters);
 }
 BENCHMARK(BM_BonusScreenFrame)
