@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps configure build test play sim bench asan-test format clean
+.PHONY: deps configure build test play sim bench spin-ratios asan-test format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -32,6 +32,10 @@ sim: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench-*; do $$b; done
+
+# The spin against its floor and the simulator against the plain reading, taken together.
+spin-ratios: build
+	python3 scripts/spin-ratios.py $(BUILD)/bench/bench-engine --rounds 3
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSELVA_SANITIZE=ON
