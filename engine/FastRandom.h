@@ -5,6 +5,7 @@
 // multiply-and-reject method, which is exactly uniform (no modulo bias).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
@@ -97,6 +98,39 @@ public:
         for (; i < n; ++i) store(i, value(below(bound)));
     }
 
+    // N draws of below(bound), in order, handed to store(index, draw): the same draws as
+    // drawEach, in a form made for short batches such as a grid. Both cases of the spare half
+    // are written out as straight code, so the spare costs one branch instead of one at each
+    // end, and the generator stays in registers until the end. A draw that may need the (very
+    // rare) rejection step sends the whole batch to the one-by-one path, which starts over
+    // from the unchanged generator.
+    template <std::size_t N, class Store>
+    void drawBelowEach(uint32_t bound, Store store) {
+        static_assert(N >= 1);
+        xoshiro::State state = s_;
+        uint32_t spare = 0;
+        const bool hadSpare = hasSpare_;
+        bool drawn;
+        if (hadSpare) {
+            const uint64_t first = uint64_t(spare_) * bound;
+            drawn = uint32_t(first) >= bound;
+            if (drawn) {
+                store(std::size_t(0), uint32_t(first >> 32));
+                drawn = drawFresh<1, N>(state, bound, store, spare);
+            }
+        } else {
+            drawn = drawFresh<0, N>(state, bound, store, spare);
+        }
+        if (!drawn) [[unlikely]] {
+            for (std::size_t i = 0; i < N; ++i)
+                store(i, below(bound));
+            return;
+        }
+        s_ = state;
+        spare_ = spare;
+        hasSpare_ = hadSpare ? (N - 1) % 2 == 1 : N % 2 == 1;
+    }
+
     // Advances the state by 2^128 draws: each call gives a new stream that never overlaps.
     void jump() {
         static constexpr std::array<uint64_t, 4> kJump = {0x180ec6d33cfd0abaULL, 0xd5a61266f0c9392cULL,
@@ -127,6 +161,35 @@ private:
             }
         }
         return uint32_t(product >> 32);
+    }
+
+    // Draws First..N-1 below bound from new 64-bit outputs, two a word, into store; the low
+    // half of an odd last word becomes the spare. False when a draw may need the rejection
+    // step (its product's low half under bound), with nothing kept.
+    template <std::size_t First, std::size_t N, class Store>
+    [[gnu::always_inline]] static bool drawFresh(xoshiro::State& state, uint32_t bound,
+                                                 Store& store, uint32_t& spare) {
+#pragma GCC unroll 32
+        for (std::size_t i = First; i + 1 < N; i += 2) {
+            const uint64_t word = step(state);
+            const uint64_t high = uint64_t(uint32_t(word >> 32)) * bound;
+            const uint64_t low = uint64_t(uint32_t(word)) * bound;
+            if (uint32_t(high) < bound) [[unlikely]]
+                return false;
+            store(i, uint32_t(high >> 32));
+            if (uint32_t(low) < bound) [[unlikely]]
+                return false;
+            store(i + 1, uint32_t(low >> 32));
+        }
+        if constexpr ((N - First) % 2 == 1) {
+            const uint64_t word = step(state);
+            const uint64_t high = uint64_t(uint32_t(word >> 32)) * bound;
+            if (uint32_t(high) < bound) [[unlikely]]
+                return false;
+            store(N - 1, uint32_t(high >> 32));
+            spare = uint32_t(word);
+        }
+        return true;
     }
 
     static uint64_t step(xoshiro::State& s) { return xoshiro::nextPlusPlus(s); }

@@ -389,11 +389,12 @@ uint32_t Slot::redrawPercent(int32_t base) const {
     }
     static_assert(sizeof(SlotGrid) == 15, "the grid's cells lie in fill order");
     uint8_t* cells = &data.slot[0][0];
-    if (fastRandom) {
+    if (fastRandom && iconFrequenceSum > 0) {
         // The default source, called directly: the same draws without the virtual call and the
         // buffer between the draws and the cells.
-        fastRandom->drawEach(0, iconFrequenceSum, 15,
-                             [cells](std::size_t i, int32_t draw) { cells[i] = symbolForDrawInRange(uint32_t(draw)); });
+        fastRandom->drawBelowEach<15>(
+            uint32_t(iconFrequenceSum),
+            [cells](std::size_t i, uint32_t draw) { cells[i] = symbolForDrawInRange(draw); });
         return;
     }
     std::array<int32_t, 15> draws;

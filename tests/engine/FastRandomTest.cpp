@@ -35,6 +35,36 @@ TEST(FastRandom, BatchDrawsEqualSingleDrawsForEveryBound) {
     }
 }
 
+// The grid's batch draws, for both cases of the spare half and for odd and even counts. Large
+// bounds make the rejection step frequent, so the hand-over to the one-by-one path is exercised.
+template <std::size_t N>
+void expectBatchBelowEqualsSingleDraws(uint32_t bound) {
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+        FastRandom batch(seed), single(seed);
+        if (seed % 2) {  // leaves a spare half, which the batch must use first
+            EXPECT_EQ(batch.below(7), single.below(7));
+        }
+        std::array<uint32_t, N> values{};
+        values.fill(bound);  // a cell left unwritten shows as out of range
+        batch.drawBelowEach<N>(bound,
+                               [&values](std::size_t i, uint32_t draw) { values[i] = draw; });
+        for (uint32_t value : values) {
+            ASSERT_EQ(value, single.below(bound)) << N << " below " << bound << " seed " << seed;
+        }
+        ASSERT_EQ(batch.below(1000000), single.below(1000000)) << "streams drifted";
+        ASSERT_EQ(batch.below(1000000), single.below(1000000)) << "streams drifted";
+    }
+}
+
+TEST(FastRandom, BatchBelowEqualsSingleDraws) {
+    for (uint32_t bound : {1u, 100u, 113u, 2147483648u, 3000000000u, 4294967295u}) {
+        expectBatchBelowEqualsSingleDraws<1>(bound);
+        expectBatchBelowEqualsSingleDraws<2>(bound);
+        expectBatchBelowEqualsSingleDraws<15>(bound);
+        expectBatchBelowEqualsSingleDraws<16>(bound);
+    }
+}
+
 TEST(FastRandom, EmptyRangeGivesItsLowerEnd) {
     FastRandom random(3);
     EXPECT_EQ(random.range(5, 5), 5);
