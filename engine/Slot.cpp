@@ -1,8 +1,6 @@
 #include "engine/Slot.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <span>
@@ -423,62 +421,12 @@ void Slot::randSena() {
     data.senaMask = 0;
 }
 
-namespace {
-
-// The card's numbers equal to `ball`: the top bit of byte k of the result is set when number k
-// is, the other bits are 0. All six are compared at once, the card read as one word.
-uint64_t senaMatches(const SenaNumbers& card, uint16_t ball) {
-    static_assert(std::tuple_size_v<SenaNumbers> == 6, "six numbers, the low six bytes of a word");
-    if (ball > 0xff) return 0;  // no number on a card of bytes
-    constexpr uint64_t kOnes = 0x0101'0101'0101;
-    constexpr uint64_t kLow7 = 0x7f7f'7f7f'7f7f;
-    constexpr uint64_t kTop = 0x8080'8080'8080;
-    // Number k in byte k. Put together in a register from a read of four bytes and one of two
-    // where the byte order allows: a copy into a word in memory would be read back whole
-    // before its narrow writes reach it, and wait for them.
-    uint64_t numbers = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        uint32_t first = 0;
-        uint16_t last = 0;
-        std::memcpy(&first, card.data(), sizeof first);
-        std::memcpy(&last, card.data() + sizeof first, sizeof last);
-        numbers = first | uint64_t(last) << 32;
-    } else {
-        for (std::size_t k = 0; k < card.size(); ++k)
-            numbers |= uint64_t(card[k]) << (8 * k);
-    }
-    const uint64_t diff = numbers ^ (kOnes * ball);  // 0 in the bytes that match
-    // The top bit of ((byte & 0x7f) + 0x7f) | byte is set exactly when the byte is not 0, and no
-    // carry leaves a byte.
-    return ~(((diff & kLow7) + kLow7) | diff | kLow7) & kTop;
-}
-
-// The bytes after byte k (0..5) of a word of matches.
-uint64_t afterNumber(int k) {
-    return ~uint64_t(0) << (8 * (k + 1));
-}
-
-// The numbers not yet covered by `mask` (bit k: number k), as a word of matches.
-uint64_t uncoveredNumbers(uint16_t mask) {
-    uint64_t open = 0;
-    for (int k = 0; k < 6; ++k)
-        open |= uint64_t(((mask >> k) & 1u) ^ 1u) << (8 * k + 7);
-    return open;
-}
-
-int firstNumber(uint64_t matches) {
-    return __builtin_ctzll(matches) / 8;
-}
-
-}  // namespace
-
 bool Slot::isSenaNumber(uint16_t ball) const {
-    return senaMatches(data.sena, ball) != 0;
+    bool found = false;
+    for (uint8_t number : data.sena) found |= number == ball;
+    return found;
 }
 
-// Each pass over the card below acts only on the numbers equal to the ball, in the card's
-// order, and so goes from one such number to the next. A pass that draws a new ball compares
-// the numbers after the one at hand with the new ball.
 [[gnu::always_inline]] inline void Slot::playSena() {
     senaPrize = 0;
     if (!isSenaOn()) return;
@@ -487,27 +435,15 @@ bool Slot::isSenaNumber(uint16_t ball) const {
     // the step would change nothing (unless the developer forcing moves the ball).
     if (!debugSena && !isSenaNumber(data.lastSena)) return;
 
-    for (uint64_t ahead = senaMatches(data.sena, data.lastSena); ahead != 0;) {
-        const int i = firstNumber(ahead);
-        if (draw(0, 100) < 80 - int32_t(data.bet)) {
+    for (int i = 0; i < 6; ++i) {
+        if (data.sena[i] == data.lastSena && draw(0, 100) < 80 - int32_t(data.bet)) {
             data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
-            ahead = senaMatches(data.sena, data.lastSena) & afterNumber(i);
-        } else {
-            ahead &= ahead - 1;
         }
     }
-    {
-        const uint64_t open = uncoveredNumbers(data.senaMask);
+    for (int j = 0; j < 6; ++j) {
+        if (data.sena[j] != data.lastSena || (data.senaMask & (1u << j)) != 0) continue;
         const int32_t threshold = data.senaMask == 0 ? 30 : 94;
-        for (uint64_t ahead = senaMatches(data.sena, data.lastSena) & open; ahead != 0;) {
-            const int j = firstNumber(ahead);
-            if (draw(0, 100) < threshold) {
-                data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
-                ahead = senaMatches(data.sena, data.lastSena) & open & afterNumber(j);
-            } else {
-                ahead &= ahead - 1;
-            }
-        }
+        if (draw(0, 100) < threshold) data.lastSena = uint16_t(draw(1, SlotDefs::kSenaBalls + 1));
     }
     if (debugSena) {
         for (int k = 0; k < 6; ++k) {
@@ -518,17 +454,14 @@ bool Slot::isSenaNumber(uint16_t ball) const {
         }
         debugSena = false;
     }
-    for (uint64_t ahead = senaMatches(data.sena, data.lastSena); ahead != 0;) {
-        const int k = firstNumber(ahead);
+    for (int k = 0; k < 6; ++k) {
+        if (data.sena[k] != data.lastSena) continue;
         data.senaMask |= uint16_t(1u << k);
         if ((data.senaMask & 0x3f) == 0x3f) {
             senaPrize = kSenaValue;
             ++countSena;
             completedSena = data.sena;
-            randSena();  // the numbers after this one are compared on the new card
-            ahead = senaMatches(data.sena, data.lastSena) & afterNumber(k);
-        } else {
-            ahead &= ahead - 1;
+            randSena();
         }
     }
 }
