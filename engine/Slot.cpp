@@ -318,10 +318,10 @@ int32_t Slot::play() {
     if (USE_BADLUCK) playBadLuck();
     if (data.state != SlotState::BET) initBonus();
 
-    data.credit = addSaturated(data.credit, data.slotPrize);
-    data.credit = addSaturated(data.credit, jackpotWon);
-    data.credit = addSaturated(data.credit, senaPrize);
-    data.credit = addSaturated(data.credit, badLuckPrize);
+    // The four prizes added at once, saturating once: the same as one by one, as each only adds.
+    const uint64_t credit =
+        uint64_t(data.credit) + data.slotPrize + jackpotWon + senaPrize + badLuckPrize;
+    data.credit = uint32_t(std::min<uint64_t>(credit, std::numeric_limits<uint32_t>::max()));
 
     data.creditOut += int64_t(data.slotPrize) + jackpotWon + senaPrize;
     creditOutSlot += data.slotPrize;

@@ -161,6 +161,22 @@ TEST_F(Sena, TheSixthNumberPaysAndDrawsNewNumbers) {
     EXPECT_TRUE(senaCalls().empty());
 }
 
+// The covering goes on over the card's numbers after the one that completed it, now on the new
+// card. A drawn card never holds the same ball again after that number (each number has its own
+// band), so the first number is set by hand here.
+TEST_F(Sena, TheNumbersAfterTheCompletingOneAreCoveredOnTheNewCard) {
+    const SenaNumbers card = {14, 13, 25, 37, 49, 61};
+    initEngine();
+    data().sena = card;
+    data().senaMask = 0x3e;
+    spin({14, 79, 94, 1, 14, 25, 37, 49, 61});
+    EXPECT_EQ(slot->getSenaPrize(), 20000u);
+    EXPECT_EQ(slot->getCompletedSena(), card);
+    EXPECT_EQ(slot->getSenaNumbers(), (SenaNumbers{1, 14, 25, 37, 49, 61}));
+    EXPECT_EQ(slot->getSenaMask(), 0x2u) << "14 covered on the new card, after its first number";
+    EXPECT_EQ(slot->getLastSenaNumber(), 14u);
+}
+
 TEST_F(Sena, DebugSenaCoversTheFirstUncoveredNumberOnce) {
     initEngine();
     data().senaMask = 0x3;
