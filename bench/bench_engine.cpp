@@ -114,7 +114,9 @@ struct SpinFloor {
 // the engine draws there.
 constexpr uint32_t kRedrawPercent = 33;
 
-void BM_SpinFloor(benchmark::State& state) {
+// The two yardsticks start on a 64-byte boundary: the same instructions ran 20 % slower or
+// faster as changes elsewhere moved them by 16 bytes, which made every ratio to them move too.
+[[gnu::aligned(64)]] void BM_SpinFloor(benchmark::State& state) {
     SpinFloor floor;
     for (auto _ : state) benchmark::DoNotOptimize(floor.spin(kRedrawPercent));
     state.counters["draws/spin"] = benchmark::Counter(double(floor.grids) / double(state.iterations()));
@@ -156,7 +158,7 @@ BENCHMARK(BM_EvaluateGrid)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // For comparison: the plain reading of the rules that the tests use as their reference, with a
 // save through a string-keyed map, as a first version of the engine would do it.
-void BM_LiteralPlay(benchmark::State& state) {
+[[gnu::aligned(64)]] void BM_LiteralPlay(benchmark::State& state) {
     FastRandom random(12345);
     literal::LiteralSlot slot(random);
     slot.init();
