@@ -102,6 +102,11 @@ template <std::size_t... I>
     return pattern;
 }
 
+// The first row payline `line` matches, or -1.
+[[gnu::always_inline]] inline int paylineRow(const SlotGrid& grid, int line) {
+    return kEvalTables.firstRow[paylinePattern(grid, line)] - 1;
+}
+
 // Table prize p: > 0 credits per unit of bet, < 0 a bonus code. False when the code is refused.
 [[gnu::always_inline]] inline bool applyPrize(GridOutcome& outcome, int32_t prize) {
     if (prize > 0) {
@@ -132,7 +137,7 @@ template <std::size_t... I>
     // Lines in increasing order, as the evaluation must stop at the first refused bonus.
     for (; matched != 0; matched &= matched - 1) {
         const int i = __builtin_ctz(matched);
-        const int row = t.firstRow[paylinePattern(grid, i)] - 1;
+        const int row = paylineRow(grid, i);
         const int32_t prize = t.rowPrize[row];
         if (prize == 0) {
             outcome.payJackpot = jackpotOn ? t.rowJackpot[row] : 0;
