@@ -134,6 +134,14 @@ template <std::size_t... I>
     uint32_t matched =
         matchedPaylines(grid, std::make_index_sequence<20>{}) & ((1u << paylines) - 1);
 
+    // Full columns as a mask, without a branch per column: most grids have none. Found with
+    // the paylines, while the grid's symbols are at hand; paid after them.
+    uint32_t fullColumns = 0;
+    for (int c = 0; c < 5; ++c) {
+        const bool full = (grid[c][0] == grid[c][1]) & (grid[c][1] == grid[c][2]);
+        fullColumns |= uint32_t(full) << c;
+    }
+
     // Lines in increasing order, as the evaluation must stop at the first refused bonus.
     for (; matched != 0; matched &= matched - 1) {
         const int i = __builtin_ctz(matched);
@@ -149,12 +157,6 @@ template <std::size_t... I>
         rows[i] = uint8_t(row);
     }
 
-    // Full columns as a mask, without a branch per column: most grids have none.
-    uint32_t fullColumns = 0;
-    for (int c = 0; c < 5; ++c) {
-        const bool full = (grid[c][0] == grid[c][1]) & (grid[c][1] == grid[c][2]);
-        fullColumns |= uint32_t(full) << c;
-    }
     const int columnLines = rules.lines > 20 ? rules.lines - 20 : 0;
     for (fullColumns &= (1u << columnLines) - 1; fullColumns != 0; fullColumns &= fullColumns - 1) {
         const int c = __builtin_ctz(fullColumns);
