@@ -403,16 +403,17 @@ uint32_t Slot::redrawPercent(int32_t base) const {
 }
 
 [[gnu::always_inline]] inline bool Slot::checkPrizes() {
-    const GridOutcome outcome = evaluateGrid(data.slot, {data.lines, data.bet, USE_DICE});
+    GridOutcome outcome;
+    const bool ok =
+        evaluateGridInto(data.slot, {data.lines, data.bet, USE_DICE}, outcome, paylineRows);
     payJackpot = outcome.payJackpot;
     linePrizeMask = outcome.linePrizeMask;
     iconPrizeMask = outcome.iconPrizeMask;
-    paylineRows = outcome.paylineRows;
     data.slotPrize = outcome.tablePrize;
     data.bonusPrize = 0;
     data.bonusMultiplier = outcome.bonusMultiplier;
     data.state = outcome.state;
-    return outcome.ok;
+    return ok;
 }
 
 // ---------------------------------------------------------------- sena and bad luck

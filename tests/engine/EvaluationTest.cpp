@@ -2,7 +2,9 @@
 // dice rule. Every grid's expected outcome was worked out on all 20 paylines and 5 column lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "engine/GridEvaluator.h"
 #include "tests/engine/EngineFixture.h"
@@ -223,6 +225,48 @@ TEST_F(Evaluation, TwoDifferentBonusGamesAreDrawnAgain) {
     ASSERT_EQ(random.calls.size(), 31u);
     for (int n = 0; n < 30; ++n)
         EXPECT_TRUE(isSymbolDraw(random.calls[n])) << n;
+}
+
+// The plain reading of the line paytable: the first row whose named symbols all lie on the
+// payline, or -1.
+int plainFirstRow(const std::array<uint8_t, 5>& symbols) {
+    for (int row = 0; row < SlotDefs::prizeLineRows(); ++row) {
+        bool matches = true;
+        for (int k = 0; k < 5; ++k) {
+            const int32_t wanted = SlotDefs::prizeLine[row][k];
+            if (wanted >= 1 && symbols[k] != wanted - 1) matches = false;
+        }
+        if (matches) return row;
+    }
+    return -1;
+}
+
+// Every five-symbol pattern on every payline: the filter and the row found (-1 for none) agree
+// with the plain reading. The cells off the payline differ from the payline's own in each column,
+// so a lookup that reads a wrong cell shows.
+TEST(PaylineRows, EveryPatternOnEveryPaylineAgreesWithThePlainReading) {
+    for (int line = 0; line < SlotDefs::kPaylines; ++line) {
+        int disagreements = 0;
+        for (int pattern = 0; pattern < 100000; ++pattern) {
+            std::array<uint8_t, 5> symbols;
+            SlotGrid grid;
+            for (int k = 4, rest = pattern; k >= 0; --k, rest /= 10) {
+                symbols[k] = uint8_t(rest % 10);
+                for (int r = 0; r < 3; ++r)
+                    grid[k][r] = uint8_t((symbols[k] + 1 + r) % 10);
+                grid[k][SlotDefs::line[line][k]] = symbols[k];
+            }
+            const int expected = plainFirstRow(symbols);
+            const bool matched =
+                detail::matchedPaylines(grid, std::make_index_sequence<20>{}) >> line & 1u;
+            const int found = detail::paylineRow(grid, line);
+            if ((found != expected || matched != (expected >= 0)) && ++disagreements <= 3) {
+                ADD_FAILURE() << "payline " << line << " pattern " << pattern << ": row " << found
+                              << " (matched " << matched << "), plain reading " << expected;
+            }
+        }
+        EXPECT_EQ(disagreements, 0) << "payline " << line;
+    }
 }
 
 TEST(BonusCodes, TensDigitChoosesTheGameAndUnitsAddUp) {
