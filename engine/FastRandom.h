@@ -52,58 +52,12 @@ public:
         return int32_t(int64_t(a) + below(uint32_t(int64_t(b) - int64_t(a))));
     }
 
-    // The same draws as range(a, b) per element.
-    void fillRange(int32_t a, int32_t b, std::span<int32_t> out) override {
-        drawEach(a, b, out.size(), [out](std::size_t i, int32_t value) { out[i] = value; });
-    }
-
-    // n draws of range(a, b), in order, handed to store(index, value). Two draws are taken
-    // from each 64-bit output; a draw that needs the (very rare) rejection step hands over to
-    // the one-by-one path at that point, so the draws are exactly those of range().
-    template <class Store>
-    void drawEach(int32_t a, int32_t b, std::size_t n, Store&& store) {
-        if (b <= a) {
-            for (std::size_t i = 0; i < n; ++i) store(i, a);
-            return;
-        }
-        const uint32_t bound = uint32_t(int64_t(b) - int64_t(a));
-        auto value = [a](uint64_t draw) { return int32_t(int64_t(a) + int64_t(draw)); };
-        std::size_t i = 0;
-        if (hasSpare_ && n > 0) store(i++, value(below(bound)));  // the spare half first
-        std::array<uint64_t, 4> state = s_;  // a local copy stays in registers
-        bool handedOver = false;
-        for (; i + 1 < n; i += 2) {
-            const uint64_t word = step(state);
-            const uint64_t high = uint64_t(uint32_t(word >> 32)) * bound;
-            const uint64_t low = uint64_t(uint32_t(word)) * bound;
-            if (uint32_t(high) < bound) [[unlikely]] {
-                s_ = state;
-                spare_ = uint32_t(word);
-                hasSpare_ = true;
-                handedOver = true;
-                store(i++, value(finishDraw(high, bound)));
-                break;
-            }
-            store(i, value(high >> 32));
-            if (uint32_t(low) < bound) [[unlikely]] {
-                s_ = state;
-                handedOver = true;
-                store(i + 1, value(finishDraw(low, bound)));
-                i += 2;
-                break;
-            }
-            store(i + 1, value(low >> 32));
-        }
-        if (!handedOver) s_ = state;
-        for (; i < n; ++i) store(i, value(below(bound)));
-    }
-
-    // N draws of below(bound), in order, handed to store(index, draw): the same draws as
-    // drawEach, in a form made for short batches such as a grid. Both cases of the spare half
-    // are written out as straight code, so the spare costs one branch instead of one at each
-    // end, and the generator stays in registers until the end. A draw that may need the (very
-    // rare) rejection step sends the whole batch to the one-by-one path, which starts over
-    // from the unchanged generator.
+    // N draws of below(bound), in order, handed to store(index, draw): the same draws as N
+    // calls of below(bound), taken two from each 64-bit output, for short batches such as a
+    // grid. Both cases of the spare half are written out as straight code, so the spare costs
+    // one branch, and the generator stays in registers until the end. A draw that may need the
+    // (very rare) rejection step sends the whole batch to the one-by-one path, which starts
+    // over from the unchanged generator.
     template <std::size_t N, class Store>
     void drawBelowEach(uint32_t bound, Store store) {
         static_assert(N >= 1);

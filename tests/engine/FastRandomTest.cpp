@@ -9,7 +9,7 @@
 namespace selva {
 namespace {
 
-// Large bounds make the rejection step frequent, so the batch path's hand-over is exercised.
+// The random source's batch of ranges, as any caller holding a RandomSource sees it.
 TEST(FastRandom, BatchDrawsEqualSingleDrawsForEveryBound) {
     const std::array<std::pair<int32_t, int32_t>, 6> ranges = {{
         {0, 113}, {0, 100}, {1, 91}, {-5, 5}, {0, 2147483647}, {-2147483647, 2147483647},
