@@ -304,7 +304,11 @@ TEST_F(SavedGameTrouble, AReadOnlySavedGameFileStopsTheStart) {
     std::string asPlayer;
     if (::geteuid() == 0) {
         if (runGame("setpriv --version").status != 0) GTEST_SKIP() << "setpriv is not installed";
-        asPlayer = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+        // The checkout may sit in a folder only its owner can open: the player gets a copy of
+        // the assets of its own.
+        const fs::path assets = dir / "assets";
+        fs::copy(SELVA_ASSETS_DIR, assets, fs::copy_options::recursive);
+        asPlayer = "SELVA_ASSETS=" + assets.string() + " setpriv --reuid=nobody --regid=nogroup --clear-groups ";
     }
     const fs::path data = dir / "ro";
     const std::string game = std::string(SELVA_GAME_PATH) + " --headless --seconds 0.2 --size 200x112 --data-dir " +
