@@ -81,7 +81,27 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
     return {};
 }
 
+// The values behind a tie of references: what a step is undone to.
+template <class... T>
+std::tuple<T...> copyOf(const std::tuple<T&...>& fields) {
+    return fields;
+}
+
 }  // namespace
+
+template <class Step>
+[[gnu::always_inline]] inline int32_t Slot::savedStep(Step&& step) {
+    if (savesDeferred) {
+        step();
+        data.flags |= FLAG_HAS_SAVE;
+        return 0;
+    }
+    const auto before = copyOf(stepFields());
+    step();
+    if (save() == 0) return 0;
+    stepFields() = before;
+    return kNotSaved;
+}
 
 Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log& log,
            SlotSwitches switches)
@@ -247,6 +267,8 @@ int32_t Slot::writeSave() {
     // A save the store could not keep is written whole next time, so nothing stays behind.
     hasSaved = count == 0 || settings.write(std::span(changed.data(), count));
     lastSaveFailed = !hasSaved;
+    // What the store holds is what it last kept: a failed save's values were never written.
+    if (lastSaveFailed) return -1;
     std::copy_n(values.begin(), used, savedValues.begin());
     return 0;
 }
@@ -263,6 +285,11 @@ uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
 }
 
 void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
+
+int32_t Slot::grantCredit(uint32_t value) {
+    if (!initialized) return -1;
+    return savedStep([&] { addCredit(value); });
+}
 
 // ---------------------------------------------------------------- bet and lines
 
@@ -293,7 +320,10 @@ int32_t Slot::play() {
     if (!initialized) return -1;
     if (data.state != SlotState::BET) return -2;
     if (data.credit < price) return -3;
+    return savedStep([&] { playStep(price); });
+}
 
+[[gnu::always_inline]] inline void Slot::playStep(uint32_t price) {
     data.credit -= price;
     data.jackpot1 = addSaturated(data.jackpot1, price);
     data.jackpot2 = addSaturated(data.jackpot2, price);
@@ -327,9 +357,6 @@ int32_t Slot::play() {
     creditOutSlot += data.slotPrize;
     creditOutJackpot += jackpotWon;
     creditOutSena += senaPrize;
-
-    save();
-    return 0;
 }
 
 uint32_t Slot::redrawPercent(int32_t base) const {
@@ -494,10 +521,10 @@ uint32_t Slot::nextDailyCredit() {
 
 int32_t Slot::addDailyCredit(uint32_t value) {
     if (nextDailyCredit() != 0) return -1;
-    data.credit = addSaturated(data.credit, value);
-    data.lastDailyCredit = now();
-    save();
-    return 0;
+    return savedStep([&] {
+        data.credit = addSaturated(data.credit, value);
+        data.lastDailyCredit = now();
+    });
 }
 
 // ---------------------------------------------------------------- bonus games
@@ -521,24 +548,23 @@ int32_t Slot::bonus1Pick(uint32_t pos) {
     if (data.state != SlotState::BONUS1) return -1;
     if (pos > 11) return -2;
     if (data.bonusValues[pos] != 0) return -3;
+    return savedStep([&] {
+        int found = 0;
+        for (int32_t value : data.bonusValues) found += value > 0;
+        if (found == 0) ++countBonus1;
 
-    int found = 0;
-    for (int32_t value : data.bonusValues) found += value > 0;
-    if (found == 0) ++countBonus1;
-
-    static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
-    const int32_t value = kSunValues[draw(0, 8)];
-    data.bonusValues[pos] = value;
-    if (value < 1) {
-        data.state = SlotState::BET;
-    } else {
-        const uint32_t won = uint32_t(value) * data.bet * data.bonusMultiplier;
-        data.bonusPrize += won;
-        creditBonus(won, creditOutBonus1);
-    }
-    if (found + 1 > 10) data.state = SlotState::BET;
-    save();
-    return 0;
+        static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
+        const int32_t value = kSunValues[draw(0, 8)];
+        data.bonusValues[pos] = value;
+        if (value < 1) {
+            data.state = SlotState::BET;
+        } else {
+            const uint32_t won = uint32_t(value) * data.bet * data.bonusMultiplier;
+            data.bonusPrize += won;
+            creditBonus(won, creditOutBonus1);
+        }
+        if (found + 1 > 10) data.state = SlotState::BET;
+    });
 }
 
 namespace {
@@ -556,82 +582,80 @@ bool isSmallFrog(int32_t value) { return value == 0 || value == 1; }
 int32_t Slot::bonus2Pick(uint32_t pos) {
     if (data.state != SlotState::BONUS2) return -1;
     if (pos > 4) return -2;
-
-    BonusBoard& board = data.bonusValues;
-    shuffleFrogs(board, random);
-    if (isSmallFrog(board[pos]) && draw(0, 100) < 60) {
-        uint32_t q = (pos + 1) % 5;
-        if (isSmallFrog(board[q])) q = (q + 1) % 5;
-        std::swap(board[pos], board[q]);
-    }
-    static constexpr uint32_t kFrogPrizes[4] = {50, 75, 100, 150};
-    const int32_t outcome = board[pos];
-    if (outcome == 4) {
-        data.state = SlotState::BONUS3;
-    } else {
-        data.bonusPrize = kFrogPrizes[outcome];
-    }
-    ++countBonus2;
-    if (data.state != SlotState::BONUS3) {
-        data.state = SlotState::BET;
-        data.bonusPrize = data.bonusPrize * data.bonusMultiplier * data.bet;
-        creditBonus(data.bonusPrize, creditOutBonus2);
-    }
-    save();
-    return 0;
+    return savedStep([&] {
+        BonusBoard& board = data.bonusValues;
+        shuffleFrogs(board, random);
+        if (isSmallFrog(board[pos]) && draw(0, 100) < 60) {
+            uint32_t q = (pos + 1) % 5;
+            if (isSmallFrog(board[q])) q = (q + 1) % 5;
+            std::swap(board[pos], board[q]);
+        }
+        static constexpr uint32_t kFrogPrizes[4] = {50, 75, 100, 150};
+        const int32_t outcome = board[pos];
+        if (outcome == 4) {
+            data.state = SlotState::BONUS3;
+        } else {
+            data.bonusPrize = kFrogPrizes[outcome];
+        }
+        ++countBonus2;
+        if (data.state != SlotState::BONUS3) {
+            data.state = SlotState::BET;
+            data.bonusPrize = data.bonusPrize * data.bonusMultiplier * data.bet;
+            creditBonus(data.bonusPrize, creditOutBonus2);
+        }
+    });
 }
 
 int32_t Slot::bonus3Pick(uint32_t pos) {
     if (data.state != SlotState::BONUS3) return -1;
     if (pos > 4) return -2;
-
-    shuffleFrogs(data.bonusValues, random);
-    static constexpr uint32_t kBases[4] = {150, 200, 250, 500};
-    const int32_t outcome = data.bonusValues[pos];
-    const uint32_t base = outcome >= 0 && outcome <= 3 ? kBases[outcome] : 1000;
-    data.state = SlotState::BET;
-    data.bonusPrize = base * data.bonusMultiplier * data.bet;
-    creditBonus(data.bonusPrize, creditOutBonus3);
-    ++countBonus3;
-    save();
-    return 0;
+    return savedStep([&] {
+        shuffleFrogs(data.bonusValues, random);
+        static constexpr uint32_t kBases[4] = {150, 200, 250, 500};
+        const int32_t outcome = data.bonusValues[pos];
+        const uint32_t base = outcome >= 0 && outcome <= 3 ? kBases[outcome] : 1000;
+        data.state = SlotState::BET;
+        data.bonusPrize = base * data.bonusMultiplier * data.bet;
+        creditBonus(data.bonusPrize, creditOutBonus3);
+        ++countBonus3;
+    });
 }
 
 int32_t Slot::bonus4Pick() {
     if (data.state != SlotState::BONUS4) return -1;
-    data.bonusValues[0] = 100 + draw(0, 301);
-    data.state = SlotState::BET;
-    data.bonusPrize = uint32_t(data.bonusValues[0]) * data.bonusMultiplier * data.bet;
-    creditBonus(data.bonusPrize, creditOutBonus4);
-    ++countBonus4;
-    save();
-    return 0;
+    return savedStep([&] {
+        data.bonusValues[0] = 100 + draw(0, 301);
+        data.state = SlotState::BET;
+        data.bonusPrize = uint32_t(data.bonusValues[0]) * data.bonusMultiplier * data.bet;
+        creditBonus(data.bonusPrize, creditOutBonus4);
+        ++countBonus4;
+    });
 }
 
 int32_t Slot::bonus5Pick() {
     if (data.state != SlotState::BONUS5) return -1;
-    data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
-    const int32_t spinKind = draw(0, 100);
-    data.bonusValues[1] = spinKind >= 70 ? draw(1, 25) : draw(3, 15);
-    data.state = SlotState::BET;
-    data.bonusPrize = uint32_t(data.bonusValues[0]) * uint32_t(data.bonusValues[1]);
-    creditBonus(data.bonusPrize, creditOutBonus5);
-    ++countBonus5;
-    save();
-    return 0;
+    return savedStep([&] {
+        data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
+        const int32_t spinKind = draw(0, 100);
+        data.bonusValues[1] = spinKind >= 70 ? draw(1, 25) : draw(3, 15);
+        data.state = SlotState::BET;
+        data.bonusPrize = uint32_t(data.bonusValues[0]) * uint32_t(data.bonusValues[1]);
+        creditBonus(data.bonusPrize, creditOutBonus5);
+        ++countBonus5;
+    });
 }
 
 int32_t Slot::bonus6Pick() {
     if (data.state != SlotState::BONUS6) return -1;
-    const int32_t throwKind = draw(0, 100);
-    const int32_t face = throwKind >= 40 ? draw(1, 7) : draw(2, 6);
-    data.bonusValues[0] = face;
-    data.state = SlotState::BET;
-    data.bonusPrize = data.slotPrize * uint32_t(face - 1);
-    creditBonus(data.bonusPrize, creditOutBonus6);
-    ++countBonus6;
-    save();
-    return 0;
+    return savedStep([&] {
+        const int32_t throwKind = draw(0, 100);
+        const int32_t face = throwKind >= 40 ? draw(1, 7) : draw(2, 6);
+        data.bonusValues[0] = face;
+        data.state = SlotState::BET;
+        data.bonusPrize = data.slotPrize * uint32_t(face - 1);
+        creditBonus(data.bonusPrize, creditOutBonus6);
+        ++countBonus6;
+    });
 }
 
 // ---------------------------------------------------------------- statistics

@@ -67,7 +67,7 @@ TEST_F(SavedGame, ASaveTheStoreCouldNotKeepIsWrittenWholeNextTime) {
     EXPECT_FALSE(slot->saveFailed());
     settings.failWrites(true);
     queueSpin(kLosing, true);
-    ASSERT_EQ(slot->play(), 0);
+    ASSERT_EQ(slot->play(), Slot::kNotSaved);
     EXPECT_EQ(storedOr("SENAMASK"), 0);  // that save was lost
     EXPECT_TRUE(slot->saveFailed());
     EXPECT_EQ(slot->saveGame(), -1);
