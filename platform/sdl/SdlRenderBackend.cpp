@@ -329,8 +329,8 @@ bool SdlRenderBackend::Impl::open(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
-    if (options.width <= 0 || options.height <= 0 || options.width > 16384 ||
-        options.height > 16384) {
+    if (options.width <= 0 || options.height <= 0 || options.width > kMaxScreenSide ||
+        options.height > kMaxScreenSide) {
         error = "screen size " + std::to_string(options.width) + " x " +
                 std::to_string(options.height) + " is out of range";
         return false;
