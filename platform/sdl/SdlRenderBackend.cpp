@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -74,7 +75,7 @@ struct TextKeyHash {
 struct CachedTexture {
     TexturePtr texture;
     int width = 0, height = 0;
-    SurfacePtr pixels;  // kept for the software renderer, which bakes tints from it
+    SurfacePtr pixels;  // the software renderer's, for a picture it has drawn tinted
 };
 
 constexpr Uint32 kUntinted = 0xffffffffu;
@@ -251,6 +252,7 @@ struct SdlRenderBackend::Impl {
     bool open(std::string& error);
     bool openRenderer(std::string& error);
     bool openWindow(std::string& error);
+    void chooseRenderer();
     void drawFrame(const Frame& frame);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
@@ -262,7 +264,7 @@ struct SdlRenderBackend::Impl {
     void prepareAhead(const DrawPicture& cmd);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
-    CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
+    CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
     CachedTexture* remember(PictureKey key, SurfacePtr surface);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
@@ -285,6 +287,7 @@ struct SdlRenderBackend::Impl {
     WindowPtr window;
     SurfacePtr target;  // headless only
     RendererPtr renderer;
+    RendererChoice choice;
 
     PictureSource pictures;
     std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
@@ -376,12 +379,45 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     setWindowIcon(window.get());
     Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer.reset(SDL_CreateRenderer(window.get(), -1, rendererFlags));
+    chooseRenderer();
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
         error = std::string("renderer: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer.get(), &info) == 0) choice.driver = info.name;
+    if (choice.reason.empty()) choice.reason = "renderer: " + choice.driver;
+    if (options.info) options.info(choice.reason);
     return true;
+}
+
+// A GL renderer over a rasteriser that runs on the processor (llvmpipe under Xvfb or in a
+// virtual machine) costs several times SDL's own software renderer for the same frame: that
+// one is taken instead. Real graphics hardware keeps GL, and SDL_RENDER_DRIVER still decides.
+void SdlRenderBackend::Impl::chooseRenderer() {
+    SDL_RendererInfo info;
+    if (!renderer || SDL_GetRendererInfo(renderer.get(), &info) != 0) return;
+    const std::string driver = info.name;
+    if (driver.rfind("opengl", 0) != 0) return;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    choice.glRenderer = name ? reinterpret_cast<const char*>(name) : "";
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) {
+        choice.reason = "renderer: " + driver + " on " + choice.glRenderer + ", as SDL_RENDER_DRIVER asks";
+        return;
+    }
+    if (!isSoftwareRasteriser(choice.glRenderer)) {
+        choice.reason = "renderer: " + driver + " on " + choice.glRenderer;
+        return;
+    }
+    renderer.reset();
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    choice.reason = "renderer: software, as " + driver + " would rasterise on the processor (" +
+                    choice.glRenderer + ")";
 }
 
 void SdlRenderBackend::Impl::reportOnce(const std::string& key, const std::string& line) {
@@ -458,7 +494,8 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
     if (!software) {
         applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
     } else if (tint != kUntinted) {
-        if (CachedTexture* tinted = tintedTexture(cmd.picture, *cached, tint)) cached = tinted;
+        if (CachedTexture* tinted = tintedTexture({cmd.picture, width, height, kUntinted}, *cached, tint))
+            cached = tinted;
     }
     return cached;
 }
@@ -568,16 +605,30 @@ CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, i
     return cached;
 }
 
-CachedTexture* SdlRenderBackend::Impl::tintedTexture(const std::string& name,
+CachedTexture* SdlRenderBackend::Impl::tintedTexture(const PictureKey& plainKey,
                                                      CachedTexture& plain, Uint32 tint) {
+    const std::string& name = plainKey.name;
     PictureKey key{name, plain.width, plain.height, tint};
     if (CachedTexture* hit = pictureCache.find(key, frameNumber)) return hit;
-    if (!plain.pixels) return nullptr;
+    if (!plain.pixels) {
+        // The first tint of this picture: from now on it keeps its pixels to bake the next
+        // ones from (a fade asks for a new tint every frame). Most pictures are never tinted
+        // and keep only their texture.
+        const std::string* svg = svgFor(name);
+        if (!svg) return nullptr;
+        plain.pixels = rasterSvg(*svg, plainKey.width, plainKey.height);
+        if (!plain.pixels || plain.pixels->w != plain.width || plain.pixels->h != plain.height) {
+            plain.pixels.reset();
+            return nullptr;
+        }
+        pictureCache.addBytes(plainKey, std::size_t(plain.width) * std::size_t(plain.height) * 4);
+        ++stats.pictureRasters;
+    }
     SurfacePtr tinted = tintedCopy(plain.pixels.get(), tint);
     return tinted ? remember(std::move(key), std::move(tinted)) : nullptr;
 }
 
-// Makes a texture of `surface` and caches it; the surface stays only where tints are baked.
+// Makes a texture of `surface` and caches it.
 CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surface) {
     TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
     if (!texture) return nullptr;
@@ -585,15 +636,10 @@ CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surfa
     const bool copy = software && fullyOpaque(surface.get());
     SDL_SetTextureBlendMode(texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int w = surface->w, h = surface->h;
-    std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
-    if (software && key.tint == kUntinted) {
-        bytes *= 2;
-    } else {
-        surface.reset();
-    }
-    return &pictureCache.insert(std::move(key),
-                                CachedTexture{std::move(texture), w, h, std::move(surface)}, bytes,
-                                frameNumber);
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
+    return &pictureCache.insert(std::move(key), CachedTexture{std::move(texture), w, h, nullptr},
+                                bytes, frameNumber);
 }
 
 TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
@@ -970,6 +1016,16 @@ std::optional<WindowPlace> SdlRenderBackend::windowPlace() const {
 }
 bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
 void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
+
+const RendererChoice& SdlRenderBackend::rendererChoice() const { return impl_->choice; }
+
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+    std::string lower;
+    for (char c : glRenderer) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
+}
 
 SdlRenderStats SdlRenderBackend::stats() const {
     SdlRenderStats s = impl_->stats;

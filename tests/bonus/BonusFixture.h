@@ -93,8 +93,10 @@ protected:
         random.push(atOpen);
         EXPECT_EQ(slot.getState(), state);
         entryCredit = slot.getCredit();
-        for (int i = 0; i < 200 && !manager().currentBonus; ++i)
+        for (int i = 0; i < 200 && !manager().currentBonus; ++i) {
+            preparedBeforeOpen = backend.prepared().size();
             frames(1);
+        }
         frames(1);  // its components start at the end of the frame that opened it
         rt.audio().clearPlays();
         return manager().currentBonus.get();
@@ -146,9 +148,17 @@ protected:
     }
     // Whether the backend was asked to rasterise the picture at the object's size.
     bool prepared(const std::string& picture, const platform::Object& at) {
+        return preparedSince(0, picture, at);
+    }
+    // The same, asked by the screen itself once open (not by the table ahead of it).
+    bool preparedByScreen(const std::string& picture, const platform::Object& at) {
+        return preparedSince(preparedBeforeOpen, picture, at);
+    }
+    bool preparedSince(std::size_t first, const std::string& picture, const platform::Object& at) {
         const platform::RectF r = rt.designRect(at);
-        for (const auto& p : backend.prepared())
-            if (p.picture == picture && p.rect.w == r.w && p.rect.h == r.h) return true;
+        const auto& all = backend.prepared();
+        for (std::size_t i = first; i < all.size(); ++i)
+            if (all[i].picture == picture && all[i].rect.w == r.w && all[i].rect.h == r.h) return true;
         return false;
     }
     bool animated(platform::Object& o, const std::string& parameter) {
@@ -191,6 +201,7 @@ protected:
     core::RuntimeLog engineLog{rt};
     Slot slot{settings, random, clock, engineLog};
     uint32_t entryCredit = 0;
+    std::size_t preparedBeforeOpen = 0;  // the pictures prepared before the overlay opened
 };
 
 }  // namespace selva::bonus::test
