@@ -99,7 +99,7 @@ TEST_P(SdlAudio, UnknownClipsAndVoicesAreHarmless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SdlAudio, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Silent" : "Mixer"; });
+                         [](const auto& each) { return each.param ? "Silent" : "Mixer"; });
 
 TEST(SdlAudioMixer, ResamplesClipsOfAnyRateToTheirTrueLength) {
     SdlAudioBackend audio(headlessOptions());
