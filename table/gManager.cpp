@@ -479,8 +479,12 @@ void gManager::OnBetClick() {
 }
 
 void gManager::IncreaseBetLines() {
-    Slot& s = slot();
     gm->PlayLineIncreased();
+    raiseLines();
+}
+
+void gManager::raiseLines() {
+    Slot& s = slot();
     s.lineUp();
     setNumber(*BetLinesText, s.getLines());
     setNumber(*BetMultiplier, s.getBet());
@@ -502,8 +506,12 @@ platform::Sequence gManager::DisableLines() {
 }
 
 void gManager::IncreaseBetValue() {
-    Slot& s = slot();
     gm->PlayBetIncreased();
+    raiseBet();
+}
+
+void gManager::raiseBet() {
+    Slot& s = slot();
     s.betUp();
     setNumber(*BetAmountText, s.getBetPrice());
     setNumber(*BetMultiplier, s.getBet());
@@ -517,10 +525,12 @@ void gManager::OnMaxBetClick() {
     // Outside the betting state the engine refuses every raise, so the loops below would never
     // reach their targets: the control ends here and lines and bet stay as they are.
     if (s.getState() != SlotState::BET) return;
+    // One press, one sound: the steps' own sounds, all in the same instant, summed to a harsh
+    // burst at full scale.
     while (s.getLines() < 25)
-        IncreaseBetLines();
+        raiseLines();
     while (s.getBet() < 10)
-        IncreaseBetValue();
+        raiseBet();
 }
 
 void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }

@@ -119,6 +119,9 @@ private:
     platform::Sequence PlayCaptions();
     void showCaption(const std::string& text);
     platform::Sequence DisableLines();
+    // One step of the lines or bet control, without its sound.
+    void raiseLines();
+    void raiseBet();
     platform::Sequence simulator();
 
     Manager* m = nullptr;             // the spin driver beside this component
