@@ -80,8 +80,8 @@ TEST(MixedSound, NoFrameReachesFullScaleDuringMaxBetHurriedStopsAndABonus) {
         }
         return highest;
     };
-    const Phase phases[] = {{"MAX BET", 1.9, 2.7}, {"hurried stops", 3.2, 4.2},
-                            {"the bonus", 5.0, 10.9}};
+    const Phase phases[] = {
+        {"MAX BET", 1.9, 2.7}, {"hurried stops", 3.2, 4.2}, {"the bonus", 5.0, 10.9}};
     for (const Phase& p : phases) {
         int fullScale = 0;
         const int highest = peak(p.from, p.to, &fullScale);
