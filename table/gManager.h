@@ -24,6 +24,8 @@ std::string jackpotText(uint32_t payout);
 int32_t countUpStep(int32_t remaining);
 using platform::labelNumber;
 
+class PendingPlate;
+
 class gManager : public platform::Component {
 public:
     std::vector<platform::ObjectRef> BackReels;
@@ -74,6 +76,10 @@ public:
     void OnBackClick();
     void OnPrizeSceneClick();
 
+    // The credit label, through the number kept beside it (counts add to the number).
+    int64_t shownCredit() const { return shownCredit_; }
+    void showCredit(int64_t credit);
+
     // The one way the table is released when its open overlay closes (Manager.EndBonus).
     void overlayClosed();
 
@@ -119,6 +125,9 @@ private:
     platform::Sequence PlayCaptions();
     void showCaption(const std::string& text);
     platform::Sequence DisableLines();
+    // One step of the lines or bet control, without its sound.
+    void raiseLines();
+    void raiseBet();
     platform::Sequence simulator();
 
     Manager* m = nullptr;             // the spin driver beside this component
@@ -130,6 +139,10 @@ private:
     BonusBoard noBonusValues_{};
     platform::SequenceId flashing_ = 0;
     platform::SequenceId captions_ = 0;
+    int64_t shownCredit_ = 0;
+    // Writes the PRIZE plate and at once its look, so no frame shows a lit "0".
+    void showPending(int64_t prize);
+    PendingPlate* pendingPlate_ = nullptr;
     int32_t simulationsFinished_ = 0;
 };
 
