@@ -2,6 +2,7 @@
 
 #include "table/Autoplay.h"
 #include "table/BigWin.h"
+#include "table/HistoryScreen.h"
 #include "table/NoCreditMessage.h"
 #include "table/PendingPlate.h"
 #include "table/QuickSpin.h"
@@ -55,6 +56,7 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<PendingPlate>("PendingPlate");
     registry.add<QuickSpin>("QuickSpin");
     registry.add<Autoplay>("Autoplay");
+    registry.add<HistoryScreen>("HistoryScreen");
     registerTablePictures(runtime.pictures());
     registerReelPictures(runtime.pictures());
 }

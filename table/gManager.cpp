@@ -83,6 +83,7 @@ void gManager::bind(platform::Binder& b) {
     b.handler("OnMaxBetClick", &gManager::OnMaxBetClick);
     b.handler("OnBackClick", &gManager::OnBackClick);
     b.handler("OnPrizeSceneClick", &gManager::OnPrizeSceneClick);
+    b.handler("OnHistoryClick", &gManager::OnHistoryClick);
 }
 
 void gManager::start() {
@@ -537,6 +538,8 @@ void gManager::OnMaxBetClick() {
 void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
 
 void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), gm, core::kPrizeListScreen); }
+
+void gManager::OnHistoryClick() { core::goToScreen(runtime(), gm, core::kHistoryScreen); }
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

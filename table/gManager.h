@@ -75,6 +75,7 @@ public:
     void OnMaxBetClick();
     void OnBackClick();
     void OnPrizeSceneClick();
+    void OnHistoryClick();
 
     // The one way the table is released when its open overlay closes (Manager.EndBonus).
     void overlayClosed();
