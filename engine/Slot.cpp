@@ -83,20 +83,20 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
 
 }  // namespace
 
-Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log& log,
+Slot::Slot(SettingsStore& settingsStore, RandomSource& randomSource, WallClock& wallClock, Log& logSink,
            SlotSwitches switches)
-    : settings(settings),
-      random(random),
-      clock(clock),
-      log(log),
+    : settings(settingsStore),
+      random(randomSource),
+      clock(wallClock),
+      log(logSink),
       USE_DICE(switches.useDice),
       USE_SENA(switches.useSena),
       USE_BADLUCK(switches.useBadLuck),
       iconFrequence(SlotDefs::symbolWeights),
-      fastRandom(dynamic_cast<FastRandom*>(&random)) {
+      fastRandom(dynamic_cast<FastRandom*>(&randomSource)) {
     static_assert(std::size(kSaveKeyNames) == kSaveKeys, "one name for every saved key");
     for (int k = 0; k < kSaveKeys; ++k)
-        saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
+        saveKeys[k] = settingsStore.prepareKey(kSaveKeyNames[k]);
 }
 
 // ---------------------------------------------------------------- start-up and saved game

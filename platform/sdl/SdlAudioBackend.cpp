@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/sdl/Limiter.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlSupport.h"
 
@@ -54,7 +55,7 @@ struct WaitingVoice {
 constexpr auto kOneShotPatience = std::chrono::milliseconds(300);
 
 int mixerVolume(float gain) {
-    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * Limiter::kHeadroom * MIX_MAX_VOLUME));
 }
 
 bool validClip(const PcmClip& clip) {
@@ -74,6 +75,7 @@ struct SdlAudioBackend::Impl {
     int channelOf(VoiceId voice) const;
     int freeChannel();
     bool start(VoiceId voice, const Clip& clip, bool loop, float gain);
+    int channelFor(const Clip& clip);
     void reportOnce(const std::string& key, const std::string& line) {
         if (reported.insert(key).second) sdl::report(options.log, line);
     }
@@ -90,7 +92,21 @@ struct SdlAudioBackend::Impl {
     bool paused = false;
     VoiceId nextVoice = 1;
     std::unordered_set<std::string> reported;
+    std::unique_ptr<Limiter> limiter;  // on the mixed output, while a device is open
 };
+
+namespace {
+// At most this many copies of one clip sound at once: a quick run of the same sound (reel stops
+// hurried into one instant) stays one sound, not a stack of them.
+constexpr int kCopiesPerClip = 2;
+
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    auto& l = *static_cast<Limiter*>(limiter);
+    const std::size_t count = std::size_t(bytes) / sizeof(int16_t);
+    l.process(samples, count / std::size_t(std::max(1, l.channels())));
+}
+}  // namespace
 
 bool SdlAudioBackend::Impl::tryOpen(const char* driver) {
     // Override, because SDL otherwise lets SDL_AUDIODRIVER from the environment win.
@@ -125,11 +141,18 @@ void SdlAudioBackend::Impl::open() {
     Mix_QuerySpec(&frequency, &format, &deviceChannels);
     channelVoice.assign(std::size_t(Mix_AllocateChannels(std::max(1, options.channels))), 0);
     channelLoops.assign(channelVoice.size(), false);
+    if (format == AUDIO_S16SYS) {
+        limiter = std::make_unique<Limiter>(frequency, deviceChannels);
+        Mix_SetPostMix(limitMix, limiter.get());
+    } else {
+        sdl::report(options.log, "the sound device is not 16-bit; the mix is not limited");
+    }
 }
 
 SdlAudioBackend::Impl::~Impl() {
     if (mode == AudioMode::Silent) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     clips.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -177,6 +200,21 @@ int SdlAudioBackend::Impl::freeChannel() {
         if (oldest < 0 || channelVoice[ch] < channelVoice[std::size_t(oldest)]) oldest = int(ch);
     }
     if (oldest >= 0) Mix_HaltChannel(oldest);
+    return oldest;
+}
+
+// The channel a new play of `clip` takes: the oldest of its copies when it already sounds as
+// often as it may, else a free channel as above.
+int SdlAudioBackend::Impl::channelFor(const Clip& clip) {
+    int copies = 0, oldest = -1;
+    for (std::size_t ch = 0; ch < channelVoice.size(); ++ch) {
+        if (channelLoops[ch] || Mix_GetChunk(int(ch)) != clip.chunk || !Mix_Playing(int(ch)))
+            continue;
+        ++copies;
+        if (oldest < 0 || channelVoice[ch] < channelVoice[std::size_t(oldest)]) oldest = int(ch);
+    }
+    if (copies < kCopiesPerClip) return freeChannel();
+    Mix_HaltChannel(oldest);
     return oldest;
 }
 
@@ -272,7 +310,7 @@ VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
 bool SdlAudioBackend::Impl::start(VoiceId voice, const Clip& clip, bool loop, float gain) {
     if (!clip.chunk) return false;
     // The volume is set on a free channel before it starts, so a muted clip never sounds.
-    int channel = freeChannel();
+    int channel = loop ? freeChannel() : channelFor(clip);
     if (channel < 0) {
         reportOnce("channels", "no free sound channel: all " +
                                    std::to_string(channelVoice.size()) + " hold a loop");
