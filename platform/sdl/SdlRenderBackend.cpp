@@ -3,6 +3,9 @@
 #include <SDL_ttf.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -252,7 +255,7 @@ struct SdlRenderBackend::Impl {
     bool open(std::string& error);
     bool openRenderer(std::string& error);
     bool openWindow(std::string& error);
-    void chooseRenderer();
+    bool probeGl();
     void drawFrame(const Frame& frame);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
@@ -358,6 +361,10 @@ bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openWindow(std::string& error) {
+    const bool softwareGl = probeGl();  // before this process opens the display
+    // SDL would otherwise put the software renderer's frames on the window through a GL
+    // texture: the same rasteriser again, and its libraries loaded after all.
+    if (softwareGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -377,9 +384,9 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
     setWindowIcon(window.get());
-    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 rendererFlags = softwareGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options.vsync && !softwareGl) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
     renderer.reset(SDL_CreateRenderer(window.get(), -1, rendererFlags));
-    chooseRenderer();
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
         error = std::string("renderer: ") + SDL_GetError();
@@ -387,37 +394,77 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0) choice.driver = info.name;
-    if (choice.reason.empty()) choice.reason = "renderer: " + choice.driver;
+    choice.reason = "renderer: " + choice.driver + (choice.reason.empty() ? "" : ", " + choice.reason);
     if (options.info) options.info(choice.reason);
     return true;
+}
+
+// The name the system's OpenGL gives itself (GL_RENDERER), asked by a child process on a
+// hidden window of its own: a GL library, once loaded, stays in memory for good (some 60 MB
+// for llvmpipe), and a game that then draws without it should not carry it. Empty when there
+// is no GL, or no answer within two seconds. Called before this process opens its display.
+std::string askGlRenderer() {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string name;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+                if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+                    using GetString = const unsigned char* (*)(unsigned int);
+                    constexpr unsigned int kGlRenderer = 0x1F01;
+                    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    if (const unsigned char* text = get ? get(kGlRenderer) : nullptr)
+                        name = reinterpret_cast<const char*>(text);
+                }
+            }
+        }
+        const ssize_t written = ::write(pipeFds[1], name.data(), std::min<std::size_t>(name.size(), 512));
+        ::_exit(written < 0 ? 1 : 0);  // no cleanup: the parent owns everything the fork copied
+    }
+    ::close(pipeFds[1]);
+    std::string name;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    char buffer[512];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0) break;
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        name.append(buffer, std::size_t(n));
+    }
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);  // done, or taking too long: either way it is no longer wanted
+    ::waitpid(child, nullptr, 0);
+    return name;
 }
 
 // A GL renderer over a rasteriser that runs on the processor (llvmpipe under Xvfb or in a
 // virtual machine) costs several times SDL's own software renderer for the same frame: that
 // one is taken instead. Real graphics hardware keeps GL, and SDL_RENDER_DRIVER still decides.
-void SdlRenderBackend::Impl::chooseRenderer() {
-    SDL_RendererInfo info;
-    if (!renderer || SDL_GetRendererInfo(renderer.get(), &info) != 0) return;
-    const std::string driver = info.name;
-    if (driver.rfind("opengl", 0) != 0) return;
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    choice.glRenderer = name ? reinterpret_cast<const char*>(name) : "";
+bool SdlRenderBackend::Impl::probeGl() {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (asked && *asked) {
-        choice.reason = "renderer: " + driver + " on " + choice.glRenderer + ", as SDL_RENDER_DRIVER asks";
-        return;
+        choice.reason = std::string("as SDL_RENDER_DRIVER asks");
+        return false;
     }
-    if (!isSoftwareRasteriser(choice.glRenderer)) {
-        choice.reason = "renderer: " + driver + " on " + choice.glRenderer;
-        return;
+    choice.glRenderer = askGlRenderer();
+    const bool software = isSoftwareRasteriser(choice.glRenderer);
+    if (software) {
+        choice.reason = "as OpenGL would rasterise on the processor (" + choice.glRenderer + ")";
+    } else if (!choice.glRenderer.empty()) {
+        choice.reason = "OpenGL on " + choice.glRenderer;
     }
-    renderer.reset();
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    choice.reason = "renderer: software, as " + driver + " would rasterise on the processor (" +
-                    choice.glRenderer + ")";
+    return software;
 }
 
 void SdlRenderBackend::Impl::reportOnce(const std::string& key, const std::string& line) {
