@@ -9,6 +9,7 @@
 #include "table/Manager.h"
 #include "table/NoCreditMessage.h"
 #include "table/PendingPlate.h"
+#include "table/QuickSpin.h"
 #include "table/WinCaptions.h"
 
 namespace selva::table {
@@ -76,12 +77,14 @@ void gManager::bind(platform::Binder& b) {
     b.field("winCaption", winCaption);
     b.field("bigWin", bigWin);
     b.field("noCreditMessage", noCreditMessage);
+    b.field("quickSpin", quickSpin);
     b.handler("OnBetClick", &gManager::OnBetClick);
     b.handler("IncreaseBetLines", &gManager::IncreaseBetLines);
     b.handler("IncreaseBetValue", &gManager::IncreaseBetValue);
     b.handler("OnMaxBetClick", &gManager::OnMaxBetClick);
     b.handler("OnBackClick", &gManager::OnBackClick);
     b.handler("OnPrizeSceneClick", &gManager::OnPrizeSceneClick);
+    b.handler("OnHistoryClick", &gManager::OnHistoryClick);
 }
 
 void gManager::start() {
@@ -112,13 +115,17 @@ void gManager::start() {
     // A bonus left unfinished when the player last left the table would block every spin:
     // open its screen now, as the presentation would have.
     if (resumed) {
-        fastForward = 1;
+        fastForward = pace();
         startSequence(hi(true));
     }
 }
 
 Slot& gManager::slot() const {
     return *m->slot;
+}
+
+int32_t gManager::pace() const {
+    return quickSpin && quickSpin->on() ? 2 : 1;
 }
 
 platform::Image* gManager::cellImage(int cell) const {
@@ -339,7 +346,7 @@ platform::Sequence gManager::reelStops() {
 
 // 4. The reels have stopped; the winning cells start flashing.
 platform::Sequence gManager::reelsStopped() {
-    fastForward = 1;
+    fastForward = pace();
     hasPrize = slot().getSlotPrize() != 0;
     setBackReels(false);
     playFlash = true;
@@ -397,7 +404,7 @@ platform::Sequence gManager::bonusGame() {
 // is in the credit label already.
 platform::Sequence gManager::payment(int32_t win, int32_t credited) {
     runtime().log().info("Paying Bonus Amount");
-    fastForward = 1;
+    fastForward = pace();
     paidAmount = win;
     const int32_t toPay = win - credited;
     if (toPay < 1) co_return;
@@ -405,7 +412,10 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
     co_await wait(0.5f);
     // 10. The count-up, celebrated when it is big.
     setNumber(*paidText, credited);
-    if (bigWin) bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
+    if (bigWin) {
+        bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
+        if (fastForward == 2) bigWin->hurry();  // quick spin hurries it as a press would
+    }
     gm->collectCoins->play();
     for (int32_t i = 1; i <= toPay;) {
         if (fastForward < 2) co_await wait(0.01f);
@@ -469,6 +479,8 @@ void gManager::OnBetClick() {
         startSequence(simulator());
         return;
     }
+    // A press held long enough to switch quick spin does only that.
+    if (quickSpin && quickSpin->takeLongPress()) return;
     if (fastForward != 0) {
         fastForward = 2;
         if (bigWin) bigWin->hurry();
@@ -489,7 +501,7 @@ void gManager::OnBetClick() {
     for (int cell = 0; cell < SlotDefs::kCells; ++cell)
         if (platform::Image* image = cellImage(cell)) image->setEnabled(false);
     startSequence(hi(false));
-    fastForward = 1;
+    fastForward = pace();
 }
 
 void gManager::IncreaseBetLines() {
@@ -550,6 +562,8 @@ void gManager::OnMaxBetClick() {
 void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
 
 void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), gm, core::kPrizeListScreen); }
+
+void gManager::OnHistoryClick() { core::goToScreen(runtime(), gm, core::kHistoryScreen); }
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

@@ -17,6 +17,7 @@ namespace selva::table {
 
 class BigWin;
 class NoCreditMessage;
+class QuickSpin;
 
 // "1000,00": the payout with a comma before its last two digits.
 std::string jackpotText(uint32_t payout);
@@ -54,6 +55,7 @@ public:
     platform::Label* winCaption = nullptr;
     BigWin* bigWin = nullptr;
     NoCreditMessage* noCreditMessage = nullptr;
+    QuickSpin* quickSpin = nullptr;
 
     bool playFlash = false;
     bool isBonus = false;
@@ -75,6 +77,7 @@ public:
     void OnMaxBetClick();
     void OnBackClick();
     void OnPrizeSceneClick();
+    void OnHistoryClick();
 
     // The credit label, through the number kept beside it (counts add to the number).
     int64_t shownCredit() const { return shownCredit_; }
@@ -91,6 +94,8 @@ public:
 
 private:
     Slot& slot() const;
+    // What a phase of the presentation starts at: 1, or 2 (hurried) while quick spin is on.
+    int32_t pace() const;
     platform::Image* cellImage(int cell) const;
     const platform::Picture& symbolPicture(int cell, int symbol, bool large) const;
     void setLineImages(uint32_t mask);

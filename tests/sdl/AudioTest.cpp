@@ -100,7 +100,7 @@ TEST_P(SdlAudio, UnknownClipsAndVoicesAreHarmless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SdlAudio, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Silent" : "Mixer"; });
+                         [](const auto& each) { return each.param ? "Silent" : "Mixer"; });
 
 TEST(SdlAudioMixer, ResamplesClipsOfAnyRateToTheirTrueLength) {
     SdlAudioBackend audio(headlessOptions());
@@ -158,6 +158,53 @@ TEST(SdlAudioMixer, ANewSoundTakesTheOldestOneShotsChannel) {
     EXPECT_EQ(full.play("music", false), 0);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("all 1 hold a loop"), std::string::npos) << log[0];
+}
+
+// A voice started on a clip still being made waits for it: a loop starts when it comes, a
+// one-shot only if it comes at once (a click heard late is worse than none). A silent mixer
+// never gets the clip: its loop counts as playing, its one-shot as over.
+TEST(SdlAudioMixer, AVoiceOnAClipStillBeingMadeWaitsForIt) {
+    SdlAudioBackend audio(headlessOptions());
+    ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+    for (const char* name : {"music", "click", "late"}) audio.declareClip(name);
+    const VoiceId music = audio.play("music", true);
+    const VoiceId click = audio.play("click", false);
+    const VoiceId late = audio.play("late", false);
+    ASSERT_NE(music, 0);
+    EXPECT_TRUE(audio.isPlaying(music));
+    audio.addClip("music", tone(0.05));
+    audio.addClip("click", tone(0.1));
+    std::this_thread::sleep_for(400ms);
+    audio.addClip("late", tone(0.5));
+    EXPECT_TRUE(audio.isPlaying(music)) << "the loop goes on past its clip's 50 ms";
+    EXPECT_FALSE(audio.isPlaying(click)) << "the click came at once and is over";
+    EXPECT_FALSE(audio.isPlaying(late)) << "a one-shot that came 400 ms late must not sound";
+    audio.stop(music);
+    EXPECT_FALSE(audio.isPlaying(music));
+
+    const VoiceId again = audio.play("late", false);
+    EXPECT_TRUE(audio.isPlaying(again)) << "once made, it plays at once";
+
+    SdlAudioOptions silent = headlessOptions();
+    silent.silent = true;
+    SdlAudioBackend quiet(silent);
+    quiet.declareClip("music");
+    quiet.declareClip("click");
+    EXPECT_FALSE(quiet.audible());
+    const VoiceId loop = quiet.play("music", true);
+    EXPECT_TRUE(quiet.isPlaying(loop));
+    EXPECT_FALSE(quiet.isPlaying(quiet.play("click", false)));
+}
+
+// The mixer keeps one copy of each clip, in the device's format, and no more room than that:
+// a second of mono 44.1 kHz is a second of 16-bit stereo.
+TEST(SdlAudioMixer, AClipIsKeptInTheDevicesFormatAtItsSize) {
+    SdlAudioBackend audio(headlessOptions());
+    ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+    audio.addClip("one", tone(1.0));
+    EXPECT_EQ(audio.clipBytes(), 44100u * 2 * sizeof(int16_t));
+    audio.addClip("two", tone(0.5, 22050, 2));
+    EXPECT_EQ(audio.clipBytes(), 44100u * 2 * sizeof(int16_t) * 3 / 2);
 }
 
 TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
