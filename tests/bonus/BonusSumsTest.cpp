@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(EveryGame, BonusSums,
                                            Game{"Jaguar", SlotState::BONUS4, true},
                                            Game{"Wheel", SlotState::BONUS5, false},
                                            Game{"Dice", SlotState::BONUS6, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace selva::bonus::test
