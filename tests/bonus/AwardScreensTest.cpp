@@ -152,7 +152,7 @@ TEST_P(AwardFromAnyCredit, TheSenaCountRisesStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(Credits, AwardFromAnyCredit,
                          ::testing::Values(10000u, 2147480000u, 3000000000u),
-                         [](const auto& c) { return "Credit" + std::to_string(c.param); });
+                         [](const auto& each) { return "Credit" + std::to_string(each.param); });
 
 // The sixth number completes the card: the board keeps that card, every number lit, for as long
 // as the award screen is open, and shows the new card once it has closed.
