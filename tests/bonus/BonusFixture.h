@@ -177,6 +177,28 @@ protected:
             n += name == clip;
         return n;
     }
+    // Plays whatever bonus screen is open the way a player would, one step at a time: the next
+    // sun, frog or the die on even steps, a press anywhere (which closes a finished game) on odd.
+    void playOpenScreen(int step) {
+        if (!open()) return;
+        if (step % 2 == 1) {
+            pressAnywhere();
+            return;
+        }
+        const std::string name = screen().name();
+        const int k = step / 2;
+        std::string target;
+        if (name == "Bonus1") target = "Panel/" + std::to_string(k % 12 + 1);
+        if (name == "Bonus2") target = "Panel/" + std::to_string(k % 5 + 1);
+        if (name == "Bonus6") target = "Die";
+        platform::Object* o = target.empty() ? nullptr : screen().findPath(target);
+        if (o && o->activeInHierarchy()) {
+            press(*o);
+        } else {
+            frames(1);
+        }
+    }
+
     // Runs the table's presentation to its end.
     void runUntilIdle() {
         for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i)
