@@ -8,6 +8,7 @@
 #include "table/BigWin.h"
 #include "table/Manager.h"
 #include "table/NoCreditMessage.h"
+#include "table/PendingPlate.h"
 #include "table/QuickSpin.h"
 #include "table/WinCaptions.h"
 
@@ -94,6 +95,9 @@ void gManager::start() {
         setEnabled(false);
         return;
     }
+    // The PRIZE plate's look follows its label; it is the plate the label sits on.
+    if (platform::Object* plate = prizePlate->object().parent())
+        pendingPlate_ = plate->get<PendingPlate>();
     const bool resumed = slot().getState() != SlotState::BET;
     // The labels are written 0.2 s after the start; a bonus reopened now may pay before that,
     // so its table writes them at once: the count-up after the bonus then starts from the
@@ -159,15 +163,25 @@ void gManager::setBetControls(bool enabled) {
 
 void gManager::UpdateTexts() {
     Slot& s = slot();
-    setNumber(*CreditPlate, s.getCredit());
+    showCredit(s.getCredit());
     setNumber(*BetLinesText, s.getLines());
     setNumber(*BetMultiplier, s.getBet());
     setNumber(*BetAmountText, s.getBetPrice());
     setNumber(*BetText, s.getBet());
     setText(*jack1, jackpotText(s.getJackpot1()));
     setText(*jack2, jackpotText(s.getJackpot2()));
-    setText(*prizePlate, "0");
+    showPending(0);
     setNumber(*paidText, paidAmount);
+}
+
+void gManager::showCredit(int64_t credit) {
+    shownCredit_ = credit;
+    setNumber(*CreditPlate, credit);
+}
+
+void gManager::showPending(int64_t prize) {
+    setNumber(*prizePlate, prize);
+    if (pendingPlate_) pendingPlate_->refresh();
 }
 
 void gManager::UpdateSenaText(bool use) {
@@ -298,7 +312,7 @@ platform::Sequence gManager::reelsStart() {
     spNormal.clear();
     spLarge.clear();
     setText(*paidText, "");
-    setText(*prizePlate, "0");
+    showPending(0);
     gm->PlayStartSpinning();
     co_await wait(0.2f);
 }
@@ -306,8 +320,8 @@ platform::Sequence gManager::reelsStart() {
 // 2. The credit with the bet taken and this spin's prizes not yet added.
 platform::Sequence gManager::creditAfterBet() {
     const Slot& s = slot();
-    setNumber(*CreditPlate, int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
-                                s.getJackpot1Prize() - s.getJackpot2Prize());
+    showCredit(int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
+               s.getJackpot1Prize() - s.getJackpot2Prize());
     co_await wait(0.2f);
 }
 
@@ -346,7 +360,7 @@ platform::Sequence gManager::prize() {
     playPrizeSound();
     runtime().log().info("Playing Paid Animation");
     paidAmount = int32_t(slot().getSlotPrize());
-    setNumber(*prizePlate, paidAmount);
+    showPending(paidAmount);
     if (hasPrize && fastForward <= 1) co_await wait(0.1f);
 }
 
@@ -394,7 +408,7 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
     paidAmount = win;
     const int32_t toPay = win - credited;
     if (toPay < 1) co_return;
-    setNumber(*prizePlate, toPay);
+    showPending(toPay);
     co_await wait(0.5f);
     // 10. The count-up, celebrated when it is big.
     setNumber(*paidText, credited);
@@ -406,9 +420,9 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
     for (int32_t i = 1; i <= toPay;) {
         if (fastForward < 2) co_await wait(0.01f);
         const int32_t step = countUpStep(toPay - i);
-        setNumber(*CreditPlate, int64_t(labelNumber(*CreditPlate)) + step);
+        showCredit(shownCredit_ + step);
         setNumber(*paidText, int64_t(labelNumber(*paidText)) + step);
-        setNumber(*prizePlate, int64_t(labelNumber(*prizePlate)) - step);
+        showPending(int64_t(labelNumber(*prizePlate)) - step);
         i += step;
     }
     gm->collectCoins->stop();
@@ -491,8 +505,12 @@ void gManager::OnBetClick() {
 }
 
 void gManager::IncreaseBetLines() {
-    Slot& s = slot();
     gm->PlayLineIncreased();
+    raiseLines();
+}
+
+void gManager::raiseLines() {
+    Slot& s = slot();
     s.lineUp();
     setNumber(*BetLinesText, s.getLines());
     setNumber(*BetMultiplier, s.getBet());
@@ -514,8 +532,12 @@ platform::Sequence gManager::DisableLines() {
 }
 
 void gManager::IncreaseBetValue() {
-    Slot& s = slot();
     gm->PlayBetIncreased();
+    raiseBet();
+}
+
+void gManager::raiseBet() {
+    Slot& s = slot();
     s.betUp();
     setNumber(*BetAmountText, s.getBetPrice());
     setNumber(*BetMultiplier, s.getBet());
@@ -529,10 +551,12 @@ void gManager::OnMaxBetClick() {
     // Outside the betting state the engine refuses every raise, so the loops below would never
     // reach their targets: the control ends here and lines and bet stay as they are.
     if (s.getState() != SlotState::BET) return;
+    // One press, one sound: the steps' own sounds, all in the same instant, summed to a harsh
+    // burst at full scale.
     while (s.getLines() < 25)
-        IncreaseBetLines();
+        raiseLines();
     while (s.getBet() < 10)
-        IncreaseBetValue();
+        raiseBet();
 }
 
 void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }

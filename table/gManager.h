@@ -25,6 +25,8 @@ std::string jackpotText(uint32_t payout);
 int32_t countUpStep(int32_t remaining);
 using platform::labelNumber;
 
+class PendingPlate;
+
 class gManager : public platform::Component {
 public:
     std::vector<platform::ObjectRef> BackReels;
@@ -77,6 +79,10 @@ public:
     void OnPrizeSceneClick();
     void OnHistoryClick();
 
+    // The credit label, through the number kept beside it (counts add to the number).
+    int64_t shownCredit() const { return shownCredit_; }
+    void showCredit(int64_t credit);
+
     // The one way the table is released when its open overlay closes (Manager.EndBonus).
     void overlayClosed();
 
@@ -124,6 +130,9 @@ private:
     platform::Sequence PlayCaptions();
     void showCaption(const std::string& text);
     platform::Sequence DisableLines();
+    // One step of the lines or bet control, without its sound.
+    void raiseLines();
+    void raiseBet();
     platform::Sequence simulator();
 
     Manager* m = nullptr;             // the spin driver beside this component
@@ -135,6 +144,10 @@ private:
     BonusBoard noBonusValues_{};
     platform::SequenceId flashing_ = 0;
     platform::SequenceId captions_ = 0;
+    int64_t shownCredit_ = 0;
+    // Writes the PRIZE plate and at once its look, so no frame shows a lit "0".
+    void showPending(int64_t prize);
+    PendingPlate* pendingPlate_ = nullptr;
     int32_t simulationsFinished_ = 0;
 };
 
