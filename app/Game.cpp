@@ -68,24 +68,30 @@ extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 // Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
 // the first screen does not wait for the longest music. Until then a clip plays as silence.
-// Built without threads (the browser's page), poll() makes one clip a frame instead.
+// Built without threads (the browser's page), a helper makes them (the page's worker), or
+// poll() makes one clip a frame.
 class ClipMaker {
 public:
-    explicit ClipMaker(AudioSystem& audio) : audio_(audio) {
-        for (const std::string& name : soundClipNames()) {
+    ClipMaker(AudioSystem& audio, const ClipHelper& helper) : audio_(audio), helper_(helper) {
+        const std::vector<std::string> names = soundClipNames();
+        for (const std::string& name : names) {
             PcmClip silence;
             silence.samples.assign(441, 0);  // 10 ms, until the real clip is ready
             audio_.addClip(name, std::move(silence));
-#if SELVA_NO_THREADS
-            waiting_.push_back(name);
-#else
+#if !SELVA_NO_THREADS
             pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
 #endif
         }
+#if SELVA_NO_THREADS
+        waiting_ = names;
+        helped_ = helper_.start && helper_.take && helper_.start(names);
+        if (helped_) names_ = names;
+#endif
     }
     void poll() {
 #if SELVA_NO_THREADS
-        if (!waiting_.empty()) {
+        if (helped_) takeFromHelper();
+        if (!helped_ && !waiting_.empty()) {
             audio_.addClip(waiting_.front(), synthesizeClip(waiting_.front()));
             waiting_.erase(waiting_.begin());
         }
@@ -101,13 +107,28 @@ public:
     }
 
 private:
+    void takeFromHelper() {
+        std::size_t index = 0;
+        PcmClip clip;
+        int got = 0;
+        while ((got = helper_.take(index, clip)) == 1) {
+            if (index >= names_.size()) continue;
+            std::erase(waiting_, names_[index]);
+            audio_.addClip(names_[index], std::move(clip));
+            clip = PcmClip{};
+        }
+        if (got < 0) helped_ = false;  // the rest is made here
+    }
     struct Pending {
         std::string name;
         std::future<PcmClip> clip;
     };
     AudioSystem& audio_;
+    ClipHelper helper_;
     std::vector<Pending> pending_;
+    std::vector<std::string> names_;    // the helper's clips, by their place
     std::vector<std::string> waiting_;  // not yet made, in the order they are made
+    bool helped_ = false;
 };
 
 struct Screenshot {
@@ -153,6 +174,7 @@ struct GameSession::State {
     std::unique_ptr<SdlRenderBackend> renderer;
     std::unique_ptr<SdlAudioBackend> audio;
     std::unique_ptr<ClipMaker> clips;
+    ClipHelper clipHelper;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
     std::string failure;        // why the run ends with status 1
@@ -303,7 +325,7 @@ int GameSession::State::openVideoAndSound() {
     sound.log = video.log;
     audio = std::make_unique<SdlAudioBackend>(sound);
     runtime.audio().setBackend(audio.get());
-    clips = std::make_unique<ClipMaker>(runtime.audio());
+    clips = std::make_unique<ClipMaker>(runtime.audio(), clipHelper);
     return 0;
 }
 
@@ -339,6 +361,8 @@ int GameSession::State::openFirstScreen() {
     if (!options.headless) pacer = std::make_unique<FramePacer>(renderer->refreshRate());
     return 0;
 }
+
+void GameSession::setClipHelper(ClipHelper helper) { state_->clipHelper = std::move(helper); }
 
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;

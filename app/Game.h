@@ -2,16 +2,30 @@
 // One run of the game: the data folder and saved game, the window or headless backend, the
 // sounds, the screens and the frame loop.
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 
 namespace selva::platform {
 class Runtime;
-}
+struct PcmClip;
+}  // namespace selva::platform
 
 namespace selva::app {
+
+// Someone outside the game's own thread that makes the sound clips, for a build without
+// threads (the browser page's worker). Without one, such a build makes one clip a frame.
+struct ClipHelper {
+    // Asks for these clips, by their place in the list; false when there is no helper.
+    std::function<bool(const std::vector<std::string>& names)> start;
+    // One finished clip: 1 with its place and samples, 0 while none is ready, -1 once the
+    // helper has failed (the clips not yet delivered are then made in the frame loop).
+    std::function<int(std::size_t& index, platform::PcmClip& clip)> take;
+};
 
 class GameSession {
 public:
@@ -23,6 +37,8 @@ public:
     // Opens the saved game, the backends and the first screen. 0 when the game can run, else
     // the exit status, with the reason written to `err`.
     int start(const AppOptions& options, std::ostream& err);
+    // Before start(): who makes the clips in a build without threads.
+    void setClipHelper(ClipHelper helper);
     // One frame; false once the run is over (quit, SIGINT or SIGTERM, the time given by
     // --seconds, or a failed --screenshot).
     bool frame();

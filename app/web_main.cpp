@@ -12,6 +12,7 @@
 
 #include "app/Game.h"
 #include "app/WebQuery.h"
+#include "platform/Backend.h"
 #include "platform/Device.h"
 #include "platform/Runtime.h"
 #include "platform/store/SqliteSettings.h"
@@ -35,7 +36,61 @@ EM_JS(void, syncStorage, (), { if (Module.selvaSync) Module.selvaSync(); });
 EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 EM_JS(char*, pageQuery, (), { return stringToNewUTF8(window.location.search || ""); });
 EM_JS(char*, browserLanguage, (), { return stringToNewUTF8(navigator.language || ""); });
+// The sound worker: the clips it has made wait in a list until the game takes them.
+EM_JS(int, startClipWorker, (int count), {
+    try {
+        const clips = { made: [], failed: false };
+        const worker = new Worker("selva-synth.js");
+        worker.onmessage = (event) => clips.made.push(event.data);
+        worker.onerror = (event) => {
+            console.error("The sound worker failed (" + (event.message || "no reason given") +
+                          "): the sounds are made between frames");
+            clips.failed = true;
+        };
+        const places = [];
+        for (let i = 0; i < count; ++i) places.push(i);
+        worker.postMessage({ clips: places });
+        Module.selvaClips = clips;
+        return 1;
+    } catch (e) {
+        console.error("No sound worker (" + e + "): the sounds are made between frames");
+        return 0;
+    }
+});
+// 1 and the clip's place, rate, channels and sample count, 0 when none is ready, -1 on failure.
+EM_JS(int, nextClip, (int* header), {
+    const clips = Module.selvaClips;
+    if (!clips) return -1;
+    if (clips.made.length === 0) return clips.failed ? -1 : 0;
+    const clip = clips.made[0];
+    HEAP32[header >> 2] = clip.index;
+    HEAP32[(header >> 2) + 1] = clip.rate;
+    HEAP32[(header >> 2) + 2] = clip.channels;
+    HEAP32[(header >> 2) + 3] = clip.samples.length;
+    return 1;
+});
+EM_JS(void, takeClipSamples, (int16_t* into), {
+    const clip = Module.selvaClips.made.shift();
+    HEAP16.set(clip.samples, into >> 1);
+});
 // clang-format on
+
+selva::app::ClipHelper workerClips() {
+    selva::app::ClipHelper helper;
+    helper.start = [](const std::vector<std::string>& names) { return startClipWorker(int(names.size())) == 1; };
+    helper.take = [](std::size_t& index, selva::platform::PcmClip& clip) {
+        int header[4] = {};
+        const int got = nextClip(header);
+        if (got != 1) return got;
+        index = std::size_t(header[0]);
+        clip.sampleRate = header[1];
+        clip.channels = header[2];
+        clip.samples.resize(std::size_t(header[3]));
+        takeClipSamples(clip.samples.data());
+        return 1;
+    };
+    return helper;
+}
 
 struct Page {
     std::unique_ptr<GameSession> session;
@@ -85,6 +140,7 @@ void frame() {
 void startGame() {
     std::ostringstream err;
     page.session = std::make_unique<GameSession>();
+    page.session->setClipHelper(workerClips());
     if (page.session->start(page.query.options, err) != 0) {
         showPageMessage(("The game cannot start: " + err.str()).c_str());
         return;
