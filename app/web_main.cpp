@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -137,7 +139,19 @@ void frame() {
     syncAfterSave();
 }
 
+// The files a damaged saved game was moved aside as (the store never deletes one).
+std::set<std::string> brokenSaves() {
+    std::set<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kDataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".broken-") != std::string::npos) found.insert(name);
+    }
+    return found;
+}
+
 void startGame() {
+    const std::set<std::string> brokenBefore = brokenSaves();
     std::ostringstream err;
     page.session = std::make_unique<GameSession>();
     page.session->setClipHelper(workerClips());
@@ -149,6 +163,11 @@ void startGame() {
         openInNewTab(url.c_str());
         return true;
     });
+    for (const std::string& name : brokenSaves()) {
+        if (brokenBefore.count(name)) continue;
+        showPageMessage(("The saved game in this browser could not be read: it is kept aside as " + name +
+                         " and a new game starts.").c_str());
+    }
     syncAfterSave();
     emscripten_set_main_loop(frame, 0, 0);
 }
