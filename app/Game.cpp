@@ -68,30 +68,28 @@ extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 // Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
 // the first screen does not wait for the longest music. Until then a clip plays as silence.
-// Built without threads (the browser's page), a helper makes them (the page's worker), or
-// poll() makes one clip a frame.
+// A helper, when there is one (the browser page's worker), makes them instead; what it leaves
+// undone when it fails is made here. Built without threads, "here" is one clip a frame.
 class ClipMaker {
 public:
-    ClipMaker(AudioSystem& audio, const ClipHelper& helper) : audio_(audio), helper_(helper) {
-        const std::vector<std::string> names = soundClipNames();
-        for (const std::string& name : names) {
+    ClipMaker(AudioSystem& audio, const ClipHelper& helper)
+        : audio_(audio), helper_(helper), names_(soundClipNames()) {
+        for (const std::string& name : names_) {
             PcmClip silence;
             silence.samples.assign(441, 0);  // 10 ms, until the real clip is ready
             audio_.addClip(name, std::move(silence));
-#if !SELVA_NO_THREADS
-            pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
-#endif
         }
-#if SELVA_NO_THREADS
-        waiting_ = names;
-        helped_ = helper_.start && helper_.take && helper_.start(names);
-        if (helped_) names_ = names;
-#endif
+        helped_ = helper_.start && helper_.take && helper_.start(names_);
+        if (helped_) {
+            waiting_ = names_;
+        } else {
+            makeHere(names_);
+        }
     }
     void poll() {
-#if SELVA_NO_THREADS
         if (helped_) takeFromHelper();
-        if (!helped_ && !waiting_.empty()) {
+#if SELVA_NO_THREADS
+        if (!waiting_.empty() && !helped_) {
             audio_.addClip(waiting_.front(), synthesizeClip(waiting_.front()));
             waiting_.erase(waiting_.begin());
         }
@@ -107,17 +105,27 @@ public:
     }
 
 private:
+    void makeHere(const std::vector<std::string>& names) {
+#if SELVA_NO_THREADS
+        waiting_ = names;
+#else
+        for (const std::string& name : names)
+            pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
+#endif
+    }
     void takeFromHelper() {
         std::size_t index = 0;
         PcmClip clip;
         int got = 0;
         while ((got = helper_.take(index, clip)) == 1) {
-            if (index >= names_.size()) continue;
-            std::erase(waiting_, names_[index]);
-            audio_.addClip(names_[index], std::move(clip));
+            if (index < names_.size() && std::erase(waiting_, names_[index]) > 0)
+                audio_.addClip(names_[index], std::move(clip));
             clip = PcmClip{};
         }
-        if (got < 0) helped_ = false;  // the rest is made here
+        if (got < 0) {
+            helped_ = false;
+            makeHere(std::exchange(waiting_, {}));
+        }
     }
     struct Pending {
         std::string name;
@@ -125,9 +133,9 @@ private:
     };
     AudioSystem& audio_;
     ClipHelper helper_;
+    const std::vector<std::string> names_;  // every clip, in the order the helper knows them
     std::vector<Pending> pending_;
-    std::vector<std::string> names_;    // the helper's clips, by their place
-    std::vector<std::string> waiting_;  // not yet made, in the order they are made
+    std::vector<std::string> waiting_;  // the helper's or this loop's, not yet made
     bool helped_ = false;
 };
 

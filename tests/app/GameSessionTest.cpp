@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/SqliteSettings.h"
+#include "platform/synth/Synth.h"
 #include "tests/app/SessionSupport.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchDir.h"
@@ -233,6 +235,89 @@ TEST_F(GameSessionTest, DumpTreePrintsTheLiveTreeWhenTheRunEnds) {
     EXPECT_NE(run.out.find("\n  CreditPlate at (0.00, 0.51) size (6.67, 0.98): Label\n"),
               std::string::npos)
         << run.out;
+}
+
+// ---- A helper that makes the clips (the browser page's worker)
+
+struct FakeClipHelper {
+    std::vector<std::string> asked;
+    std::vector<std::pair<std::size_t, platform::PcmClip>> ready;
+    bool fails = false;
+    bool refuses = false;
+
+    static platform::PcmClip marked(int16_t mark) {
+        platform::PcmClip clip;
+        clip.samples.assign(1000, mark);
+        return clip;
+    }
+    ClipHelper helper() {
+        ClipHelper h;
+        h.start = [this](const std::vector<std::string>& names) {
+            asked = names;
+            return !refuses;
+        };
+        h.take = [this](std::size_t& index, platform::PcmClip& clip) {
+            if (ready.empty()) return fails ? -1 : 0;
+            index = ready.front().first;
+            clip = std::move(ready.front().second);
+            ready.erase(ready.begin());
+            return 1;
+        };
+        return h;
+    }
+};
+
+// The clip's samples are the synthesised ones, not the silence that stands in until then.
+bool isSynthesised(platform::Runtime& rt, const std::string& name) {
+    const platform::PcmClip* clip = rt.audio().clip(name);
+    return clip && clip->samples.size() > 441;
+}
+
+TEST_F(GameSessionTest, AHelperMakesTheClipsAndWhatItLeavesWhenItFailsIsMadeHere) {
+    FakeClipHelper fake;
+    GameSession session;
+    session.setClipHelper(fake.helper());
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    const std::vector<std::string> names = platform::soundClipNames();
+    ASSERT_EQ(fake.asked, names);
+    ASSERT_GE(names.size(), 3u);
+
+    // What it delivers is used as it comes; a place it does not know, or a clip it sends
+    // twice, changes nothing.
+    fake.ready.push_back({1, FakeClipHelper::marked(7)});
+    fake.ready.push_back({names.size() + 4, FakeClipHelper::marked(9)});
+    fake.ready.push_back({1, FakeClipHelper::marked(8)});
+    session.frame();
+    ASSERT_NE(session.runtime().audio().clip(names[1]), nullptr);
+    EXPECT_EQ(session.runtime().audio().clip(names[1])->samples, FakeClipHelper::marked(7).samples);
+    for (std::size_t i = 0; i < 30; ++i) session.frame();
+    EXPECT_FALSE(isSynthesised(session.runtime(), names[0])) << "the game waits for its helper";
+
+    // Once it has failed, the game makes the others itself and keeps the one it was given.
+    fake.fails = true;
+    for (int i = 0; i < 6000 && !std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+                                     return isSynthesised(session.runtime(), n);
+                                 });
+         ++i) {
+        session.frame();
+        SDL_Delay(1);
+    }
+    for (const std::string& name : names) EXPECT_TRUE(isSynthesised(session.runtime(), name)) << name;
+    EXPECT_EQ(session.runtime().audio().clip(names[1])->samples, FakeClipHelper::marked(7).samples);
+}
+
+TEST_F(GameSessionTest, AHelperThatRefusesToStartLeavesTheClipsToTheGame) {
+    FakeClipHelper fake;
+    fake.refuses = true;
+    GameSession session;
+    session.setClipHelper(fake.helper());
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    const std::vector<std::string> names = platform::soundClipNames();
+    for (int i = 0; i < 6000 && !isSynthesised(session.runtime(), names.front()); ++i) {
+        session.frame();
+        SDL_Delay(1);
+    }
+    EXPECT_TRUE(isSynthesised(session.runtime(), names.front()));
 }
 
 }  // namespace
