@@ -17,13 +17,15 @@ struct PcmClip;
 
 namespace selva::app {
 
-// Someone outside the game's own thread that makes the sound clips, for a build without
-// threads (the browser page's worker). Without one, such a build makes one clip a frame.
+// Someone outside the game's own thread who makes the sound clips: the browser page's worker.
+// Without one the work queue makes them (in a page, in slices between frames).
 struct ClipHelper {
-    // Asks for these clips, by their place in the list; false when there is no helper.
+    // Told every clip's name, by place; false when there is no helper after all.
     std::function<bool(const std::vector<std::string>& names)> start;
+    // Asks for the clip at that place.
+    std::function<void(std::size_t index)> request;
     // One finished clip: 1 with its place and samples, 0 while none is ready, -1 once the
-    // helper has failed (the clips not yet delivered are then made in the frame loop).
+    // helper has failed (the clips asked for and not delivered then go to the work queue).
     std::function<int(std::size_t& index, platform::PcmClip& clip)> take;
 };
 

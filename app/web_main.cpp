@@ -38,20 +38,18 @@ EM_JS(void, syncStorage, (), { if (Module.selvaSync) Module.selvaSync(); });
 EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 EM_JS(char*, pageQuery, (), { return stringToNewUTF8(window.location.search || ""); });
 EM_JS(char*, browserLanguage, (), { return stringToNewUTF8(navigator.language || ""); });
-// The sound worker: the clips it has made wait in a list until the game takes them.
-EM_JS(int, startClipWorker, (int count), {
+// The sound worker: asked for one clip at a time, as the game first wants each; the clips it
+// has made wait in a list until the game takes them.
+EM_JS(int, startClipWorker, (), {
     try {
         const clips = { made: [], failed: false };
-        const worker = new Worker("selva-synth.js");
-        worker.onmessage = (event) => clips.made.push(event.data);
-        worker.onerror = (event) => {
+        clips.worker = new Worker("selva-synth.js");
+        clips.worker.onmessage = (event) => clips.made.push(event.data);
+        clips.worker.onerror = (event) => {
             console.error("The sound worker failed (" + (event.message || "no reason given") +
                           "): the sounds are made between frames");
             clips.failed = true;
         };
-        const places = [];
-        for (let i = 0; i < count; ++i) places.push(i);
-        worker.postMessage({ clips: places });
         Module.selvaClips = clips;
         return 1;
     } catch (e) {
@@ -59,6 +57,7 @@ EM_JS(int, startClipWorker, (int count), {
         return 0;
     }
 });
+EM_JS(void, requestClip, (int index), { Module.selvaClips.worker.postMessage({ clips: [index] }); });
 // 1 and the clip's place, rate, channels and sample count, 0 when none is ready, -1 on failure.
 EM_JS(int, nextClip, (int* header), {
     const clips = Module.selvaClips;
@@ -79,7 +78,8 @@ EM_JS(void, takeClipSamples, (int16_t* into), {
 
 selva::app::ClipHelper workerClips() {
     selva::app::ClipHelper helper;
-    helper.start = [](const std::vector<std::string>& names) { return startClipWorker(int(names.size())) == 1; };
+    helper.start = [](const std::vector<std::string>&) { return startClipWorker() == 1; };
+    helper.request = [](std::size_t index) { requestClip(int(index)); };
     helper.take = [](std::size_t& index, selva::platform::PcmClip& clip) {
         int header[4] = {};
         const int got = nextClip(header);

@@ -16,6 +16,7 @@
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/SqliteSettings.h"
+#include "platform/Audio.h"
 #include "platform/synth/Synth.h"
 #include "tests/app/SessionSupport.h"
 #include "tests/support/RunCommand.h"
@@ -240,22 +241,19 @@ TEST_F(GameSessionTest, DumpTreePrintsTheLiveTreeWhenTheRunEnds) {
 // ---- A helper that makes the clips (the browser page's worker)
 
 struct FakeClipHelper {
-    std::vector<std::string> asked;
+    std::vector<std::string> names;
+    std::vector<std::size_t> requested;
     std::vector<std::pair<std::size_t, platform::PcmClip>> ready;
     bool fails = false;
     bool refuses = false;
 
-    static platform::PcmClip marked(int16_t mark) {
-        platform::PcmClip clip;
-        clip.samples.assign(1000, mark);
-        return clip;
-    }
     ClipHelper helper() {
         ClipHelper h;
-        h.start = [this](const std::vector<std::string>& names) {
-            asked = names;
+        h.start = [this](const std::vector<std::string>& all) {
+            names = all;
             return !refuses;
         };
+        h.request = [this](std::size_t index) { requested.push_back(index); };
         h.take = [this](std::size_t& index, platform::PcmClip& clip) {
             if (ready.empty()) return fails ? -1 : 0;
             index = ready.front().first;
@@ -265,59 +263,76 @@ struct FakeClipHelper {
         };
         return h;
     }
+    std::size_t place(const std::string& name) const {
+        return std::size_t(std::find(names.begin(), names.end(), name) - names.begin());
+    }
 };
 
-// The clip's samples are the synthesised ones, not the silence that stands in until then.
-bool isSynthesised(platform::Runtime& rt, const std::string& name) {
-    const platform::PcmClip* clip = rt.audio().clip(name);
-    return clip && clip->samples.size() > 441;
+platform::PcmClip someSamples() {
+    platform::PcmClip clip;
+    clip.samples.assign(1000, 7);
+    return clip;
 }
 
-TEST_F(GameSessionTest, AHelperMakesTheClipsAndWhatItLeavesWhenItFailsIsMadeHere) {
+// A session with a window (on the dummy driver) and sound, paced by its host as a page is, so
+// that plays are heard and clips asked for.
+class ClipHelperTest : public GameSessionTest {
+protected:
+    void SetUp() override {
+        GameSessionTest::SetUp();
+        options.headless = false;
+        options.hostPaced = true;
+    }
+    // Frames, a millisecond apart, until `done` holds or about three seconds have gone by.
+    template <class Done>
+    static bool frameUntil(GameSession& session, Done done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            session.frame();
+            SDL_Delay(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(ClipHelperTest, TheHelperIsAskedForEachClipWhenFirstWantedAndWhatItLeavesGoesToTheQueue) {
     FakeClipHelper fake;
     GameSession session;
     session.setClipHelper(fake.helper());
     ASSERT_EQ(session.start(options, err), 0) << err.str();
-    const std::vector<std::string> names = platform::soundClipNames();
-    ASSERT_EQ(fake.asked, names);
-    ASSERT_GE(names.size(), 3u);
+    ASSERT_EQ(fake.names, platform::soundClipNames());
+    platform::AudioSystem& audio = session.runtime().audio();
+    session.frame();
+    audio.play("coins", false, "test", true);
+    audio.play("diceRoll", false, "test", true);
+    const std::size_t coins = fake.place("coins"), dice = fake.place("diceRoll");
+    ASSERT_NE(std::find(fake.requested.begin(), fake.requested.end(), coins), fake.requested.end());
+    ASSERT_NE(std::find(fake.requested.begin(), fake.requested.end(), dice), fake.requested.end());
 
     // What it delivers is used as it comes; a place it does not know, or a clip it sends
     // twice, changes nothing.
-    fake.ready.push_back({1, FakeClipHelper::marked(7)});
-    fake.ready.push_back({names.size() + 4, FakeClipHelper::marked(9)});
-    fake.ready.push_back({1, FakeClipHelper::marked(8)});
+    fake.ready.push_back({coins, someSamples()});
+    fake.ready.push_back({fake.names.size() + 4, someSamples()});
+    fake.ready.push_back({coins, someSamples()});
     session.frame();
-    ASSERT_NE(session.runtime().audio().clip(names[1]), nullptr);
-    EXPECT_EQ(session.runtime().audio().clip(names[1])->samples, FakeClipHelper::marked(7).samples);
-    for (std::size_t i = 0; i < 30; ++i) session.frame();
-    EXPECT_FALSE(isSynthesised(session.runtime(), names[0])) << "the game waits for its helper";
+    EXPECT_TRUE(audio.clipMade("coins"));
+    EXPECT_FALSE(frameUntil(session, [&] { return audio.clipMade("diceRoll"); }))
+        << "the game waits for its helper";
 
-    // Once it has failed, the game makes the others itself and keeps the one it was given.
+    // Once it has failed, the work queue makes what it was asked and had not delivered.
     fake.fails = true;
-    for (int i = 0; i < 6000 && !std::all_of(names.begin(), names.end(), [&](const std::string& n) {
-                                     return isSynthesised(session.runtime(), n);
-                                 });
-         ++i) {
-        session.frame();
-        SDL_Delay(1);
-    }
-    for (const std::string& name : names) EXPECT_TRUE(isSynthesised(session.runtime(), name)) << name;
-    EXPECT_EQ(session.runtime().audio().clip(names[1])->samples, FakeClipHelper::marked(7).samples);
+    EXPECT_TRUE(frameUntil(session, [&] { return audio.clipMade("diceRoll"); }));
 }
 
-TEST_F(GameSessionTest, AHelperThatRefusesToStartLeavesTheClipsToTheGame) {
+TEST_F(ClipHelperTest, AHelperThatRefusesToStartLeavesTheClipsToTheQueue) {
     FakeClipHelper fake;
     fake.refuses = true;
     GameSession session;
     session.setClipHelper(fake.helper());
     ASSERT_EQ(session.start(options, err), 0) << err.str();
-    const std::vector<std::string> names = platform::soundClipNames();
-    for (int i = 0; i < 6000 && !isSynthesised(session.runtime(), names.front()); ++i) {
-        session.frame();
-        SDL_Delay(1);
-    }
-    EXPECT_TRUE(isSynthesised(session.runtime(), names.front()));
+    session.frame();
+    session.runtime().audio().play("coins", false, "test", true);
+    EXPECT_TRUE(frameUntil(session, [&] { return session.runtime().audio().clipMade("coins"); }));
+    EXPECT_TRUE(fake.requested.empty());
 }
 
 }  // namespace
