@@ -152,7 +152,7 @@ TEST_P(AwardFromAnyCredit, TheSenaCountRisesStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(Credits, AwardFromAnyCredit,
                          ::testing::Values(10000u, 2147480000u, 3000000000u),
-                         [](const auto& info) { return "Credit" + std::to_string(info.param); });
+                         [](const auto& each) { return "Credit" + std::to_string(each.param); });
 
 TEST_F(AwardScreens, JackpotCountsItsPrizeAndLogsItAndWhichJackpotPaid) {
     enterTableWithScriptedEngine();

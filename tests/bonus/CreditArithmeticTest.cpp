@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Reopened{"SecondFrogStageWithTheSpinsPrize", SlotState::BONUS3, 0, 150},
                       Reopened{"DiceWithTheSpinsPrize", SlotState::BONUS6, 0, 400},
                       Reopened{"SunsAfterASpinPrize", SlotState::BONUS1, 60, 120}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace selva::bonus::test
