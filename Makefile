@@ -6,7 +6,9 @@ JOBS       ?= $(shell nproc)
 # Warnings fail the build (as in CI); `make build WERROR=OFF` lets a half-done change compile.
 WERROR     ?= ON
 
-.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean
+WEB_BUILD  ?= build-web
+
+.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean web
 
 deps:
 	@./scripts/install-deps.sh
@@ -59,6 +61,19 @@ tsan-test: deps
 tidy: configure
 	./scripts/tidy.sh $(BUILD) $(JOBS)
 
+# The browser version: a static site in $(WEB_BUILD)/site, with its libraries built from
+# Debian's source packages into $(WEB_BUILD)/sysroot the first time.
+web:
+	@./scripts/web/install-deps.sh
+	@JOBS=$(JOBS) ./scripts/web/build-libs.sh $(WEB_BUILD)
+	@if [ ! -f $(WEB_BUILD)/game/CMakeCache.txt ]; then \
+		NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/game -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_PREFIX_PATH=$(abspath $(WEB_BUILD))/sysroot -DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/sysroot \
+			-DSELVA_SITE_DIR=$(abspath $(WEB_BUILD))/site >/dev/null; \
+	fi
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/game -j $(JOBS) --target selva-web
+	@./scripts/web/site.sh $(WEB_BUILD)/site
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -67,4 +82,4 @@ format-check:
 	./scripts/format-check.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
