@@ -325,7 +325,7 @@ class Tab:
         deadline = time.monotonic() + timeout
         while True:
             try:
-                value = self.evaluate(expression)
+                value = self.evaluate(expression, await_promise=True)
             except DevToolsError:
                 value = None  # the page is between documents
             if value:
