@@ -3,7 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps configure build test play sim bench spin-ratios asan-test format clean
+WEB_BUILD  ?= build-web
+
+.PHONY: deps configure build test play sim bench spin-ratios asan-test format clean web
 
 deps:
 	@./scripts/install-deps.sh
@@ -42,15 +44,27 @@ asan-test: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The browser version: a static site in $(WEB_BUILD)/site, with its libraries built from
+# Debian's source packages into $(WEB_BUILD)/sysroot the first time.
+web:
+	@./scripts/web/install-deps.sh
+	@JOBS=$(JOBS) ./scripts/web/build-libs.sh $(WEB_BUILD)
+	@if [ ! -f $(WEB_BUILD)/game/CMakeCache.txt ]; then \
+		NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/game -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_PREFIX_PATH=$(abspath $(WEB_BUILD))/sysroot -DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/sysroot \
+			-DSELVA_SITE_DIR=$(abspath $(WEB_BUILD))/site >/dev/null; \
+	fi
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/game -j $(JOBS) --target selva-web
+	@./scripts/web/site.sh $(WEB_BUILD)/site
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
 # The browser version's site served on this machine, its browser tests, their screenshots for
 # docs/web/ and its benchmark. WEB_PORT=0 takes a free port.
-WEB_BUILD ?= build-web
 WEB_PORT  ?= 0
 .PHONY: web-serve web-test web-shots web-bench
 

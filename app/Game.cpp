@@ -68,6 +68,7 @@ extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
 // Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
 // the first screen does not wait for the longest music. Until then a clip plays as silence.
+// Built without threads (the browser's page), poll() makes one clip a frame instead.
 class ClipMaker {
 public:
     explicit ClipMaker(AudioSystem& audio) : audio_(audio) {
@@ -75,10 +76,20 @@ public:
             PcmClip silence;
             silence.samples.assign(441, 0);  // 10 ms, until the real clip is ready
             audio_.addClip(name, std::move(silence));
+#if SELVA_NO_THREADS
+            waiting_.push_back(name);
+#else
             pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
+#endif
         }
     }
     void poll() {
+#if SELVA_NO_THREADS
+        if (!waiting_.empty()) {
+            audio_.addClip(waiting_.front(), synthesizeClip(waiting_.front()));
+            waiting_.erase(waiting_.begin());
+        }
+#endif
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->clip.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                 audio_.addClip(it->name, it->clip.get());
@@ -96,6 +107,7 @@ private:
     };
     AudioSystem& audio_;
     std::vector<Pending> pending_;
+    std::vector<std::string> waiting_;  // not yet made, in the order they are made
 };
 
 struct Screenshot {
@@ -176,6 +188,12 @@ int GameSession::finish(std::ostream* err) {
     if (err && !s.failureShown) *err << "selva: " << s.failure << "\n";
     return 1;
 }
+bool GameSession::saveNow() {
+    State& s = *state_;
+    auto* gm = s.rt && !s.finished ? core::findGameManager(*s.rt) : nullptr;
+    return !gm || gm->slot.saveGame() == 0;
+}
+
 Runtime& GameSession::runtime() { return *state_->rt; }
 
 // The window's place and fullscreen are kept for the next run; a headless run keeps what was.
@@ -255,6 +273,7 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
         runtime.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
     }
     if (options.lang) runtime.device().overrideLanguage(options.lang);
+    if (options.systemLanguage) runtime.device().setSystemLanguage(options.systemLanguage);
 }
 
 int GameSession::State::openVideoAndSound() {
@@ -324,7 +343,7 @@ int GameSession::State::openFirstScreen() {
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;
     s.options = options;
-    if (!options.headless && !hasDisplay()) {
+    if (!options.headless && !options.hostPaced && !hasDisplay()) {
         err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                "run with --headless to play without a window\n";
         return 1;
@@ -369,7 +388,7 @@ bool GameSession::frame() {
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
-    if (s.pacer) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    if (s.pacer && !s.options.hostPaced) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
     return true;
 }
 

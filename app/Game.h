@@ -29,6 +29,9 @@ public:
     // Saves the game a last time and gives the exit status: 1, with the reason written to
     // `err`, when the save or the screenshot failed. Runs once; the destructor calls it too.
     int finish(std::ostream* err = nullptr);
+    // Saves the game now, as at the end, and goes on: for a page the browser hides and may
+    // close without a word. False when the save failed (the log says why).
+    bool saveNow();
     platform::Runtime& runtime();
 
 private:
