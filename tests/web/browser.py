@@ -306,10 +306,21 @@ class Tab:
             self.call("Emulation.setLocaleOverride", locale=language)
 
     def navigate(self, url):
-        self.call("Page.navigate", url=url)
+        """Goes to `url`; returns once the new document is there (not yet loaded)."""
+        self._replace(lambda: self.call("Page.navigate", url=url))
 
     def reload(self):
-        self.call("Page.reload", ignoreCache=False)
+        self._replace(lambda: self.call("Page.reload", ignoreCache=False))
+
+    def _replace(self, go):
+        # The old document answers until the new one commits: mark it, and wait for the mark
+        # to be gone, or a wait that follows could be met by the page that was left.
+        try:
+            self.evaluate("window.selvaOldDocument = true")
+        except DevToolsError:
+            pass
+        go()
+        self.wait_for("window.selvaOldDocument !== true", what="the new document")
 
     def evaluate(self, expression, await_promise=False, timeout=60):
         result = self.call("Runtime.evaluate", timeout=timeout, expression=expression,

@@ -29,6 +29,7 @@ DESIGN_W, DESIGN_H = 800, 450
 # Rectangles of the 800 x 450 design, as the scene files place them.
 MENU_CREDIT = (250, 180, 300, 44)
 MENU_PLAY = (280, 246, 240, 70)
+MENU_BUTTONS = (131, 331, 538, 50)  # About, Store, More games: still, and worded in each language
 PLAY = (400, 281)
 TABLE_SPIN_BUTTON = (460, 358, 150, 84)
 TABLE_CREDIT = (616, 373, 178, 28)
@@ -39,6 +40,7 @@ TITLE = (400, 60)        # closes a finished bonus; no control of the table is t
 FIRST_SUN = (125, 165)   # the first of the twelve suns
 FIRST_SUN_BOX = (85, 120, 80, 90)
 OTHER_SUN_BOX = (195, 120, 80, 90)
+SUNS_BONUS = (584, 403, 190, 35)  # the number on the suns' bonus plate
 
 SAME = 6.0  # mean difference (0 to 255) below which two renderings count as the same picture
 
@@ -116,6 +118,19 @@ def wait_picture(case, tab, box, rect, reference, what, timeout=30):
         time.sleep(0.2)
 
 
+def wait_still(tab, box, rect, what, timeout=30):
+    """Waits until `rect` stays the same over a second (a count-up has ended); the picture."""
+    deadline = time.monotonic() + timeout
+    last = png.decode(tab.screenshot())
+    while True:
+        time.sleep(1)
+        image = png.decode(tab.screenshot())
+        if png.difference(crop(image, box, rect), crop(last, box, rect)) == 0:
+            return image
+        assert time.monotonic() < deadline, f"{what} kept changing for {timeout} s"
+        last = image
+
+
 def open_game(case, b, query="no-ads&seed=7", width=1280, height=720, **setup):
     tab = b.new_tab(case.url(query), width=width, height=height, **setup)
     tab.wait_for("window.selvaReady === true", what="the game's first frame")
@@ -133,12 +148,19 @@ def open_table(case, tab, box, size="1280x720"):
                         "the table after a tap on PLAY")
 
 
-def spin(tab, box, start=None):
-    """Taps SPIN; waits for the spin's trace; returns (console index, the trace's credit)."""
-    start = len(tab.console) if start is None else start
-    tap_design(tab, box, *SPIN)
-    at = tab.wait_log(r"^STATE: \d+ CREDIT \d+$", start)
-    return at, int(tab.console[at].split()[-1])
+def spin(tab, box, once=False):
+    """Taps SPIN until the table spins (the controls wait for the last count-up to end), or
+    just `once`; waits for the spin's trace; returns (console index, the trace's credit)."""
+    start = len(tab.console)
+    deadline = time.monotonic() + 30
+    while True:
+        tap_design(tab, box, *SPIN)
+        try:
+            at = tab.wait_log(r"^STATE: \d+ CREDIT \d+$", start, timeout=30 if once else 1.5)
+            return at, int(tab.console[at].split()[-1])
+        except AssertionError:
+            if once or time.monotonic() > deadline:
+                raise
 
 
 def played_once(case, b):
@@ -176,7 +198,7 @@ def case_menu_shows_starting_credit(case, b):
     menu = wait_picture(case, tab, box, MENU_CREDIT, case.desktop("1280x720"), "the main menu")
     case.shot(tab, "menu")
     whole = png.difference(menu, case.desktop("1280x720"))
-    assert whole < 3 * SAME, f"the menu differs from the desktop's 1280 x 720 menu by {whole:.1f}"
+    assert whole < SAME, f"the menu differs from the desktop's 1280 x 720 menu by {whole:.1f}"
     layout = tab.evaluate("""(() => { const r = document.getElementById('canvas').getBoundingClientRect();
         const s = document.scrollingElement;
         return [r.left, r.top, r.width, r.height, s.scrollWidth, s.scrollHeight]; })()""")
@@ -189,7 +211,7 @@ def case_tap_play_and_spin(case, b):
     box = Letterbox(1280, 720)
     open_table(case, tab, box)
     before = len(tab.console)
-    at, credit = spin(tab, box)
+    at, credit = spin(tab, box, once=True)
     time.sleep(0.3)
     case.shot(tab, "spin")
     tab.wait_log("^Playing Paid Animation$", at)
@@ -219,16 +241,14 @@ def case_forced_bonus_played_by_taps(case, b):
         tap_design(tab, box, *TITLE)
         time.sleep(0.7)
     paid = tab.wait_log("^Paying Bonus Amount$", at)
-    time.sleep(2.5)  # the count-up, before the controls take a tap again
-    tap_design(tab, box, *SPIN)
-    tab.wait_log(r"^HANDS 2 LINES 25 BET 1$", paid, timeout=15)
+    at, _ = spin(tab, box)
+    assert at > paid and tab.console[at - 1] == "HANDS 2 LINES 25 BET 1", tab.console[paid:]
 
 
 def case_reload_keeps_credit_jackpots_and_sena(case, b):
     tab, box, credit = played_once(case, b)
-    time.sleep(3)  # the count-up ends: the labels hold the saved values
+    before = wait_still(tab, box, TABLE_CREDIT, "the credit")
     game = saved(tab)
-    before = png.decode(tab.screenshot())
     tab.reload()
     tab.wait_for("window.selvaReady === true", what="the game after the reload")
     after_game = saved(tab)
@@ -252,15 +272,15 @@ def case_won_bonus_survives_reload(case, b):
     open_table(case, tab, box)
     at, _ = spin(tab, box)
     tab.wait_log("^Playing Bonuses$", at)
-    time.sleep(1.5)
-    tap_design(tab, box, *FIRST_SUN)
-    game = wait_saved(tab, "BSTATE", 1)
-    deadline = time.monotonic() + 10
+    wait_saved(tab, "BSTATE", 1)
+    # The suns take picks once they have come in; a second tap on a picked sun is refused.
+    deadline = time.monotonic() + 20
     while saved(tab).get("BVALUE1", 0) == 0:
         assert time.monotonic() < deadline, f"the pick was not stored: {saved(tab)}"
-        time.sleep(0.1)
+        tap_design(tab, box, *FIRST_SUN)
+        time.sleep(1)
     time.sleep(1)
-    picked = png.decode(tab.screenshot())
+    picked = case.shot(tab, "bonus-picked")
     game = saved(tab)
     tab.navigate(case.url())  # the same page without the forcing
     tab.wait_for("window.selvaReady === true", what="the game after the reload")
@@ -269,8 +289,10 @@ def case_won_bonus_survives_reload(case, b):
     tap_design(tab, box, *PLAY)
     shown = wait_picture(case, tab, box, FIRST_SUN_BOX, picked, "the picked sun after the reload")
     case.shot(tab, "bonus-reload")
-    other = png.difference(crop(shown, box, OTHER_SUN_BOX), crop(picked, box, OTHER_SUN_BOX))
-    assert other < SAME, f"an unpicked sun changed over the reload by {other:.1f}"
+    # (The credit plate is not compared: a reopened bonus shows the credit with the won prize
+    # already in it, on the desktop as here.)
+    kept = png.difference(crop(shown, box, SUNS_BONUS), crop(picked, box, SUNS_BONUS))
+    assert kept < SAME, f"the suns' bonus plate differs over the reload by {kept:.1f}"
     lit = png.difference(crop(shown, box, FIRST_SUN_BOX), crop(shown, box, OTHER_SUN_BOX))
     assert lit >= SAME, "the picked sun looks like an unpicked one"
     assert saved(tab).get("BVALUE1") == game.get("BVALUE1")
@@ -312,15 +334,12 @@ def case_hidden_page_holds_still(case, b):
     at, _ = spin(tab, box)
     tab.wait_log("^Playing Paid Animation$", at)
     alone = time.monotonic() - start
-    time.sleep(3)
     other = b.new_tab("about:blank")
-    at = len(tab.console)
     tab.show()
-    tap_design(tab, box, *SPIN)
-    tab.wait_log(r"^STATE: \d+ CREDIT", at)
+    spin(tab, box)
+    hidden_at = len(tab.console)
     other.show()  # hides the game's tab
     assert tab.evaluate("document.visibilityState") == "hidden"
-    hidden_at = len(tab.console)
     time.sleep(max(3.0, 2 * alone))
     held = tab.console[hidden_at:]
     assert "Playing Paid Animation" not in held, f"the game went on while hidden: {held}"
@@ -331,6 +350,9 @@ def case_hidden_page_holds_still(case, b):
     # Held still, the presentation takes up where it stopped; run on, it would be over at once.
     assert rest > 0.3 * alone, f"shown again, the presentation ended after {rest:.2f} s " \
                                f"(it takes {alone:.2f} s)"
+    away = tab.wait_log("^The window went away: the game waits$", hidden_at)
+    back = tab.wait_log("^The window is back: the game goes on$", away)
+    assert back < tab.wait_log("^Playing Paid Animation$", hidden_at), tab.console[hidden_at:]
     case.shot(tab, "shown-again")
 
 
@@ -338,13 +360,13 @@ def case_phone_landscape_and_portrait(case, b):
     tab = open_game(case, b, width=844, height=390, mobile=True, touch=True)
     box = Letterbox(844, 390)
     menu = wait_picture(case, tab, box, MENU_CREDIT, case.desktop("844x390"), "the phone's menu")
-    case.shot(tab, "phone-landscape")
     band = menu.crop(0, 0, int(box.x) - 2, 390).mean()
     assert max(band) < 8, f"the band left of the picture is not black: {band}"
     assert tab.evaluate("document.getElementById('turn').hidden"), "the turn hint in landscape"
     tap_design(tab, box, *PLAY)
     wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop("844x390", table=True),
                  "the phone's table")
+    case.shot(tab, "phone-landscape")
     # Turned upright: the picture is letterboxed at the top and bottom, the hint above it.
     tab.emulate(width=390, height=844, mobile=True, portrait=True)
     box = Letterbox(390, 844)
@@ -364,13 +386,11 @@ def case_phone_landscape_and_portrait(case, b):
 def case_portuguese_from_the_browser(case, b):
     tab = open_game(case, b, width=1280, height=720, language="pt-BR")
     box = Letterbox(1280, 720)
-    wait_picture(case, tab, box, (250, 150, 300, 150), case.desktop("1280x720", lang="pt"),
-                 "the menu in Portuguese")
+    shown = wait_picture(case, tab, box, MENU_BUTTONS, case.desktop("1280x720", lang="pt"),
+                         "the menu in Portuguese")
     case.shot(tab, "menu-pt")
     english = case.desktop("1280x720")
-    shown = png.decode(tab.screenshot())
-    differ = png.difference(crop(shown, box, (250, 150, 300, 30)),
-                            crop(english, box, (250, 150, 300, 30)))
+    differ = png.difference(crop(shown, box, MENU_BUTTONS), crop(english, box, MENU_BUTTONS))
     assert differ >= SAME, "the Portuguese menu reads as the English one"
     assert tab.evaluate("document.documentElement.lang") == "pt"
     tab.emulate(width=390, height=844, mobile=True, touch=True, portrait=True)
