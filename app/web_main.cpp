@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "app/Game.h"
 #include "app/WebQuery.h"
+#include "platform/Backend.h"
 #include "platform/Device.h"
 #include "platform/Runtime.h"
 #include "platform/store/SqliteSettings.h"
@@ -35,7 +38,61 @@ EM_JS(void, syncStorage, (), { if (Module.selvaSync) Module.selvaSync(); });
 EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 EM_JS(char*, pageQuery, (), { return stringToNewUTF8(window.location.search || ""); });
 EM_JS(char*, browserLanguage, (), { return stringToNewUTF8(navigator.language || ""); });
+// The sound worker: asked for one clip at a time, as the game first wants each; the clips it
+// has made wait in a list until the game takes them.
+EM_JS(int, startClipWorker, (), {
+    try {
+        const clips = { made: [], failed: false };
+        clips.worker = new Worker("selva-synth.js");
+        clips.worker.onmessage = (event) => clips.made.push(event.data);
+        clips.worker.onerror = (event) => {
+            console.error("The sound worker failed (" + (event.message || "no reason given") +
+                          "): the sounds are made between frames");
+            clips.failed = true;
+        };
+        Module.selvaClips = clips;
+        return 1;
+    } catch (e) {
+        console.error("No sound worker (" + e + "): the sounds are made between frames");
+        return 0;
+    }
+});
+EM_JS(void, requestClip, (int index), { Module.selvaClips.worker.postMessage({ clips: [index] }); });
+// 1 and the clip's place, rate, channels and sample count, 0 when none is ready, -1 on failure.
+EM_JS(int, nextClip, (int* header), {
+    const clips = Module.selvaClips;
+    if (!clips) return -1;
+    if (clips.made.length === 0) return clips.failed ? -1 : 0;
+    const clip = clips.made[0];
+    HEAP32[header >> 2] = clip.index;
+    HEAP32[(header >> 2) + 1] = clip.rate;
+    HEAP32[(header >> 2) + 2] = clip.channels;
+    HEAP32[(header >> 2) + 3] = clip.samples.length;
+    return 1;
+});
+EM_JS(void, takeClipSamples, (int16_t* into), {
+    const clip = Module.selvaClips.made.shift();
+    HEAP16.set(clip.samples, into >> 1);
+});
 // clang-format on
+
+selva::app::ClipHelper workerClips() {
+    selva::app::ClipHelper helper;
+    helper.start = [](const std::vector<std::string>&) { return startClipWorker() == 1; };
+    helper.request = [](std::size_t index) { requestClip(int(index)); };
+    helper.take = [](std::size_t& index, selva::platform::PcmClip& clip) {
+        int header[4] = {};
+        const int got = nextClip(header);
+        if (got != 1) return got;
+        index = std::size_t(header[0]);
+        clip.sampleRate = header[1];
+        clip.channels = header[2];
+        clip.samples.resize(std::size_t(header[3]));
+        takeClipSamples(clip.samples.data());
+        return 1;
+    };
+    return helper;
+}
 
 struct Page {
     std::unique_ptr<GameSession> session;
@@ -82,9 +139,22 @@ void frame() {
     syncAfterSave();
 }
 
+// The files a damaged saved game was moved aside as (the store never deletes one).
+std::set<std::string> brokenSaves() {
+    std::set<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kDataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".broken-") != std::string::npos) found.insert(name);
+    }
+    return found;
+}
+
 void startGame() {
+    const std::set<std::string> brokenBefore = brokenSaves();
     std::ostringstream err;
     page.session = std::make_unique<GameSession>();
+    page.session->setClipHelper(workerClips());
     if (page.session->start(page.query.options, err) != 0) {
         showPageMessage(("The game cannot start: " + err.str()).c_str());
         return;
@@ -93,6 +163,11 @@ void startGame() {
         openInNewTab(url.c_str());
         return true;
     });
+    for (const std::string& name : brokenSaves()) {
+        if (brokenBefore.count(name)) continue;
+        showPageMessage(("The saved game in this browser could not be read: it is kept aside as " + name +
+                         " and a new game starts.").c_str());
+    }
     syncAfterSave();
     emscripten_set_main_loop(frame, 0, 0);
 }

@@ -35,14 +35,23 @@ inline std::from_chars_result parseDoubleC(const char* first, const char* last, 
     return {first + (end - text.c_str()), std::errc{}};
 }
 
-// The shortest text that reads back as the same double, as std::to_chars gives it.
+// The shortest text that reads back as the same double, as std::to_chars gives it: the
+// fewest digits that do, written plainly or with an exponent, whichever is shorter (plainly
+// on a tie). Finite values only.
 inline std::string formatShortestC(double value) {
-    char buffer[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value) break;
+    char scientific[40];
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+        if (std::strtod(scientific, nullptr) == value) break;
     }
-    return buffer;
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+    const char* e = std::strchr(scientific, 'e');
+    const int exponent = e ? std::atoi(e + 1) : 0;
+    char plain[400];
+    const int decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+    std::snprintf(plain, sizeof plain, "%.*f", decimals, value);
+    return std::strlen(plain) <= std::strlen(scientific) ? plain : scientific;
 }
 
 }  // namespace numbers_detail

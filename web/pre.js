@@ -82,6 +82,10 @@ var autoResumeAudioContext = function () {};
             tellPage('This browser keeps no storage for this page (a private window?): you can play, but nothing is kept once the page is closed.');
             return;
         }
+        // Ask the browser not to evict the saved game when the disk runs short.
+        try {
+            if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+        } catch (e) { /* an old browser: the storage stays best effort */ }
         FS.mount(IDBFS, {}, DATA_DIR);
         addRunDependency('selva-storage');
         var settled = false;
