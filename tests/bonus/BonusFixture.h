@@ -168,9 +168,10 @@ protected:
     }
     // Runs the table's presentation to its end.
     void runUntilIdle() {
-        for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i)
+        // As the player sees it: the line and bet controls are unlocked again.
+        for (int i = 0; i < 60 * 60 && !table().LinechangeButton->interactable; ++i)
             frames(1);
-        ASSERT_EQ(table().fastForward, 0);
+        ASSERT_TRUE(table().LinechangeButton->interactable);
     }
 
     // The press that closes a finished game: the screen goes, and once the table's count is over

@@ -119,7 +119,7 @@ TEST_F(TableLook, SpinWithoutEnoughCreditExplainsAndOffersTheStore) {
     press("SpinButton");
     EXPECT_EQ(clipCount("buttonClick"), 1);
     EXPECT_EQ(slot.getCredit(), 10u);  // the engine refused, as before
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     ASSERT_TRUE(noCredit().activeSelf());
     EXPECT_EQ(table().noCreditMessage->message->text,
               "This spin costs 25 and your credit is 10.\n10 lines at a bet of 1 still play.");

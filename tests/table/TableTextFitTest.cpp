@@ -43,7 +43,8 @@ TEST_P(TableTextFit, EveryTextFitsItsPlate) {
     selva::test::expectTextsFit(rt, fonts, std::string("no credit ") + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TableTextFit, ::testing::Values("en", "pt"));
+INSTANTIATE_TEST_SUITE_P(Languages, TableTextFit, ::testing::Values("en", "pt"),
+                         [](const auto& each) { return std::string(each.param); });
 
 }  // namespace
 }  // namespace selva::table::test
