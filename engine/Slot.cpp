@@ -488,8 +488,12 @@ uint32_t Slot::nextDailyCredit() {
     const uint32_t current = now();
     if (current < data.lastDailyCredit) data.lastDailyCredit = current;
     const uint32_t elapsed = current - data.lastDailyCredit;
-    log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
-    return elapsed >= kDailyPeriod ? 0 : kDailyPeriod - elapsed;
+    const std::pair<uint32_t, bool> state{data.lastDailyCredit, elapsed >= kDailyPeriod};
+    if (loggedDaily != state) {
+        loggedDaily = state;
+        log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
+    }
+    return state.second ? 0 : kDailyPeriod - elapsed;
 }
 
 int32_t Slot::addDailyCredit(uint32_t value) {

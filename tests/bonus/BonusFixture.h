@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -157,6 +158,9 @@ protected:
 
     table::Manager& manager() { return *rt.find("Manager")->get<table::Manager>(); }
     table::gManager& table() { return *rt.find("Manager")->get<table::gManager>(); }
+    // Whether the table is presenting a spin, as the player sees it: the line and bet controls
+    // are locked from the press until the prize has been counted into the credit.
+    bool presenting() { return !table().LinechangeButton->interactable; }
     core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data() { return SlotTestAccess::data(slot); }
     std::vector<std::string> played() { return selva::test::clipsPlayed(rt.audio()); }
@@ -168,19 +172,25 @@ protected:
     }
     // Runs the table's presentation to its end.
     void runUntilIdle() {
-        // As the player sees it: the line and bet controls are unlocked again.
-        for (int i = 0; i < 60 * 60 && !table().LinechangeButton->interactable; ++i)
+        for (int i = 0; i < 60 * 60 && presenting(); ++i)
             frames(1);
-        ASSERT_TRUE(table().LinechangeButton->interactable);
+        ASSERT_FALSE(presenting());
     }
 
-    // The press that closes a finished game: the screen goes, and once the table's count is over
-    // the credit plate shows the credit of the engine the table plays on.
+    // The press that closes a finished game: the screen goes, the table's count never takes the
+    // credit plate past the engine's credit, and once it is over the plate shows that credit.
     void closeAndCount() {
         pressAnywhere();
         ASSERT_FALSE(open()) << "the press did not close the screen";
-        runUntilIdle();
-        EXPECT_EQ(table().CreditPlate->text, std::to_string(manager().slot->getCredit()));
+        int64_t highest = platform::labelNumber(*table().CreditPlate);
+        for (int i = 0; i < 60 * 60 && presenting(); ++i) {
+            frames(1);
+            highest = std::max<int64_t>(highest, platform::labelNumber(*table().CreditPlate));
+        }
+        ASSERT_FALSE(presenting());
+        const int64_t credit = manager().slot->getCredit();
+        EXPECT_EQ(highest, credit) << "the count went past the credit";
+        EXPECT_EQ(table().CreditPlate->text, std::to_string(credit));
     }
 
     platform::Runtime rt;
