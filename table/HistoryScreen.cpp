@@ -28,7 +28,7 @@ std::string historyDetails(const core::PlayedGame& g, bool pt) {
                           : fmt::format("{} lines × bet {} = {}\n", g.lines, g.bet, g.lines * g.bet);
     SlotGrid grid{};
     for (int cell = 0; cell < SlotDefs::kCells; ++cell)
-        grid[cell % SlotDefs::kColumns][cell / SlotDefs::kColumns] = uint8_t(g.grid[cell]);
+        grid[cell % SlotDefs::kColumns][cell / SlotDefs::kColumns] = static_cast<std::uint8_t>(g.grid[cell]);
     const std::vector<LinePay> pays = linePays(grid, g.lines, g.bet, g.lineMask);
     for (const LinePay& pay : pays) text += linePayText(pay, pt) + "\n";
     if (pays.empty() && g.prize == 0) text += pt ? "Sem prêmio nas linhas\n" : "No line prize\n";

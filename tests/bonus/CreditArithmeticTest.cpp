@@ -90,7 +90,7 @@ struct Pairing {
     SlotState bonus;
 };
 
-std::string pairingName(const ::testing::TestParamInfo<Pairing>& each);
+std::string pairingName(const ::testing::TestParamInfo<Pairing>& info);
 // CTest names the cases by what they print: their names, never their bytes.
 void PrintTo(const Pairing& p, std::ostream* os) {
     *os << pairingName(::testing::TestParamInfo<Pairing>(p, 0));
@@ -132,10 +132,10 @@ TEST_P(EveryPairing, TheCreditFallsByTheBetAndThenOnlyRisesToTheEnginesCredit) {
     EXPECT_EQ(*std::max_element(seen.begin() + 1, seen.end()), int64_t(slot.getCredit()));
 }
 
-std::string pairingName(const ::testing::TestParamInfo<Pairing>& each) {
+std::string pairingName(const ::testing::TestParamInfo<Pairing>& info) {
     static const char* awards[] = {"NoAward", "Sena", "Jackpot"};
     static const char* bonuses[] = {"NoBonus", "Suns", "Frogs", "", "Jaguar", "Wheel", "Dice"};
-    return std::string(awards[int(each.param.award)]) + bonuses[int(each.param.bonus)];
+    return std::string(awards[int(info.param.award)]) + bonuses[int(info.param.bonus)];
 }
 
 std::vector<Pairing> everyPairing() {
