@@ -1,17 +1,23 @@
 # Thin wrapper over CMake: `make test` and `make play` set everything up on a fresh Debian 12.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
+# Warnings fail the build (as in CI); `make build WERROR=OFF` lets a half-done change compile.
+WERROR     ?= ON
 
-.PHONY: deps configure build test play sim bench spin-ratios asan-test format clean
+WEB_BUILD  ?= build-web
+
+.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean web
 
 deps:
 	@./scripts/install-deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSELVA_WERROR=$(WERROR)
 
 configure: deps $(BUILD)/CMakeCache.txt
+	@grep -q '^SELVA_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DSELVA_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,12 +44,62 @@ spin-ratios: build
 	python3 scripts/spin-ratios.py $(BUILD)/bench/bench-engine --rounds 3
 
 asan-test: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSELVA_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSELVA_SANITIZE=ON -DSELVA_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the test programs that run threads (labelled "threads"): the address
+# opener, the picture worker, the simulator's workers. Optimised, so it stays within minutes.
+TSAN_PROGRAMS = selva_platform_tests selva_sdl_tests test_sim selva-sim
+tsan-test: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVA_TSAN=ON -DSELVA_BENCH=OFF -DSELVA_WERROR=$(WERROR)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_PROGRAMS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure --timeout 300 -j $(JOBS)
+
+# The checks of .clang-tidy over the game's own sources (needs a configured $(BUILD)).
+tidy: configure
+	./scripts/tidy.sh $(BUILD) $(JOBS)
+
+# The browser version: a static site in $(WEB_BUILD)/site, with its libraries built from
+# Debian's source packages into $(WEB_BUILD)/sysroot the first time.
+web:
+	@./scripts/web/install-deps.sh
+	@JOBS=$(JOBS) ./scripts/web/build-libs.sh $(WEB_BUILD)
+	@if [ ! -f $(WEB_BUILD)/game/CMakeCache.txt ]; then \
+		NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/game -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_PREFIX_PATH=$(abspath $(WEB_BUILD))/sysroot -DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/sysroot \
+			-DSELVA_SITE_DIR=$(abspath $(WEB_BUILD))/site >/dev/null; \
+	fi
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/game -j $(JOBS) --target selva-web
+	@./scripts/web/site.sh $(WEB_BUILD)/site
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# Lists the files that do not follow .clang-format; exit 1 if any.
+format-check:
+	./scripts/format-check.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+
+# The browser version's site served on this machine, its browser tests, their screenshots for
+# docs/web/ and its benchmark. WEB_PORT=0 takes a free port.
+WEB_PORT  ?= 0
+.PHONY: web-serve web-test web-shots web-bench
+
+web-serve: web
+	@/usr/bin/python3 scripts/web/serve.py $(WEB_BUILD)/site --port $(WEB_PORT)
+
+# The tests compare the page's pictures with the desktop game's: it is built first.
+web-test: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target selva
+	/usr/bin/python3 tests/web/run_tests.py --site $(WEB_BUILD)/site --desktop $(BUILD)/app/selva
+
+web-shots: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target selva
+	/usr/bin/python3 tests/web/run_tests.py --site $(WEB_BUILD)/site --desktop $(BUILD)/app/selva --shots docs/web
+
+web-bench: web
+	/usr/bin/python3 bench/web/bench_web.py --site $(WEB_BUILD)/site

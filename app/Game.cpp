@@ -6,15 +6,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -27,6 +30,7 @@
 #include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Script.h"
+#include "platform/Tasks.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SqlitePreferences.h"
@@ -68,36 +72,74 @@ constexpr std::size_t kScriptLimit = 1024 * 1024;
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
-// Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
-// the first screen does not wait for the longest music. Until then a clip plays as silence.
+// Each clip is synthesised when a play of it could first be heard, on the work queue, and
+// handed to the mixer at the next frame: a clip nobody hears (a silent run, a muted game, a
+// bonus never won) is never made. The frame that asks does not wait; a loop starts when its
+// clip is ready, a one-shot only if it is ready at once. A helper, when there is one (the
+// browser page's worker), makes them instead; what it leaves undone when it fails goes to the
+// work queue.
 class ClipMaker {
 public:
-    explicit ClipMaker(AudioSystem& audio) : audio_(audio) {
-        for (const std::string& name : soundClipNames()) {
-            PcmClip silence;
-            silence.samples.assign(441, 0);  // 10 ms, until the real clip is ready
-            audio_.addClip(name, std::move(silence));
-            pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
-        }
+    ClipMaker(AudioSystem& audio, TaskQueue& work, const ClipHelper& helper)
+        : audio_(audio), work_(work), inbox_(std::make_shared<Inbox>()), helper_(helper),
+          names_(soundClipNames()) {
+        for (const std::string& name : names_) audio_.declareClip(name);
+        helped_ = helper_.start && helper_.request && helper_.take && helper_.start(names_);
+        audio_.setClipRequest([this](const std::string& name) { make(name); });
     }
+    ~ClipMaker() { audio_.setClipRequest(nullptr); }
+    ClipMaker(const ClipMaker&) = delete;
+    ClipMaker& operator=(const ClipMaker&) = delete;
+
     void poll() {
-        for (auto it = pending_.begin(); it != pending_.end();) {
-            if (it->clip.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-                audio_.addClip(it->name, it->clip.get());
-                it = pending_.erase(it);
-            } else {
-                ++it;
-            }
+        if (helped_) takeFromHelper();
+        std::vector<std::pair<std::string, PcmClip>> made;
+        {
+            std::lock_guard lock(inbox_->mutex);
+            made.swap(inbox_->made);
         }
+        for (auto& [name, clip] : made) audio_.addClip(name, std::move(clip));
     }
 
 private:
-    struct Pending {
-        std::string name;
-        std::future<PcmClip> clip;
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, PcmClip>> made;
     };
+    void make(const std::string& name) {
+        const auto place = std::find(names_.begin(), names_.end(), name);
+        if (helped_ && place != names_.end()) {
+            asked_.push_back(name);
+            helper_.request(std::size_t(place - names_.begin()));
+            return;
+        }
+        work_.post([inbox = inbox_, name] {
+            PcmClip clip = synthesizeClip(name);
+            std::lock_guard lock(inbox->mutex);
+            inbox->made.emplace_back(name, std::move(clip));
+        });
+    }
+    void takeFromHelper() {
+        std::size_t index = 0;
+        PcmClip clip;
+        int got = 0;
+        while ((got = helper_.take(index, clip)) == 1) {
+            if (index < names_.size() && std::erase(asked_, names_[index]) > 0)
+                audio_.addClip(names_[index], std::move(clip));
+            clip = PcmClip{};
+        }
+        if (got < 0) {
+            helped_ = false;
+            for (const std::string& name : std::exchange(asked_, {})) make(name);
+        }
+    }
     AudioSystem& audio_;
-    std::vector<Pending> pending_;
+    TaskQueue& work_;
+    std::shared_ptr<Inbox> inbox_;  // shared with the tasks still queued
+    ClipHelper helper_;
+    bool helped_ = false;
+    const std::vector<std::string> names_;  // every clip, in the order the helper knows them
+    std::vector<std::string> asked_;        // of the helper, not yet delivered
 };
 
 struct Screenshot {
@@ -156,7 +198,14 @@ struct GameSession::State {
     std::unique_ptr<SqlitePreferences> preferences;
     std::unique_ptr<SdlRenderBackend> renderer;
     std::unique_ptr<SdlAudioBackend> audio;
+    // Sound synthesis off the frame loop; built without threads, in slices between frames.
+#if SELVA_NO_THREADS
+    SliceTaskQueue work;
+#else
+    ThreadTaskQueue work;
+#endif
     std::unique_ptr<ClipMaker> clips;
+    ClipHelper clipHelper;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
     std::string failure;        // why the run ends with status 1
@@ -164,6 +213,10 @@ struct GameSession::State {
     bool finished = false;
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
+    // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
+    // the frame was drawn, bytes of cached rasters), for measuring from outside.
+    std::unique_ptr<std::ofstream> frameLog;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
     int readScript(std::ostream& err);
     int openDataFolder(std::ostream& err);
@@ -192,6 +245,12 @@ int GameSession::finish(std::ostream* err) {
     if (err && !s.failureShown) *err << "selva: " << s.failure << "\n";
     return 1;
 }
+bool GameSession::saveNow() {
+    State& s = *state_;
+    auto* gm = s.rt && !s.finished ? core::findGameManager(*s.rt) : nullptr;
+    return !gm || gm->slot.saveGame() == 0;
+}
+
 Runtime& GameSession::runtime() { return *state_->rt; }
 
 // The window's place and fullscreen are kept for the next run; a headless run keeps what was.
@@ -284,6 +343,7 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
         runtime.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
     }
     if (options.lang) runtime.device().overrideLanguage(options.lang);
+    if (options.systemLanguage) runtime.device().setSystemLanguage(options.systemLanguage);
 }
 
 int GameSession::State::openVideoAndSound() {
@@ -301,6 +361,7 @@ int GameSession::State::openVideoAndSound() {
         video.place = chosen.window;
     }
     video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
+    video.info = [&runtime](const std::string& line) { runtime.log().info(line); };
     std::string videoError;
     renderer = SdlRenderBackend::create(video, videoError);
     if (!renderer) {
@@ -310,10 +371,12 @@ int GameSession::State::openVideoAndSound() {
     runtime.setRenderBackend(renderer.get());
     SdlAudioOptions sound;
     sound.headless = options.headless;
+    // Nobody listens to a headless run: no mixer, and so no clip is ever made.
+    sound.silent = options.headless;
     sound.log = video.log;
     audio = std::make_unique<SdlAudioBackend>(sound);
     runtime.audio().setBackend(audio.get());
-    clips = std::make_unique<ClipMaker>(runtime.audio());
+    clips = std::make_unique<ClipMaker>(runtime.audio(), work, clipHelper);
     return 0;
 }
 
@@ -347,13 +410,19 @@ int GameSession::State::openFirstScreen() {
     if (options.simulator && options.headless) table::startSimulatorAutoRun(runtime);
     shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
     if (!options.headless) pacer = std::make_unique<FramePacer>(renderer->refreshRate());
+    if (const char* file = std::getenv("SELVA_FRAME_LOG"); file && *file) {
+        frameLog = std::make_unique<std::ofstream>(file, std::ios::trunc);
+        if (!*frameLog) frameLog.reset();
+    }
     return 0;
 }
+
+void GameSession::setClipHelper(ClipHelper helper) { state_->clipHelper = std::move(helper); }
 
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;
     s.options = options;
-    if (!options.headless && !hasDisplay()) {
+    if (!options.headless && !options.hostPaced && !hasDisplay()) {
         err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                "run with --headless to play without a window\n";
         return 1;
@@ -377,11 +446,14 @@ bool GameSession::frame() {
     State& s = *state_;
     Runtime& rt = *s.rt;
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
+    const auto workStart = std::chrono::steady_clock::now();
+    const std::uint64_t drawnBefore = s.frameLog ? s.renderer->stats().frames : 0;
     rt.advance(dt);
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
     if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
     s.runner->step(rt);
+    s.work.runSlice(0.004);  // nothing to do where a thread drains the queue
     s.clips->poll();
     if (shotDue) {
         s.shot.done = true;
@@ -396,9 +468,16 @@ bool GameSession::frame() {
         rt.log().info(stopSignal == SIGINT ? "Interrupted: saving and quitting" : "Terminated: saving and quitting");
         return false;
     }
+    if (s.frameLog) {
+        const auto now = std::chrono::steady_clock::now();
+        *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
+                    << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
+                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << ' '
+                    << s.renderer->stats().cachedBytes << '\n';
+    }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
-    if (s.pacer) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    if (s.pacer && !s.options.hostPaced) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
     return true;
 }
 

@@ -16,12 +16,15 @@ std::optional<int32_t> RuntimeSettingsStore::read(Key key) const {
 }
 
 bool RuntimeSettingsStore::write(std::span<const Entry> entries) {
+    if (beforeWrite) beforeWrite();
     std::vector<platform::SettingEntry> named;
     named.reserve(entries.size());
     for (const Entry& entry : entries) {
         if (entry.key < names_.size()) named.emplace_back(names_[entry.key], entry.value);
     }
-    return runtime_.settings().setMany(named);
+    const bool kept = runtime_.settings().setMany(named);
+    if (!kept && afterFailedWrite) afterFailedWrite();
+    return kept;
 }
 
 DateTime RuntimeWallClock::now() const {

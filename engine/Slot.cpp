@@ -28,6 +28,33 @@ constexpr const char* kSaveKeyNames[] = {
 // The most a spin's bonus combinations can add up to: a units digit of 9 on each of 25 lines.
 constexpr int32_t kMaxBonusMultiplier = 25 * 9;
 
+// The most one played line adds to the multiplier of the bonus `state` opens: the largest
+// units digit of that bonus's codes in the line and column tables (the second frog stage
+// keeps the first's multiplier; the dice come with none).
+constexpr int32_t maxMultiplierPerLine(int32_t state) {
+    const int32_t opened = state == 3 ? 2 : state;
+    constexpr int32_t kStateByTens[] = {5, 1, 2, 4};
+    int32_t most = 0;
+    const auto consider = [&](int32_t prize) {
+        if (prize >= 0) return;
+        const int32_t code = -prize;
+        if (code / 10 <= 3 && kStateByTens[code / 10] == opened) most = std::max(most, code % 10);
+    };
+    for (const auto& row : SlotDefs::prizeLine) consider(row[8]);
+    for (const auto& column : SlotDefs::prizeCol) consider(column[3]);
+    return most;
+}
+
+// The most a grid's lines and columns pay per unit of bet on `lines` lines: every payline at
+// the best row prize, every column line at the best column prize.
+constexpr int64_t maxTablePrizePerBet(int32_t lines) {
+    int64_t bestRow = 0, bestColumn = 0;
+    for (const auto& row : SlotDefs::prizeLine) bestRow = std::max<int64_t>(bestRow, row[8]);
+    for (const auto& column : SlotDefs::prizeCol) bestColumn = std::max<int64_t>(bestColumn, column[3]);
+    return bestRow * std::min(lines, 20) + bestColumn * std::max(lines - 20, 0);
+}
+static_assert(maxMultiplierPerLine(4) == 3 && maxMultiplierPerLine(1) == 1 && maxMultiplierPerLine(6) == 0);
+
 bool isSunValue(int32_t value) {
     return value == 0 || value == 10 || value == 20 || value == 50 || value == 100;
 }
@@ -46,6 +73,16 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
     if (at(Bet) < 1 || at(Bet) > 10) return named(Bet);
     if (at(Lines) < 1 || at(Lines) > 25) return named(Lines);
     if (at(Mult) < 0 || at(Mult) > kMaxBonusMultiplier) return named(Mult);
+    // The bonus as a whole must be one its own spin can open: the multiplier at most what the
+    // played lines can add (at least 1 where a combination opened it), and the table prize
+    // at most what those lines pay (the dice open only on a prize of 20 times the bet).
+    const int32_t perLine = maxMultiplierPerLine(state);
+    if (at(Mult) > perLine * at(Lines) || (perLine > 0 && at(Mult) < 1))
+        return named(Mult) + " on " + std::to_string(at(Lines)) + " lines";
+    const int64_t slotPrizeValue = int64_t(uint32_t(at(SlotPrize)));
+    if (slotPrizeValue > maxTablePrizePerBet(at(Lines)) * at(Bet) ||
+        (state == 6 && slotPrizeValue < int64_t(SlotDefs::kDicePrizeTimesBet) * at(Bet)))
+        return named(SlotPrize) + " on " + std::to_string(at(Lines)) + " lines at bet " + std::to_string(at(Bet));
     int firstUsed = 12;  // board elements from here on must be 0
     int64_t sunsPaid = 0;
     int goodSuns = 0;
@@ -103,20 +140,20 @@ template <class Step>
     return kNotSaved;
 }
 
-Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log& log,
+Slot::Slot(SettingsStore& settingsStore, RandomSource& randomSource, WallClock& wallClock, Log& logSink,
            SlotSwitches switches)
-    : settings(settings),
-      random(random),
-      clock(clock),
-      log(log),
+    : settings(settingsStore),
+      random(randomSource),
+      clock(wallClock),
+      log(logSink),
       USE_DICE(switches.useDice),
       USE_SENA(switches.useSena),
       USE_BADLUCK(switches.useBadLuck),
       iconFrequence(SlotDefs::symbolWeights),
-      fastRandom(dynamic_cast<FastRandom*>(&random)) {
+      fastRandom(dynamic_cast<FastRandom*>(&randomSource)) {
     static_assert(std::size(kSaveKeyNames) == kSaveKeys, "one name for every saved key");
     for (int k = 0; k < kSaveKeys; ++k)
-        saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
+        saveKeys[k] = settingsStore.prepareKey(kSaveKeyNames[k]);
 }
 
 // ---------------------------------------------------------------- start-up and saved game
@@ -515,8 +552,12 @@ uint32_t Slot::nextDailyCredit() {
     const uint32_t current = now();
     if (current < data.lastDailyCredit) data.lastDailyCredit = current;
     const uint32_t elapsed = current - data.lastDailyCredit;
-    log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
-    return elapsed >= kDailyPeriod ? 0 : kDailyPeriod - elapsed;
+    const std::pair<uint32_t, bool> state{data.lastDailyCredit, elapsed >= kDailyPeriod};
+    if (loggedDaily != state) {
+        loggedDaily = state;
+        log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
+    }
+    return state.second ? 0 : kDailyPeriod - elapsed;
 }
 
 int32_t Slot::addDailyCredit(uint32_t value) {

@@ -39,6 +39,8 @@ Preferences preferencesFrom(const PreferenceValues& values, std::vector<std::str
     readSwitch(values, "music", p.music);
     readSwitch(values, "effects", p.effects);
     readSwitch(values, "fullscreen", p.fullscreen);
+    readSwitch(values, "quickspin", p.quickSpin);
+    readSwitch(values, "howtoplay", p.howToPlaySeen);
     if (auto it = values.find("volume"); it != values.end())
         if (const auto v = number(it->second); v && *v >= 0 && *v <= 100) p.volume = *v;
     if (auto it = values.find("language"); it != values.end())
@@ -62,7 +64,9 @@ PreferenceValues valuesOf(const Preferences& p) {
                        {"effects", flag(p.effects)},
                        {"volume", std::to_string(p.volume)},
                        {"fullscreen", flag(p.fullscreen)},
-                       {"language", p.language}};
+                       {"language", p.language},
+                       {"quickspin", flag(p.quickSpin)},
+                       {"howtoplay", flag(p.howToPlaySeen)}};
     if (p.window) {
         const WindowPlace& w = *p.window;
         v["window"] = std::to_string(w.display) + " " + std::to_string(w.x) + " " +

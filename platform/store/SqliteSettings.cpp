@@ -1,4 +1,5 @@
 #include "platform/store/SqliteSettings.h"
+#include "platform/store/Schema.h"
 
 #include <sqlite3.h>
 
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,8 @@ struct detail::SqliteStatements {
     Stmt commit;
     Stmt rollback;
     Stmt upsert;
+    Stmt upsertRecord;
+    Stmt trimRecords;
 };
 
 namespace {
@@ -82,6 +86,7 @@ struct Attempt {
     Db db;
     std::unique_ptr<detail::SqliteStatements> statements;
     Values values;
+    std::map<int64_t, std::string> records;
 };
 
 Attempt failed(Outcome outcome, std::string reason) {
@@ -131,19 +136,61 @@ std::string checkIntegrity(sqlite3* db, Outcome& outcome) {
     return {};
 }
 
+// The saved game's own tables; the preferences' table is its own store's.
+constexpr const char* kSchema[] = {schema::kSettings, schema::kHistory};
+
+constexpr const char* kUpsertRecordSql =
+    "INSERT INTO history(game, record) VALUES(?1, ?2) "
+    "ON CONFLICT(game) DO UPDATE SET record = excluded.record";
+constexpr const char* kTrimRecordsSql = "DELETE FROM history WHERE game <= ?1";
+
 constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// Why the file's schema is not exactly the game's (schema::kTables, and nothing else: no
+// trigger, view or index, no table of its own); empty when it is. Tables still missing are
+// made later.
+std::string foreignSchema(sqlite3* db, Outcome& outcome) {
+    Stmt stmt;
+    int rc = prepare(db, "SELECT type, name, sql FROM sqlite_master", stmt);
+    if (rc != SQLITE_OK) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const unsigned char* value = sqlite3_column_text(stmt.get(), column);
+            return std::string(value ? reinterpret_cast<const char*>(value) : "");
+        };
+        const std::string type = text(0), name = text(1), sql = text(2);
+        bool ours = false;
+        for (const char* statement : schema::kTables)
+            ours = ours || (type == "table" && sql == schema::storedForm(statement));
+        if (!ours) {
+            outcome = Outcome::Unreadable;
+            return "it holds a " + type + " '" + name.substr(0, 60) + "' that is not the game's";
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    return {};
+}
 
 // Reads what a file already holds, before anything is written to it, so a file we cannot use
 // reaches its moved-aside name exactly as it was found.
 std::string readExisting(sqlite3* db, Values& values, Outcome& outcome) {
     std::string found;
     int rc = run(db, "SELECT type FROM sqlite_master WHERE name = 'settings'", &found);
-    if (rc == SQLITE_OK && found.empty()) return {};  // a new file
-    if (rc == SQLITE_OK && found != "table") {
+    if (rc == SQLITE_OK && !found.empty() && found != "table") {
         outcome = Outcome::Unreadable;
         return "its 'settings' is a " + found + ", not a table";
+    }
+    if (rc == SQLITE_OK) {
+        if (std::string foreign = foreignSchema(db, outcome); !foreign.empty()) return foreign;
+        if (found.empty()) return {};  // a new file
     }
     // A settings table with other columns, or a key that is not unique, is not ours.
     Stmt probe;
@@ -173,20 +220,45 @@ std::string readExisting(sqlite3* db, Values& values, Outcome& outcome) {
     return {};
 }
 
+#if SELVA_ROLLBACK_JOURNAL
+// The browser's page keeps its files in memory and copies them to its storage between saves,
+// never during one: a rollback journal is all it needs (WAL would need shared memory).
+constexpr const char* kJournal = "delete";
+constexpr const char* kJournalName = "rollback";
+#else
+// WAL with synchronous=NORMAL: a commit survives any crash of the game (a power cut may
+// lose the newest commits, never mix them) at a fraction of the cost of FULL.
+constexpr const char* kJournal = "wal";
+constexpr const char* kJournalName = "WAL";
+#endif
+
 std::string setUp(sqlite3* db, Outcome& outcome) {
-    // WAL with synchronous=NORMAL: a commit survives any crash of the game (a power cut may
-    // lose the newest commits, never mix them) at a fraction of the cost of FULL.
     std::string mode;
-    int rc = run(db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc == SQLITE_OK && mode != "wal") return "cannot use a WAL journal (got '" + mode + "')";
+    int rc = run(db, (std::string("PRAGMA journal_mode=") + kJournal).c_str(), &mode);
+    if (rc == SQLITE_OK && mode != kJournal)
+        return std::string("cannot use a ") + kJournalName + " journal (got '" + mode + "')";
     if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=NORMAL");
-    if (rc == SQLITE_OK) {
-        rc = run(db,
-                 "CREATE TABLE IF NOT EXISTS settings("
-                 "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID");
-    }
+    for (const char* statement : kSchema)
+        if (rc == SQLITE_OK) rc = run(db, statement);
     if (rc != SQLITE_OK) {
         outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    return {};
+}
+
+// The recall of games already played; an unreadable one is no saved game of ours.
+std::string readRecords(sqlite3* db, std::map<int64_t, std::string>& records, Outcome& outcome) {
+    Stmt stmt;
+    int rc = prepare(db, "SELECT game, record FROM history ORDER BY game DESC", stmt);
+    if (rc == SQLITE_OK) rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+        if (records.size() < std::size_t(Settings::kRecordsKept))
+            records.emplace(sqlite3_column_int64(stmt.get(), 0), text ? text : "");
+    }
+    if (rc != SQLITE_DONE) {
+        outcome = (rc & 0xff) == SQLITE_ERROR ? Outcome::Unreadable : classify(rc);
         return errorText(db, rc);
     }
     return {};
@@ -198,6 +270,8 @@ std::string prepareAll(sqlite3* db, detail::SqliteStatements& s, Outcome& outcom
         {"COMMIT", &s.commit},
         {"ROLLBACK", &s.rollback},
         {kUpsertSql, &s.upsert},
+        {kUpsertRecordSql, &s.upsertRecord},
+        {kTrimRecordsSql, &s.trimRecords},
     };
     for (const auto& [sql, stmt] : all) {
         int rc = prepare(db, sql, *stmt);
@@ -258,6 +332,7 @@ Attempt openDatabase(const fs::path& path, const SqliteSettings::ContentCheck& c
         attempt.unwritable = !reason.empty();
     }
     if (reason.empty()) reason = prepareAll(db.get(), *attempt.statements, outcome);
+    if (reason.empty()) reason = readRecords(db.get(), attempt.records, outcome);
     if (!reason.empty()) {
         attempt.statements.reset();  // statements go before their connection
         Attempt failure = failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
@@ -408,6 +483,7 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir, const ContentCh
         settings->db_ = attempt.db.release();
         settings->statements_ = std::move(attempt.statements);
         settings->values_ = std::move(attempt.values);
+        settings->records_ = std::move(attempt.records);
         SettingsOpenResult result;
         result.settings = std::move(settings);
         result.recovered = std::move(recovered);
@@ -453,6 +529,7 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         if (rc != SQLITE_DONE) {
             const std::string reason = errorText(db_, rc);
             fail(reason, "cannot save settings to '" + databasePath_.string() + "': " + reason);
+            staged_.clear();  // the step they record did not happen
             return false;
         }
         for (const auto& [key, value] : entries) {
@@ -462,16 +539,35 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
             sqlite3_clear_bindings(upsert);
             if (rc != SQLITE_DONE) break;
         }
+        // The games staged for the recall go in the same transaction as the step they record.
+        sqlite3_stmt* record = statements_->upsertRecord.get();
+        int64_t newest = 0;
+        for (const auto& [game, text] : staged_) {
+            if (rc != SQLITE_DONE) break;
+            sqlite3_bind_int64(record, 1, game);
+            sqlite3_bind_text(record, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            rc = stepOnce(record);
+            sqlite3_clear_bindings(record);
+            newest = std::max(newest, game);
+        }
+        if (rc == SQLITE_DONE && newest > kRecordsKept) {
+            sqlite3_bind_int64(statements_->trimRecords.get(), 1, newest - kRecordsKept);
+            rc = stepOnce(statements_->trimRecords.get());
+        }
         if (rc == SQLITE_DONE) rc = stepOnce(statements_->commit.get());
         if (rc != SQLITE_DONE) {
             std::string reason = errorText(db_, rc);
             if (!sqlite3_get_autocommit(db_)) stepOnce(statements_->rollback.get());
             fail(reason, "cannot save settings to '" + databasePath_.string() + "': " + reason +
                              " (nothing of this save was written)");
+            staged_.clear();  // the step they record did not happen
             return false;
         }
         for (const auto& [key, value] : entries)
             values_.insert_or_assign(std::string(key), value);
+        for (auto& [game, text] : staged_) records_.insert_or_assign(game, std::move(text));
+        staged_.clear();
+        while (records_.size() > std::size_t(kRecordsKept)) records_.erase(records_.begin());
         lastError_.clear();
         lastReason_.clear();
         return true;
@@ -479,8 +575,19 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_step(statements_->rollback.get());
         sqlite3_reset(statements_->rollback.get());
         fail(e.what(), std::string("cannot save settings: ") + e.what());
-        return false;
+        staged_.clear();  // the step they record did not happen
+            return false;
     }
+}
+
+void SqliteSettings::stageRecord(GameRecord record) {
+    staged_.insert_or_assign(record.game, std::move(record.text));
+}
+
+std::vector<GameRecord> SqliteSettings::records() const {
+    std::vector<GameRecord> out;
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) out.push_back({it->first, it->second});
+    return out;
 }
 
 void SqliteSettings::setErrorSink(std::function<void(const std::string&)> sink) {

@@ -119,6 +119,81 @@ TEST_F(AwardScreens, SenaCountsTwentyThousandStepByStepAndReleasesTheTable) {
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
 }
 
+// The count adds to the credit the table keeps beside its label, never to the label's text read
+// back: a credit past 2^31 (a signed 32-bit reading of it goes negative) rises by each step as
+// any other.
+class AwardFromAnyCredit : public AwardScreens, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(AwardFromAnyCredit, TheSenaCountRisesStepByStep) {
+    const uint32_t credit = GetParam();
+    enterTableWithScriptedEngine();
+    data(slot).credit = credit;
+    data(slot).senaMask = 0x1f;
+    slot.setDebugSena(true);
+    queueSpin(kLosing, true);
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);
+    const AwardSeen seen = spinAndWatchAward();
+    ASSERT_EQ(seen.screen, "senaBonus");
+    const uint32_t start = credit - 25;
+    EXPECT_EQ(seen.credits.front(), std::to_string(start));
+    uint32_t expected = start, remaining = 20000;
+    for (std::size_t i = 1; i < seen.credits.size(); ++i) {
+        const uint32_t step = awardStep(remaining, 500);
+        remaining -= step;
+        expected += step;
+        ASSERT_EQ(seen.credits[i], std::to_string(expected)) << "step " << i;
+    }
+    EXPECT_EQ(remaining, 0u);
+    ASSERT_GT(runUntilIdle(), 0);
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
+    EXPECT_EQ(slot.getCredit(), uint64_t(credit) - 25 + 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Credits, AwardFromAnyCredit,
+                         ::testing::Values(10000u, 2147480000u, 3000000000u),
+                         [](const auto& each) { return "Credit" + std::to_string(each.param); });
+
+// The sixth number completes the card: the board keeps that card, every number lit, for as long
+// as the award screen is open, and shows the new card once it has closed.
+TEST_F(AwardScreens, TheCompletedCardStaysLitUntilTheSenaAwardCloses) {
+    enterTableWithScriptedEngine();
+    data(slot).senaMask = 0x1f;
+    slot.setDebugSena(true);
+    const SenaNumbers completed = slot.getSenaNumbers();
+    queueSpin(kLosing, true);
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);  // the new card: 2, 14, 26, 38, 50, 62
+    // The pictures the board's places show, against those of a card and its covered numbers.
+    const auto board = [&] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < 6; ++i)
+            shown.push_back(
+                table().senaValues->object().child(i)->get<platform::Image>()->picture.name);
+        return shown;
+    };
+    const auto drawn = [&](const SenaNumbers& card, uint32_t mask) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < 6; ++i)
+            names.push_back(
+                table().SenaScoreBoard_Images[std::size_t(3 * card[i] - ((mask >> i & 1u) ? 2 : 3))]
+                    .name);
+        return names;
+    };
+    press("SpinButton");
+    ASSERT_EQ(slot.getSenaPrize(), 20000u);
+    ASSERT_NE(slot.getSenaNumbers(), completed) << "the engine has drawn the next card";
+    int framesOpen = 0;
+    for (int i = 0; i < 60 * 30 && table().fastForward != 0; ++i) {
+        frames(1);
+        if (!manager().currentBonus) continue;
+        ++framesOpen;
+        ASSERT_EQ(board(), drawn(completed, 0x3f)) << "while the award is open, at " << rt.time();
+    }
+    EXPECT_GT(framesOpen, 60);
+    EXPECT_EQ(board(), drawn(slot.getSenaNumbers(), slot.getSenaMask()));
+}
+
 TEST_F(AwardScreens, JackpotCountsItsPrizeAndLogsItAndWhichJackpotPaid) {
     enterTableWithScriptedEngine();
     slot.betUp();

@@ -108,8 +108,8 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
     ASSERT_EQ(slot.getBonusPrize(), prize);
     platform::Object& wheel = *screen().child(std::size_t(0))->child(std::size_t(0));
     auto* turning = wheel.get<platform::Animator>();
-    EXPECT_TRUE(prepared(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
-    EXPECT_FALSE(prepared("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
+    EXPECT_TRUE(preparedByScreen(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
+    EXPECT_FALSE(preparedByScreen("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
     seconds(1.85);
     EXPECT_TRUE(turning->enabled());
     EXPECT_EQ(labelText("BonusBox/Value"), "0");
@@ -130,8 +130,8 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus5,
                          ::testing::Values(WheelCase{1, "bonus_wheel_face_1"},
                                            WheelCase{24, "bonus_wheel_face_24"}),
-                         [](const auto& info) {
-                             return "Times" + std::to_string(info.param.multiplier);
+                         [](const auto& each) {
+                             return "Times" + std::to_string(each.param.multiplier);
                          });
 
 struct DieCase {
@@ -229,7 +229,7 @@ TEST_P(Bonus6, TheKeyboardAloneThrowsTheDieAndLeavesTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus6, ::testing::Values(DieCase{1}, DieCase{6}),
-                         [](const auto& info) { return "Face" + std::to_string(info.param.face); });
+                         [](const auto& each) { return "Face" + std::to_string(each.param.face); });
 
 }  // namespace
 }  // namespace selva::bonus::test

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                                            LocaleCase{"en_US.UTF-8", "pt_BR", "pt_BR", "en"},
                                            LocaleCase{nullptr, "pt_BR.UTF-8", "en_GB", "pt"},
                                            LocaleCase{"", "", "pt_BR", "pt"},
-                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}));
+                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}),
+                         [](const auto& each) { return "Case" + std::to_string(each.index); });
 
 TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
     Device device;
@@ -118,6 +119,16 @@ TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
     EXPECT_TRUE(device.isPortuguese());
     device.setClock([] { return WallTime{1000, 3600}; });
     EXPECT_EQ(device.now().localSeconds(), 4600);
+}
+
+TEST(DeviceTest, TheHostsLanguageStandsForTheEnvironmentsAndTheSettingsStillWin) {
+    Device device;
+    device.setSystemLanguage("pt");
+    EXPECT_TRUE(device.isPortuguese());  // whatever this machine's LANG says
+    device.setPreferredLanguage("en");
+    EXPECT_EQ(device.language(), "en");
+    device.overrideLanguage("pt");
+    EXPECT_EQ(device.language(), "pt");
 }
 
 // ---- Script
@@ -341,6 +352,68 @@ TEST_F(AudioTest, OneShotsOverlapAndLeaveTheSetClipAlone) {
     EXPECT_TRUE(plays[1].oneShot);
     EXPECT_EQ(plays[1].source, "aud");
     EXPECT_NEAR(plays[2].time, 0.1, 1e-6);
+}
+
+// A clip declared to be made later is asked of its maker once, the first time a play of it
+// could be heard: not while it is muted or its group is off, not on a backend nobody hears.
+TEST(AudioOnDemand, AClipIsAskedForOnceAndOnlyWhenItCanBeHeard) {
+    struct Heard final : AudioBackend {
+        void addClip(const std::string&, const PcmClip&) override {}
+        VoiceId play(const std::string&, bool, float) override { return ++voices; }
+        void stop(VoiceId) override {}
+        bool isPlaying(VoiceId) const override { return true; }
+        bool audible() const override { return listening; }
+        bool listening = true;
+        VoiceId voices = 0;
+    };
+    struct Case {
+        const char* what;
+        MixerLevels levels;
+        bool listening;
+        bool asked;
+    };
+    MixerLevels muted, musicOff;
+    muted.mute = true;
+    musicOff.music = false;
+    for (const Case& c : {Case{"heard", {}, true, true}, Case{"muted", muted, true, false},
+                          Case{"music off", musicOff, true, false},
+                          Case{"nobody listens", {}, false, false}}) {
+        VirtualClock clock;
+        Heard backend;
+        backend.listening = c.listening;
+        AudioSystem audio(clock);
+        audio.setBackend(&backend);
+        audio.declareClip("theme");
+        std::vector<std::string> asked;
+        audio.setClipRequest([&asked](const std::string& name) { asked.push_back(name); });
+        audio.setLevels(c.levels);
+        audio.play("theme", true, "m", false, AudioGroup::Music);
+        audio.play("theme", true, "m", false, AudioGroup::Music);
+        EXPECT_EQ(asked, c.asked ? std::vector<std::string>{"theme"} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(audio.clipRequested("theme"), c.asked) << c.what;
+        EXPECT_TRUE(audio.hasClip("theme")) << c.what << ": scenes may name it before it is made";
+    }
+}
+
+// A music started while the game was muted is made once the player turns the sound on.
+TEST(AudioOnDemand, AMusicStartedMutedIsMadeWhenTheSoundComesOn) {
+    VirtualClock clock;
+    NullAudioBackend backend(clock);
+    AudioSystem audio(clock);
+    audio.setBackend(&backend);
+    audio.declareClip("theme");
+    audio.declareClip("click");
+    std::vector<std::string> asked;
+    audio.setClipRequest([&asked](const std::string& name) { asked.push_back(name); });
+    MixerLevels muted;
+    muted.mute = true;
+    audio.setLevels(muted);
+    audio.play("theme", true, "m", false, AudioGroup::Music);
+    audio.play("click", false, "m", true);
+    EXPECT_TRUE(asked.empty());
+    audio.setLevels({});
+    EXPECT_EQ(asked, std::vector<std::string>{"theme"}) << "only what still plays";
 }
 
 // ---- Advertising

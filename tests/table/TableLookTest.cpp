@@ -119,7 +119,7 @@ TEST_F(TableLook, SpinWithoutEnoughCreditExplainsAndOffersTheStore) {
     press("SpinButton");
     EXPECT_EQ(clipCount("buttonClick"), 1);
     EXPECT_EQ(slot.getCredit(), 10u);  // the engine refused, as before
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     ASSERT_TRUE(noCredit().activeSelf());
     EXPECT_EQ(table().noCreditMessage->message->text,
               "This spin costs 25 and your credit is 10.\n10 lines at a bet of 1 still play.");
@@ -174,6 +174,29 @@ TEST_F(TableLook, ThePrizePlateLightsOnlyWhileAPrizeWaits) {
     frames(1);
     EXPECT_FALSE(plate.lit());
     EXPECT_EQ(text(table().paidText), "150");
+}
+
+// Frame by frame through a count-up, plain and hurried: whenever the plate is lit its number is
+// not "0", so the frame after the last step already rests dim.
+TEST_F(TableLook, NoFrameShowsALitZeroOnThePrizePlate) {
+    enterTableWithScriptedEngine();
+    auto& plate = *rt.find("prizePlatePlate")->get<PendingPlate>();
+    for (bool hurried : {false, true}) {
+        queueSpin(kAllColumns);
+        press("SpinButton");
+        int litFrames = 0;
+        for (int i = 0; i < 60 * 20 && presenting(); ++i) {
+            if (hurried && text(table().paidText) != "") press("SpinButton");
+            frames(1);
+            const bool shown = table().prizePlate->enabled() ||
+                               plate.object().get<platform::Image>()->opacity() > 0.5f;
+            litFrames += shown;
+            EXPECT_FALSE(shown && text(table().prizePlate) == "0")
+                << "a lit 0 at " << rt.time() << (hurried ? ", hurried" : "");
+        }
+        EXPECT_GT(litFrames, 0) << "the plate never lit";
+        EXPECT_FALSE(presenting());
+    }
 }
 
 TEST_F(TableLook, TheLineBetSitsInTheTotalBetPlateClearOfTheReelFrame) {
