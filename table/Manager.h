@@ -2,6 +2,9 @@
 // The spin driver: plays one spin for the table screen and hands its outcome over as a value,
 // writes the spin trace, holds the bonus and award templates, and closes the open overlay.
 // To the overlays it is the table (core::TableHost): they find it on "Manager".
+// Glossary: this class and gManager both live on the scene object "Manager"; here `gm` is that
+// gManager and `gmm` the application object GameManager (the one on "m"), while gManager's `m`
+// is this class. The names are the game's contract; core/Lookup.h has the whole list.
 
 #include <array>
 #include <cstdint>

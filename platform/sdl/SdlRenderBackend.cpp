@@ -210,7 +210,9 @@ SurfacePtr rasterSvg(const std::string& svg, int width, int height) {
 }
 
 // Rasterises pictures queued ahead on a thread of its own, so they cost the frame loop only
-// their upload. The thread starts with the first job and sleeps while there is none.
+// their upload. The thread starts with the first job and sleeps while there is none. Built
+// without threads (the browser's page), take() rasterises a few milliseconds of jobs instead,
+// so the same work is spread over the frames.
 class BackgroundRasteriser {
 public:
     struct Job {
@@ -228,10 +230,16 @@ public:
             std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(job));
         }
+#if SELVA_NO_THREADS
+        return;
+#endif
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         wake_.notify_one();
     }
     std::vector<Done> take() {
+#if SELVA_NO_THREADS
+        runSlice();
+#endif
         std::lock_guard lock(mutex_);
         return std::exchange(done_, {});
     }
@@ -257,6 +265,18 @@ public:
     }
 
 private:
+    static constexpr Uint64 kSliceMilliseconds = 4;
+    // At least one job, then more while the slice lasts.
+    void runSlice() {
+        const Uint64 start = SDL_GetTicks64();
+        while (!jobs_.empty()) {
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            SurfacePtr surface = rasterSvg(job.svg, job.key.width, job.key.height);
+            done_.push_back({std::move(job.key), std::move(surface)});
+            if (SDL_GetTicks64() - start >= kSliceMilliseconds) break;
+        }
+    }
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {

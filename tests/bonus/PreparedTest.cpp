@@ -77,12 +77,12 @@ TEST_P(Prepared, EveryPictureABonusAsksForAsItOpensWasReadyBefore) {
     seconds(3);  // the game plays on and takes its draws
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBonus, Prepared,
-                         ::testing::Values(Case{SlotState::BONUS1, {}, {}},
-                                           Case{SlotState::BONUS2, {}, {}},
-                                           Case{SlotState::BONUS4, {205}, {}},
-                                           Case{SlotState::BONUS5, {80, 3}, {}},
-                                           Case{SlotState::BONUS6, {}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryBonus, Prepared,
+    ::testing::Values(Case{SlotState::BONUS1, {}, {}}, Case{SlotState::BONUS2, {}, {}},
+                      Case{SlotState::BONUS4, {205}, {}}, Case{SlotState::BONUS5, {80, 3}, {}},
+                      Case{SlotState::BONUS6, {}, {}}),
+    [](const auto& each) { return "Bonus" + std::to_string(int(each.param.state)); });
 
 // A sequence that always plays, like the award's turning rays, is ready before the screen
 // opens, once the outcome says the award comes.
