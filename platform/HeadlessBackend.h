@@ -23,13 +23,15 @@ public:
     void preparePictures(const std::vector<DrawPicture>& pictures) override {
         prepared_.insert(prepared_.end(), pictures.begin(), pictures.end());
     }
-    // Queues them, and notes one more as prepared at each preparePending().
+    // Queues them, and notes them all as prepared at the next preparePending(), as a
+    // rasteriser on a thread of its own would have done them by then.
     void preparePicturesLater(const std::vector<DrawPicture>& pictures) override {
         later_.insert(later_.end(), pictures.begin(), pictures.end());
     }
     bool preparePending() override {
-        if (!later_.empty()) prepared_.push_back(later_.front()), later_.erase(later_.begin());
-        return !later_.empty();
+        prepared_.insert(prepared_.end(), later_.begin(), later_.end());
+        later_.clear();
+        return false;
     }
     // Records the request; only a drawing backend can write the PNG.
     bool saveScreenshot(const std::string& path) override {
