@@ -23,15 +23,13 @@ public:
     void preparePictures(const std::vector<DrawPicture>& pictures) override {
         prepared_.insert(prepared_.end(), pictures.begin(), pictures.end());
     }
-    // Queues them, and notes them all as prepared at the next preparePending(), as a
-    // rasteriser on a thread of its own would have done them by then.
+    // Queues them, and notes one more as prepared at each preparePending().
     void preparePicturesLater(const std::vector<DrawPicture>& pictures) override {
         later_.insert(later_.end(), pictures.begin(), pictures.end());
     }
     bool preparePending() override {
-        prepared_.insert(prepared_.end(), later_.begin(), later_.end());
-        later_.clear();
-        return false;
+        if (!later_.empty()) prepared_.push_back(later_.front()), later_.erase(later_.begin());
+        return !later_.empty();
     }
     // Records the request; only a drawing backend can write the PNG.
     bool saveScreenshot(const std::string& path) override {

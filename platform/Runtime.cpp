@@ -678,12 +678,6 @@ void Runtime::preparePictures(const Object& root) {
     if (backend_) backend_->preparePictures(picturesUnder(root, false));
 }
 
-void Runtime::prepareScreenLater(const std::string& name) {
-    if (!backend_) return;
-    screensToPrepare_.push_back(name);
-    picturesPending_ = true;
-}
-
 void Runtime::preparePicturesLater(const Template& overlay) {
     if (!backend_ || !overlay.valid()) return;
     overlaysToPrepare_.push_back(overlay);
@@ -693,21 +687,6 @@ void Runtime::preparePicturesLater(const Template& overlay) {
 bool Runtime::prepareSomePictures() {
     if (!backend_) return false;
     if (backend_->preparePending()) return true;
-    if (overlaysToPrepare_.empty() && !screensToPrepare_.empty()) {
-        const std::string name = std::move(screensToPrepare_.front());
-        screensToPrepare_.erase(screensToPrepare_.begin());
-        std::optional<SceneError> error;  // a broken screen is reported when it opens
-        if (auto file = readSceneFile((scenesDir_ / (name + ".json")).string(), error)) {
-            BuildResult built = buildScreen(*this, file);
-            std::vector<DrawPicture> pictures;
-            for (const auto& root : built.roots) {
-                std::vector<DrawPicture> more = picturesUnder(*root, true);
-                pictures.insert(pictures.end(), more.begin(), more.end());
-            }
-            if (!built.error) backend_->preparePicturesLater(pictures);
-        }
-        return true;
-    }
     if (overlaysToPrepare_.empty()) return false;
     // One overlay a frame, built as a copy that is never started or shown: only its pictures
     // and their sizes are wanted.

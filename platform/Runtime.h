@@ -149,9 +149,6 @@ public:
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
     // awake until they are drawn.
     bool picturesPending() const { return picturesPending_; }
-    // The same for a whole screen the player is likely to open next, built as a copy that is
-    // never started or shown: its first frame then draws from rasters made while it waited.
-    void prepareScreenLater(const std::string& name);
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -223,7 +220,6 @@ private:
     bool frameChanged_ = true;
     bool picturesPending_ = false;
     std::vector<Template> overlaysToPrepare_;
-    std::vector<std::string> screensToPrepare_;
     Frame lastFrame_;
 };
 

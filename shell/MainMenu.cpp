@@ -30,9 +30,6 @@ void MainMenu::start() {
     CreditPlate->text = std::to_string(gm->slot.getCredit());
     gm->ShowBanner();
     showSoundState();
-    // The table is where the player most likely goes from here: its opening frame then draws
-    // from pictures rasterised while the menu waited.
-    runtime().prepareScreenLater(core::kTableScreen);
 }
 
 void MainMenu::OnPlayButtonClick() { core::goToScreen(runtime(), gm, core::kTableScreen); }

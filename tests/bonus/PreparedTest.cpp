@@ -48,30 +48,12 @@ protected:
     }
 };
 
-// The table prepares no overlay while it waits: which one comes next is not known yet.
+// The table prepares nothing while it waits: which screen comes next is not known yet.
 TEST_F(Prepared, TheTableAtRestPreparesNoOverlay) {
     enterTable();
     frames(120);
     EXPECT_FALSE(rt.picturesPending());
-    for (const platform::DrawPicture& p : backend.prepared()) {
-        EXPECT_NE(p.picture.rfind("bonus_", 0), 0u) << p.picture;
-        EXPECT_NE(p.picture.rfind("award_", 0), 0u) << p.picture;
-    }
-}
-
-// From the menu the table is the likely next screen: its pictures are drawn ready there, at
-// the sizes the table draws them, before it opens.
-TEST_F(Prepared, TheMenuPreparesTheTablesPictures) {
-    ASSERT_EQ(rt.screenName(), "MainMenu");
-    frames(2);
-    const std::vector<Drawn> ready = preparedSoFar();
-    enterTable();
-    platform::Object* background = rt.find("Background");
-    ASSERT_NE(background, nullptr);
-    const platform::RectF r = rt.designRect(*background);
-    const auto* image = background->get<platform::Image>();
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(has(ready, {image->picture.name, r.w, r.h})) << image->picture.name;
+    EXPECT_TRUE(backend.prepared().empty()) << backend.prepared().front().picture;
 }
 
 // Once the spin is played its bonus is known: that bonus's pictures, and no other screen's,
