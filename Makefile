@@ -1,17 +1,21 @@
 # Thin wrapper over CMake: `make test` and `make play` set everything up on a fresh Debian 12.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
+# Warnings fail the build (as in CI); `make build WERROR=OFF` lets a half-done change compile.
+WERROR     ?= ON
 
-.PHONY: deps configure build test play sim bench spin-ratios asan-test format clean
+.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean
 
 deps:
 	@./scripts/install-deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSELVA_WERROR=$(WERROR)
 
 configure: deps $(BUILD)/CMakeCache.txt
+	@grep -q '^SELVA_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DSELVA_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,12 +42,29 @@ spin-ratios: build
 	python3 scripts/spin-ratios.py $(BUILD)/bench/bench-engine --rounds 3
 
 asan-test: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSELVA_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSELVA_SANITIZE=ON -DSELVA_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer over the test programs that run threads (labelled "threads"): the address
+# opener, the picture worker, the simulator's workers. Optimised, so it stays within minutes.
+TSAN_PROGRAMS = selva_platform_tests selva_sdl_tests test_sim selva-sim
+tsan-test: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVA_TSAN=ON -DSELVA_BENCH=OFF -DSELVA_WERROR=$(WERROR)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_PROGRAMS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure --timeout 300 -j $(JOBS)
+
+# The checks of .clang-tidy over the game's own sources (needs a configured $(BUILD)).
+tidy: configure
+	./scripts/tidy.sh $(BUILD) $(JOBS)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Lists the files that do not follow .clang-format; exit 1 if any.
+format-check:
+	./scripts/format-check.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

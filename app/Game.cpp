@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -25,6 +27,7 @@
 #include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Script.h"
+#include "platform/Tasks.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SqlitePreferences.h"
@@ -66,36 +69,45 @@ constexpr std::size_t kScriptLimit = 1024 * 1024;
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
-// Every clip is synthesised on its own thread; each is handed to the runtime when ready, so
-// the first screen does not wait for the longest music. Until then a clip plays as silence.
+// Each clip is synthesised when a play of it could first be heard, on the work queue, and
+// handed to the mixer at the next frame: a clip nobody hears (a silent run, a muted game, a
+// bonus never won) is never made. The frame that asks does not wait; a loop starts when its
+// clip is ready, a one-shot only if it is ready at once.
 class ClipMaker {
 public:
-    explicit ClipMaker(AudioSystem& audio) : audio_(audio) {
-        for (const std::string& name : soundClipNames()) {
-            PcmClip silence;
-            silence.samples.assign(441, 0);  // 10 ms, until the real clip is ready
-            audio_.addClip(name, std::move(silence));
-            pending_.push_back({name, std::async(std::launch::async, [name] { return synthesizeClip(name); })});
-        }
+    ClipMaker(AudioSystem& audio, TaskQueue& work)
+        : audio_(audio), work_(work), inbox_(std::make_shared<Inbox>()) {
+        for (const std::string& name : soundClipNames()) audio_.declareClip(name);
+        audio_.setClipRequest([this](const std::string& name) { make(name); });
     }
+    ~ClipMaker() { audio_.setClipRequest(nullptr); }
+    ClipMaker(const ClipMaker&) = delete;
+    ClipMaker& operator=(const ClipMaker&) = delete;
+
     void poll() {
-        for (auto it = pending_.begin(); it != pending_.end();) {
-            if (it->clip.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-                audio_.addClip(it->name, it->clip.get());
-                it = pending_.erase(it);
-            } else {
-                ++it;
-            }
+        std::vector<std::pair<std::string, PcmClip>> made;
+        {
+            std::lock_guard lock(inbox_->mutex);
+            made.swap(inbox_->made);
         }
+        for (auto& [name, clip] : made) audio_.addClip(name, std::move(clip));
     }
 
 private:
-    struct Pending {
-        std::string name;
-        std::future<PcmClip> clip;
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, PcmClip>> made;
     };
+    void make(const std::string& name) {
+        work_.post([inbox = inbox_, name] {
+            PcmClip clip = synthesizeClip(name);
+            std::lock_guard lock(inbox->mutex);
+            inbox->made.emplace_back(name, std::move(clip));
+        });
+    }
     AudioSystem& audio_;
-    std::vector<Pending> pending_;
+    TaskQueue& work_;
+    std::shared_ptr<Inbox> inbox_;  // shared with the tasks still queued
 };
 
 struct Screenshot {
@@ -140,6 +152,7 @@ struct GameSession::State {
     std::unique_ptr<SqlitePreferences> preferences;
     std::unique_ptr<SdlRenderBackend> renderer;
     std::unique_ptr<SdlAudioBackend> audio;
+    ThreadTaskQueue work;  // sound synthesis off the frame loop
     std::unique_ptr<ClipMaker> clips;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
@@ -148,6 +161,10 @@ struct GameSession::State {
     bool finished = false;
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
+    // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
+    // the frame was drawn), for measuring redraws and slow frames from outside.
+    std::unique_ptr<std::ofstream> frameLog;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
     int readScript(std::ostream& err);
     int openDataFolder(std::ostream& err);
@@ -281,10 +298,12 @@ int GameSession::State::openVideoAndSound() {
     runtime.setRenderBackend(renderer.get());
     SdlAudioOptions sound;
     sound.headless = options.headless;
+    // Nobody listens to a headless run: no mixer, and so no clip is ever made.
+    sound.silent = options.headless;
     sound.log = video.log;
     audio = std::make_unique<SdlAudioBackend>(sound);
     runtime.audio().setBackend(audio.get());
-    clips = std::make_unique<ClipMaker>(runtime.audio());
+    clips = std::make_unique<ClipMaker>(runtime.audio(), work);
     return 0;
 }
 
@@ -318,6 +337,10 @@ int GameSession::State::openFirstScreen() {
     if (options.simulator && options.headless) table::startSimulatorAutoRun(runtime);
     shot = {options.screenshot, options.screenshotAt, options.screenshot.empty()};
     if (!options.headless) pacer = std::make_unique<FramePacer>(renderer->refreshRate());
+    if (const char* file = std::getenv("SELVA_FRAME_LOG"); file && *file) {
+        frameLog = std::make_unique<std::ofstream>(file, std::ios::trunc);
+        if (!*frameLog) frameLog.reset();
+    }
     return 0;
 }
 
@@ -348,11 +371,14 @@ bool GameSession::frame() {
     State& s = *state_;
     Runtime& rt = *s.rt;
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
+    const auto workStart = std::chrono::steady_clock::now();
+    const std::uint64_t drawnBefore = s.frameLog ? s.renderer->stats().frames : 0;
     rt.advance(dt);
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
     if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
     s.runner->step(rt);
+    s.work.runSlice(0.004);  // nothing to do where a thread drains the queue
     s.clips->poll();
     if (shotDue) {
         s.shot.done = true;
@@ -366,6 +392,12 @@ bool GameSession::frame() {
     if (stopSignal != 0) {
         rt.log().info(stopSignal == SIGINT ? "Interrupted: saving and quitting" : "Terminated: saving and quitting");
         return false;
+    }
+    if (s.frameLog) {
+        const auto now = std::chrono::steady_clock::now();
+        *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
+                    << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
+                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;

@@ -5,4 +5,4 @@ target_link_libraries(bench-frame PRIVATE benchmark::benchmark selva_sdl)
 # First-draw and steady costs of the bonus screens' pictures, read from assets/pictures.
 add_executable(bench-bonus-art ${CMAKE_CURRENT_LIST_DIR}/bench_bonus_art.cpp)
 target_link_libraries(bench-bonus-art PRIVATE benchmark::benchmark selva_sdl)
-target_compile_definitions(bench-bonus-art PRIVATE SELVA_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+selva_program_path(bench-bonus-art SELVA_ASSETS_DIR ${PROJECT_SOURCE_DIR}/assets)

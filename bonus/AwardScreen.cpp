@@ -45,13 +45,13 @@ platform::Sequence AwardScreen::EndBonuss() {
     gm->collectCoins->play();
     uint32_t remaining = prize();
     announce(remaining);
-    uint32_t credit = uint32_t(platform::labelNumber(*CreditPlate));
+    int64_t credit = mm->shownCredit();  // the number beside CreditPlate, not its text
     while (remaining > 0) {
         const uint32_t step = awardStep(remaining, largeStep_);
         remaining -= step;
         credit += step;
         setNumber(*BonusText, remaining);
-        setNumber(*CreditPlate, credit);
+        mm->showCredit(credit);
         co_await platform::wait(0.01f);
     }
     gm->collectCoins->stop();

@@ -28,8 +28,10 @@ bool BonusScreen::startFrame(Music music) {
     // The pictures its picks and parameters bring are drawn ready now, not mid-animation.
     runtime().preparePictures(object());
     (gm->*music)();
-    // Written only here: the credit at the moment the bonus began.
-    CreditPlate->text = std::to_string(slot().getCredit());
+    // Written only here: the credit at the moment the bonus began. A game reopened after a
+    // restart has paid some of its prize already (a spin clears it, so a new game has paid 0):
+    // the plate reads as it did when the game first opened.
+    CreditPlate->text = std::to_string(int64_t(slot().getCredit()) - slot().getBonusPrize());
     return true;
 }
 

@@ -16,6 +16,7 @@ std::optional<int32_t> RuntimeSettingsStore::read(Key key) const {
 }
 
 bool RuntimeSettingsStore::write(std::span<const Entry> entries) {
+    if (beforeWrite) beforeWrite();
     std::vector<platform::SettingEntry> named;
     named.reserve(entries.size());
     for (const Entry& entry : entries) {

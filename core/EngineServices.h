@@ -3,6 +3,7 @@
 // the wall clock and the log. The engine and the runtime know nothing of each other; these
 // adapters are where they meet.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     std::optional<int32_t> read(Key key) const override;
     // One call of the runtime's store: the durable store commits it as one transaction.
     bool write(std::span<const Entry> entries) override;
+    // Runs just before each write, so what it stages goes in the write's transaction.
+    std::function<void()> beforeWrite;
 
 private:
     platform::Runtime& runtime_;

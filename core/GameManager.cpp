@@ -12,6 +12,7 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       config_(std::move(config)),
       slot(settingsStore_, randomSource_, wallClock_, engineLog_) {
     slot.simulator = config_.simulator;
+    settingsStore_.beforeWrite = [this, &runtime] { history_.beforeSave(slot, runtime.settings()); };
 }
 
 void GameManager::bind(platform::Binder& b) {

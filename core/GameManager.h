@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/EngineServices.h"
+#include "core/GameHistory.h"
 #include "core/GameConfig.h"
 #include "core/Screens.h"
 #include "engine/Slot.h"
@@ -82,6 +83,7 @@ private:
     RuntimeWallClock wallClock_;
     RuntimeLog engineLog_;
     GameConfig config_;
+    GameHistory history_;  // staged with every save of the engine
 
     std::unique_ptr<platform::BannerView> bannerView;
     std::unique_ptr<platform::Interstitial> interstitial;

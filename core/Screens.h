@@ -11,5 +11,7 @@ inline constexpr const char* kStoreScreen = "Store";
 inline constexpr const char* kAboutScreen = "About";
 inline constexpr const char* kPrizeListScreen = "Prize List";
 inline constexpr const char* kSettingsScreen = "Settings";
+inline constexpr const char* kHistoryScreen = "History";
+inline constexpr const char* kHowToPlayScreen = "How To Play";
 
 }  // namespace selva::core

@@ -83,20 +83,20 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
 
 }  // namespace
 
-Slot::Slot(SettingsStore& settings, RandomSource& random, WallClock& clock, Log& log,
+Slot::Slot(SettingsStore& settingsStore, RandomSource& randomSource, WallClock& wallClock, Log& logSink,
            SlotSwitches switches)
-    : settings(settings),
-      random(random),
-      clock(clock),
-      log(log),
+    : settings(settingsStore),
+      random(randomSource),
+      clock(wallClock),
+      log(logSink),
       USE_DICE(switches.useDice),
       USE_SENA(switches.useSena),
       USE_BADLUCK(switches.useBadLuck),
       iconFrequence(SlotDefs::symbolWeights),
-      fastRandom(dynamic_cast<FastRandom*>(&random)) {
+      fastRandom(dynamic_cast<FastRandom*>(&randomSource)) {
     static_assert(std::size(kSaveKeyNames) == kSaveKeys, "one name for every saved key");
     for (int k = 0; k < kSaveKeys; ++k)
-        saveKeys[k] = settings.prepareKey(kSaveKeyNames[k]);
+        saveKeys[k] = settingsStore.prepareKey(kSaveKeyNames[k]);
 }
 
 // ---------------------------------------------------------------- start-up and saved game
@@ -488,8 +488,12 @@ uint32_t Slot::nextDailyCredit() {
     const uint32_t current = now();
     if (current < data.lastDailyCredit) data.lastDailyCredit = current;
     const uint32_t elapsed = current - data.lastDailyCredit;
-    log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
-    return elapsed >= kDailyPeriod ? 0 : kDailyPeriod - elapsed;
+    const std::pair<uint32_t, bool> state{data.lastDailyCredit, elapsed >= kDailyPeriod};
+    if (loggedDaily != state) {
+        loggedDaily = state;
+        log.info(std::to_string(elapsed) + " " + std::to_string(data.lastDailyCredit));
+    }
+    return state.second ? 0 : kDailyPeriod - elapsed;
 }
 
 int32_t Slot::addDailyCredit(uint32_t value) {

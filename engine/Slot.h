@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/FastRandom.h"
 #include "engine/PlayStats.h"
@@ -168,6 +169,9 @@ private:
     Log& log;
 
     bool initialized = false;
+    // The daily credit's last logged state (collection time, due): the store asks twice a
+    // second while it is open, and the log gets a line only when the answer changes.
+    std::optional<std::pair<uint32_t, bool>> loggedDaily;
     uint32_t jackpotWon = 0;
     uint16_t payJackpot = 0;
     SlotData data;

@@ -9,18 +9,45 @@ namespace selva::platform {
 
 void AudioSystem::setBackend(AudioBackend* backend) {
     backend_ = backend;
-    if (backend_)
-        for (const auto& [name, clip] : clips_) backend_->addClip(name, clip);
+    if (!backend_) return;
+    for (auto& [name, entry] : clips_) {
+        if (!entry.made) {
+            backend_->declareClip(name);
+        } else if (entry.pcm) {
+            backend_->addClip(name, *entry.pcm);
+            entry.pcm.reset();
+        }
+    }
 }
 
 void AudioSystem::addClip(const std::string& name, PcmClip clip) {
-    if (backend_) backend_->addClip(name, clip);
-    clips_[name] = std::move(clip);
+    ClipEntry& entry = clips_[name];
+    entry.made = true;
+    if (backend_) {
+        backend_->addClip(name, clip);
+        entry.pcm.reset();
+    } else {
+        entry.pcm = std::move(clip);
+    }
 }
 
-const PcmClip* AudioSystem::clip(const std::string& name) const {
+void AudioSystem::declareClip(const std::string& name) {
+    if (clips_.count(name)) return;
+    clips_[name].made = false;
+    if (backend_) backend_->declareClip(name);
+}
+
+bool AudioSystem::clipRequested(const std::string& name) const {
     auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : &it->second;
+    return it != clips_.end() && it->second.requested;
+}
+
+void AudioSystem::want(const std::string& clip, float gain) {
+    if (!(gain > 0.0f) || !backend_ || !backend_->audible() || !request_) return;
+    auto it = clips_.find(clip);
+    if (it == clips_.end() || it->second.made || it->second.requested) return;
+    it->second.requested = true;
+    request_(clip);
 }
 
 VoiceId AudioSystem::play(const std::string& clip, bool loop, const std::string& source,
@@ -28,9 +55,10 @@ VoiceId AudioSystem::play(const std::string& clip, bool loop, const std::string&
     const float g = gain(group);
     plays_.push_back({clip, source, clock_.time, oneShot, loop, group, g});
     if (!backend_) return 0;
+    want(clip, g);
     std::erase_if(voices_, [this](const auto& v) { return !backend_->isPlaying(v.first); });
     const VoiceId voice = backend_->play(clip, loop, g);
-    if (voice != 0) voices_[voice] = group;
+    if (voice != 0) voices_[voice] = {group, clip};
     return voice;
 }
 
@@ -43,8 +71,11 @@ float AudioSystem::gain(AudioGroup group) const {
 void AudioSystem::setLevels(const MixerLevels& levels) {
     levels_ = levels;
     if (!backend_) return;
-    for (const auto& [voice, group] : voices_)
-        backend_->setGain(voice, gain(group));
+    for (const auto& [voice, v] : voices_) {
+        backend_->setGain(voice, gain(v.group));
+        // A music started muted is made once it can be heard.
+        if (backend_->isPlaying(voice)) want(v.clip, gain(v.group));
+    }
 }
 
 void AudioSystem::setPaused(bool paused) {

@@ -1,7 +1,9 @@
 #pragma once
 // Clips by name, audio sources, and a record of every play so tests can see what sounded.
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,20 @@ struct PlayRecord {
 class AudioSystem {
 public:
     explicit AudioSystem(const VirtualClock& clock) : clock_(clock) {}
-    // Clips registered before a backend is set are handed to it when it is set.
+    // Clips registered before a backend is set are handed to it when it is set; from then on
+    // the backend keeps the only copy, in the format it plays.
     void setBackend(AudioBackend* backend);
     AudioBackend* backend() const { return backend_; }
     void addClip(const std::string& name, PcmClip clip);
+    // A clip made only when first wanted: when a play of it (or a level change under one)
+    // could be heard, the request is called once for it, and its maker hands the clip in with
+    // addClip, off the frame loop's time. Nothing is asked while the sound is silent.
+    using ClipRequest = std::function<void(const std::string& name)>;
+    void declareClip(const std::string& name);
+    void setClipRequest(ClipRequest request) { request_ = std::move(request); }
     bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
-    const PcmClip* clip(const std::string& name) const;
+    // Whether the clip has been asked of its maker (declared clips only).
+    bool clipRequested(const std::string& name) const;
 
     VoiceId play(const std::string& clip, bool loop, const std::string& source, bool oneShot,
                  AudioGroup group = AudioGroup::Effects);
@@ -66,11 +76,23 @@ public:
     void clearPlays() { plays_.clear(); }
 
 private:
+    struct ClipEntry {
+        std::optional<PcmClip> pcm;  // until a backend takes it
+        bool made = true;            // false: declared, to be made when wanted
+        bool requested = false;
+    };
+    struct Voice {
+        AudioGroup group;
+        std::string clip;
+    };
+    void want(const std::string& clip, float gain);
+
     const VirtualClock& clock_;
     AudioBackend* backend_ = nullptr;
-    std::map<std::string, PcmClip, std::less<>> clips_;
+    std::map<std::string, ClipEntry, std::less<>> clips_;
+    ClipRequest request_;
     std::vector<PlayRecord> plays_;
-    std::map<VoiceId, AudioGroup> voices_;  // started and perhaps still playing
+    std::map<VoiceId, Voice> voices_;  // started and perhaps still playing
     MixerLevels levels_;
     bool paused_ = false;
 };
@@ -116,6 +138,8 @@ class NullAudioBackend final : public AudioBackend {
 public:
     explicit NullAudioBackend(const VirtualClock& clock) : clock_(clock) {}
     void addClip(const std::string& name, const PcmClip& clip) override { lengths_[name] = clip.seconds(); }
+    // Until it comes, a loop of it counts as playing and a one-shot as over.
+    void declareClip(const std::string& name) override { lengths_.try_emplace(name, 0.0); }
     VoiceId play(const std::string& name, bool loop, float gain = 1.0f) override;
     void stop(VoiceId voice) override { voices_.erase(voice); }
     void setGain(VoiceId voice, float gain) override;

@@ -155,6 +155,12 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void addClip(const std::string& name, const PcmClip& clip) = 0;
+    // A clip that will come later through addClip: a voice started on it before then waits
+    // for it (a loop starts when it comes, a one-shot only if it comes soon after).
+    virtual void declareClip(const std::string& /*name*/) {}
+    // False when nothing is heard whatever plays (no device, a silent run): then no clip is
+    // worth making.
+    virtual bool audible() const { return true; }
     // Starts a clip from its beginning, over whatever plays, at `gain` (0 silent, 1 as made);
     // 0 when it cannot play.
     virtual VoiceId play(const std::string& name, bool loop, float gain = 1.0f) = 0;

@@ -19,6 +19,8 @@ public:
     Vec2 pointerPosition() const { return position_; }  // design pixels
     // A key pressed in this frame while no modal overlay (an advertisement, a bonus) was up.
     bool keyPressed(const std::string& key) const { return keys_.count(key) != 0; }
+    // Any key at all, on the same terms.
+    bool anyKeyPressed() const { return !keys_.empty(); }
 
 private:
     friend class Runtime;

@@ -10,6 +10,7 @@
 //   "fullscreen"  "1" when the game last ran fullscreen
 //   "language"    "system", "en" or "pt"
 //   "window"      "DISPLAY X Y WIDTH HEIGHT", where the window last was
+//   "quickspin"   "1" plays every spin as if hurried by a second press of the spin control
 
 #include <map>
 #include <optional>
@@ -28,6 +29,7 @@ struct Preferences {
     bool fullscreen = false;
     std::string language = "system";  // "system", "en" or "pt"
     std::optional<WindowPlace> window;
+    bool quickSpin = false;
     bool operator==(const Preferences&) const = default;
 };
 

@@ -8,10 +8,18 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace selva::platform {
 
 using SettingEntry = std::pair<std::string_view, int32_t>;
+
+// One played game as the game's recall keeps it: its number (rising from 1) and its text.
+struct GameRecord {
+    int64_t game = 0;
+    std::string text;
+    bool operator==(const GameRecord&) const = default;
+};
 
 class Settings {
 public:
@@ -27,6 +35,35 @@ public:
     // Why the last write failed, in a few words ("database or disk is full"); empty after a
     // write that succeeded.
     virtual std::string lastWriteError() const { return {}; }
+
+    // ---- The recall of played games, kept beside the settings
+    // The newest kRecordsKept games at most are kept; older ones are dropped as new ones come.
+    static constexpr int64_t kRecordsKept = 100;
+    // Records (or rewrites) a game with the next write of settings, in the same unit: the game
+    // is kept exactly when the step it records is. Until such a write succeeds it stays staged.
+    virtual void stageRecord(GameRecord record) = 0;
+    // The kept games, newest first, staged ones not included.
+    virtual std::vector<GameRecord> records() const = 0;
+};
+
+// The records of a store without a file: staged ones kept with each successful write.
+class MemoryRecords {
+public:
+    void stage(GameRecord record) { staged_.insert_or_assign(record.game, std::move(record.text)); }
+    void commit() {
+        for (auto& [game, text] : staged_) kept_.insert_or_assign(game, std::move(text));
+        staged_.clear();
+        while (kept_.size() > std::size_t(Settings::kRecordsKept)) kept_.erase(kept_.begin());
+    }
+    std::vector<GameRecord> newestFirst() const {
+        std::vector<GameRecord> out;
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) out.push_back({it->first, it->second});
+        return out;
+    }
+
+private:
+    std::map<int64_t, std::string> kept_;
+    std::map<int64_t, std::string> staged_;
 };
 
 // For tests and tools: nothing outlives the object.
@@ -42,8 +79,11 @@ public:
     }
     bool setMany(std::span<const SettingEntry> entries) override {
         for (const auto& [key, value] : entries) setInt(key, value);
+        if (failReason_.empty()) records_.commit();
         return failReason_.empty();
     }
+    void stageRecord(GameRecord record) override { records_.stage(std::move(record)); }
+    std::vector<GameRecord> records() const override { return records_.newestFirst(); }
     std::string lastWriteError() const override { return failReason_; }
     std::size_t size() const { return values_.size(); }
     // For tests: while a reason is set, every write fails with it and stores nothing.
@@ -52,6 +92,7 @@ public:
 private:
     std::map<std::string, int32_t, std::less<>> values_;
     std::string failReason_;
+    MemoryRecords records_;
 };
 
 }  // namespace selva::platform

@@ -1,16 +1,66 @@
 #!/bin/sh
-# The screen layers (table/, bonus/, shell/) reach each other only through core/: none of them
-# includes another's headers. Prints each include that breaks the rule; exit 1 if any does.
-cd "$(dirname "$0")/.." || exit 2
-status=0
-for layer in table bonus shell; do
-    [ -d "$layer" ] || continue
-    for other in table bonus shell; do
-        [ "$other" = "$layer" ] && continue
-        if grep -rn "#include \"$other/" "$layer"; then
-            echo "$layer/ includes $other/: move what both need into core/" >&2
-            status=1
-        fi
+# Every arrow of the layer order points one way:
+#
+#   app -> table, bonus, shell -> core -> platform, engine
+#
+# engine/ and platform/ know nothing of each other or of the screens (both may use common/, the
+# standard-library helpers they share); no screen layer includes another; platform/sdl/ is the only
+# game code that includes SDL. Prints each include that breaks a rule; exit 1 if any does.
+# The tree to check: the repository, or the folder given (the checker's own test uses a small one).
+cd "${1:-$(dirname "$0")/..}" || exit 2
+
+# The folders a layer may include from, besides its own.
+allowed() {
+    case "$1" in
+        common) echo "" ;;
+        engine) echo "common" ;;
+        platform) echo "common" ;;
+        platform/sdl | platform/store | platform/synth) echo "common platform" ;;
+        core) echo "common engine platform" ;;
+        table | bonus | shell) echo "common engine platform core" ;;
+        app) echo "common engine platform platform/sdl platform/store platform/synth core table bonus shell" ;;
+    esac
+}
+
+# The layer a quoted include names: its first folder, or platform/<backend> for the backends.
+layer_of() {
+    case "$1" in
+        platform/sdl/* | platform/store/* | platform/synth/*) echo "$1" | cut -d/ -f1-2 ;;
+        */*) echo "${1%%/*}" ;;
+        *) echo "" ;;
+    esac
+}
+
+violations() {
+    for layer in common engine platform platform/sdl platform/store platform/synth core table bonus shell app; do
+        [ -d "$layer" ] || continue
+        ok=$(allowed "$layer")
+        # The platform folder's own files, without its backends (they are layers of their own).
+        depth=""
+        [ "$layer" = platform ] && depth="-maxdepth 1"
+        # shellcheck disable=SC2086
+        find "$layer" $depth \( -name '*.h' -o -name '*.cpp' \) | sort | while IFS= read -r file; do
+            grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/[^"]*"' "$file" | while IFS= read -r line; do
+                target=$(echo "$line" | sed 's/.*include[[:space:]]*"\([^"]*\)".*/\1/')
+                to=$(layer_of "$target")
+                if [ -n "$to" ] && [ "$to" != "$layer" ]; then
+                    case " $ok " in
+                        *" $to "*) ;;
+                        *) echo "$file:$line    ($layer/ must not include $to/)" ;;
+                    esac
+                fi
+            done
+            if [ "$layer" != platform/sdl ]; then
+                grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' "$file" |
+                    sed "s|^|$file:|;s|\$|    (only platform/sdl/ includes SDL)|"
+            fi
+        done
     done
-done
-exit $status
+}
+
+found=$(violations)
+if [ -n "$found" ]; then
+    echo "$found"
+    exit 1
+fi
+exit 0

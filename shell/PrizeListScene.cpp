@@ -45,11 +45,17 @@ std::vector<std::string> prizeRuleTexts(bool portuguese) {
         texts.push_back(bonusRuleText(bonus, portuguese));
     const std::string j1 = str(jackpotSymbolCount(1)), j2 = str(jackpotSymbolCount(2));
     const std::string lines = str(kJackpotLines), bet = str(kJackpotMinBet);
-    texts.push_back(translatedText(
-        "JACKPOT 1: " + j1 + " in a row; JACKPOT 2: " + j2 + " in a row\nonly with " + lines +
-            " lines and bet " + bet + " or more|JACKPOT 1: " + j1 + " seguidos; JACKPOT 2: " + j2 +
-            " seguidos\nsó com " + lines + " linhas e aposta " + bet + " ou mais",
-        portuguese));
+    // The plates show an amount with a comma before its last two digits, so "×100" stands
+    // beside them; the list says what that means, with the first jackpot's starting pot.
+    const uint32_t pot = SlotDefs::JACKPOT1_MIN / 100;
+    const std::string plate =
+        str(int(pot / 100)) + "," + (pot % 100 < 10 ? "0" : "") + str(int(pot % 100)) + " ×100";
+    texts.push_back(translatedText("JACKPOT 1: " + j1 + " in a row, JACKPOT 2: " + j2 + " (" +
+                                       lines + " lines, bet " + bet + "+);\non the plate, " +
+                                       plate + " pays " + str(int(pot)) + "|JACKPOT 1: " + j1 +
+                                       " seguidos, 2: " + j2 + " (" + lines + " linhas, aposta " +
+                                       bet + "+);\nna placa, " + plate + " paga " + str(int(pot)),
+                                   portuguese));
     const std::string dice = str(kDiceMinSymbols), times = str(kDicePrizeTimesBet);
     texts.push_back(translatedText(
         "DICE: " + dice + " or more anywhere on the reels when the\nprizes before the bet reach " +
@@ -59,12 +65,15 @@ std::vector<std::string> prizeRuleTexts(bool portuguese) {
         portuguese));
     const std::string sena = str(int(Slot::kSenaValue)), balls = str(kSenaBalls),
                       senaLines = str(kSenaLines);
-    texts.push_back(translatedText("SENA: on " + senaLines + " lines every spin draws a ball 1-" +
-                                       balls + ";\ncover all six numbers to win " + sena +
-                                       "|SENA: com " + senaLines +
-                                       " linhas cada giro sorteia uma bola 1-" + balls +
-                                       ";\ncomplete os seis números e ganhe " + sena,
-                                   portuguese));
+    const std::string senaPlate = str(int(Slot::kSenaValue / 100)) + "," +
+                                  (Slot::kSenaValue % 100 < 10 ? "0" : "") +
+                                  str(int(Slot::kSenaValue % 100)) + " ×100";
+    texts.push_back(translatedText(
+        "SENA: on " + senaLines + " lines every spin draws a ball 1-" + balls +
+            ";\ncover all six to win " + sena + " (plate: " + senaPlate + ")|SENA: com " +
+            senaLines + " linhas cada giro sorteia uma bola 1-" + balls +
+            ";\ncomplete os seis e ganhe " + sena + " (placa: " + senaPlate + ")",
+        portuguese));
     return texts;
 }
 

@@ -112,6 +112,10 @@ platform::Label& Manager::creditPlate() {
     return *gm->CreditPlate;
 }
 
+int64_t Manager::shownCredit() const { return gm->shownCredit(); }
+
+void Manager::showCredit(int64_t credit) { gm->showCredit(credit); }
+
 void Manager::EndBonus() {
     if (platform::Object* open = currentBonus.get()) open->destroy();
     currentBonus.reset();

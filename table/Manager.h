@@ -50,6 +50,8 @@ public:
     // core::TableHost: what an overlay sees of the table.
     Slot& engine() override { return *slot; }
     platform::Label& creditPlate() override;
+    int64_t shownCredit() const override;
+    void showCredit(int64_t credit) override;
     const BonusBoard& bonusBoard() const override { return slot->getBonusValues(); }
     // Closes the open overlay, shows the betting controls and releases the table.
     void EndBonus() override;

@@ -7,7 +7,7 @@ void PendingPlate::bind(platform::Binder& b) {
     b.field("restingOpacity", restingOpacity);
 }
 
-void PendingPlate::tick(float) {
+void PendingPlate::refresh() {
     lit_ = !amount->text.empty() && amount->text != "0";
     amount->setEnabled(lit_);
     if (auto* plate = object().get<platform::Image>())

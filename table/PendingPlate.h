@@ -14,8 +14,11 @@ public:
     float restingOpacity = 0.35f;       // the plate's opacity while nothing waits
 
     void bind(platform::Binder& b) override;
-    void start() override { tick(0.0f); }
-    void tick(float dt) override;
+    void start() override { refresh(); }
+    void tick(float) override { refresh(); }
+    // Follows the label now: the table calls it as it writes the label, so the frame drawn after
+    // a count's last step already rests dim.
+    void refresh();
     bool lit() const { return lit_; }
 
 private:

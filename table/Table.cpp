@@ -1,8 +1,11 @@
 #include "table/Table.h"
 
+#include "table/Autoplay.h"
 #include "table/BigWin.h"
+#include "table/HistoryScreen.h"
 #include "table/NoCreditMessage.h"
 #include "table/PendingPlate.h"
+#include "table/QuickSpin.h"
 #include "table/Manager.h"
 #include "table/ReelPictures.h"
 #include "table/ReelStrip.h"
@@ -51,6 +54,9 @@ void registerTableComponents(platform::Runtime& runtime) {
     registry.add<BigWin>("BigWin");
     registry.add<NoCreditMessage>("NoCreditMessage");
     registry.add<PendingPlate>("PendingPlate");
+    registry.add<QuickSpin>("QuickSpin");
+    registry.add<Autoplay>("Autoplay");
+    registry.add<HistoryScreen>("HistoryScreen");
     registerTablePictures(runtime.pictures());
     registerReelPictures(runtime.pictures());
 }

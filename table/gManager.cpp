@@ -8,6 +8,8 @@
 #include "table/BigWin.h"
 #include "table/Manager.h"
 #include "table/NoCreditMessage.h"
+#include "table/PendingPlate.h"
+#include "table/QuickSpin.h"
 #include "table/WinCaptions.h"
 
 namespace selva::table {
@@ -75,12 +77,14 @@ void gManager::bind(platform::Binder& b) {
     b.field("winCaption", winCaption);
     b.field("bigWin", bigWin);
     b.field("noCreditMessage", noCreditMessage);
+    b.field("quickSpin", quickSpin);
     b.handler("OnBetClick", &gManager::OnBetClick);
     b.handler("IncreaseBetLines", &gManager::IncreaseBetLines);
     b.handler("IncreaseBetValue", &gManager::IncreaseBetValue);
     b.handler("OnMaxBetClick", &gManager::OnMaxBetClick);
     b.handler("OnBackClick", &gManager::OnBackClick);
     b.handler("OnPrizeSceneClick", &gManager::OnPrizeSceneClick);
+    b.handler("OnHistoryClick", &gManager::OnHistoryClick);
 }
 
 void gManager::start() {
@@ -91,6 +95,9 @@ void gManager::start() {
         setEnabled(false);
         return;
     }
+    // The PRIZE plate's look follows its label; it is the plate the label sits on.
+    if (platform::Object* plate = prizePlate->object().parent())
+        pendingPlate_ = plate->get<PendingPlate>();
     const bool resumed = slot().getState() != SlotState::BET;
     // The labels are written 0.2 s after the start; a bonus reopened now may pay before that,
     // so its table writes them at once: the count-up after the bonus then starts from the
@@ -108,13 +115,17 @@ void gManager::start() {
     // A bonus left unfinished when the player last left the table would block every spin:
     // open its screen now, as the presentation would have.
     if (resumed) {
-        fastForward = 1;
+        fastForward = pace();
         startSequence(hi(true));
     }
 }
 
 Slot& gManager::slot() const {
     return *m->slot;
+}
+
+int32_t gManager::pace() const {
+    return quickSpin && quickSpin->on() ? 2 : 1;
 }
 
 platform::Image* gManager::cellImage(int cell) const {
@@ -152,15 +163,25 @@ void gManager::setBetControls(bool enabled) {
 
 void gManager::UpdateTexts() {
     Slot& s = slot();
-    setNumber(*CreditPlate, s.getCredit());
+    showCredit(s.getCredit());
     setNumber(*BetLinesText, s.getLines());
     setNumber(*BetMultiplier, s.getBet());
     setNumber(*BetAmountText, s.getBetPrice());
     setNumber(*BetText, s.getBet());
     setText(*jack1, jackpotText(s.getJackpot1()));
     setText(*jack2, jackpotText(s.getJackpot2()));
-    setText(*prizePlate, "0");
+    showPending(0);
     setNumber(*paidText, paidAmount);
+}
+
+void gManager::showCredit(int64_t credit) {
+    shownCredit_ = credit;
+    setNumber(*CreditPlate, credit);
+}
+
+void gManager::showPending(int64_t prize) {
+    setNumber(*prizePlate, prize);
+    if (pendingPlate_) pendingPlate_->refresh();
 }
 
 void gManager::UpdateSenaText(bool use) {
@@ -291,7 +312,7 @@ platform::Sequence gManager::reelsStart() {
     spNormal.clear();
     spLarge.clear();
     setText(*paidText, "");
-    setText(*prizePlate, "0");
+    showPending(0);
     gm->PlayStartSpinning();
     co_await wait(0.2f);
 }
@@ -299,8 +320,8 @@ platform::Sequence gManager::reelsStart() {
 // 2. The credit with the bet taken and this spin's prizes not yet added.
 platform::Sequence gManager::creditAfterBet() {
     const Slot& s = slot();
-    setNumber(*CreditPlate, int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
-                                s.getJackpot1Prize() - s.getJackpot2Prize());
+    showCredit(int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
+               s.getJackpot1Prize() - s.getJackpot2Prize());
     co_await wait(0.2f);
 }
 
@@ -325,7 +346,7 @@ platform::Sequence gManager::reelStops() {
 
 // 4. The reels have stopped; the winning cells start flashing.
 platform::Sequence gManager::reelsStopped() {
-    fastForward = 1;
+    fastForward = pace();
     hasPrize = slot().getSlotPrize() != 0;
     setBackReels(false);
     playFlash = true;
@@ -339,7 +360,7 @@ platform::Sequence gManager::prize() {
     playPrizeSound();
     runtime().log().info("Playing Paid Animation");
     paidAmount = int32_t(slot().getSlotPrize());
-    setNumber(*prizePlate, paidAmount);
+    showPending(paidAmount);
     if (hasPrize && fastForward <= 1) co_await wait(0.1f);
 }
 
@@ -383,22 +404,25 @@ platform::Sequence gManager::bonusGame() {
 // is in the credit label already.
 platform::Sequence gManager::payment(int32_t win, int32_t credited) {
     runtime().log().info("Paying Bonus Amount");
-    fastForward = 1;
+    fastForward = pace();
     paidAmount = win;
     const int32_t toPay = win - credited;
     if (toPay < 1) co_return;
-    setNumber(*prizePlate, toPay);
+    showPending(toPay);
     co_await wait(0.5f);
     // 10. The count-up, celebrated when it is big.
     setNumber(*paidText, credited);
-    if (bigWin) bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
+    if (bigWin) {
+        bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
+        if (fastForward == 2) bigWin->hurry();  // quick spin hurries it as a press would
+    }
     gm->collectCoins->play();
     for (int32_t i = 1; i <= toPay;) {
         if (fastForward < 2) co_await wait(0.01f);
         const int32_t step = countUpStep(toPay - i);
-        setNumber(*CreditPlate, int64_t(labelNumber(*CreditPlate)) + step);
+        showCredit(shownCredit_ + step);
         setNumber(*paidText, int64_t(labelNumber(*paidText)) + step);
-        setNumber(*prizePlate, int64_t(labelNumber(*prizePlate)) - step);
+        showPending(int64_t(labelNumber(*prizePlate)) - step);
         i += step;
     }
     gm->collectCoins->stop();
@@ -455,6 +479,8 @@ void gManager::OnBetClick() {
         startSequence(simulator());
         return;
     }
+    // A press held long enough to switch quick spin does only that.
+    if (quickSpin && quickSpin->takeLongPress()) return;
     if (fastForward != 0) {
         fastForward = 2;
         if (bigWin) bigWin->hurry();
@@ -475,12 +501,16 @@ void gManager::OnBetClick() {
     for (int cell = 0; cell < SlotDefs::kCells; ++cell)
         if (platform::Image* image = cellImage(cell)) image->setEnabled(false);
     startSequence(hi(false));
-    fastForward = 1;
+    fastForward = pace();
 }
 
 void gManager::IncreaseBetLines() {
-    Slot& s = slot();
     gm->PlayLineIncreased();
+    raiseLines();
+}
+
+void gManager::raiseLines() {
+    Slot& s = slot();
     s.lineUp();
     setNumber(*BetLinesText, s.getLines());
     setNumber(*BetMultiplier, s.getBet());
@@ -502,8 +532,12 @@ platform::Sequence gManager::DisableLines() {
 }
 
 void gManager::IncreaseBetValue() {
-    Slot& s = slot();
     gm->PlayBetIncreased();
+    raiseBet();
+}
+
+void gManager::raiseBet() {
+    Slot& s = slot();
     s.betUp();
     setNumber(*BetAmountText, s.getBetPrice());
     setNumber(*BetMultiplier, s.getBet());
@@ -517,15 +551,19 @@ void gManager::OnMaxBetClick() {
     // Outside the betting state the engine refuses every raise, so the loops below would never
     // reach their targets: the control ends here and lines and bet stay as they are.
     if (s.getState() != SlotState::BET) return;
+    // One press, one sound: the steps' own sounds, all in the same instant, summed to a harsh
+    // burst at full scale.
     while (s.getLines() < 25)
-        IncreaseBetLines();
+        raiseLines();
     while (s.getBet() < 10)
-        IncreaseBetValue();
+        raiseBet();
 }
 
 void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
 
 void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), gm, core::kPrizeListScreen); }
+
+void gManager::OnHistoryClick() { core::goToScreen(runtime(), gm, core::kHistoryScreen); }
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

@@ -17,12 +17,15 @@ namespace selva::table {
 
 class BigWin;
 class NoCreditMessage;
+class QuickSpin;
 
 // "1000,00": the payout with a comma before its last two digits.
 std::string jackpotText(uint32_t payout);
 // The step of the credit count-up when `remaining` credits are still to be counted.
 int32_t countUpStep(int32_t remaining);
 using platform::labelNumber;
+
+class PendingPlate;
 
 class gManager : public platform::Component {
 public:
@@ -52,6 +55,7 @@ public:
     platform::Label* winCaption = nullptr;
     BigWin* bigWin = nullptr;
     NoCreditMessage* noCreditMessage = nullptr;
+    QuickSpin* quickSpin = nullptr;
 
     bool playFlash = false;
     bool isBonus = false;
@@ -73,6 +77,11 @@ public:
     void OnMaxBetClick();
     void OnBackClick();
     void OnPrizeSceneClick();
+    void OnHistoryClick();
+
+    // The credit label, through the number kept beside it (counts add to the number).
+    int64_t shownCredit() const { return shownCredit_; }
+    void showCredit(int64_t credit);
 
     // The one way the table is released when its open overlay closes (Manager.EndBonus).
     void overlayClosed();
@@ -85,6 +94,8 @@ public:
 
 private:
     Slot& slot() const;
+    // What a phase of the presentation starts at: 1, or 2 (hurried) while quick spin is on.
+    int32_t pace() const;
     platform::Image* cellImage(int cell) const;
     const platform::Picture& symbolPicture(int cell, int symbol, bool large) const;
     void setLineImages(uint32_t mask);
@@ -119,6 +130,9 @@ private:
     platform::Sequence PlayCaptions();
     void showCaption(const std::string& text);
     platform::Sequence DisableLines();
+    // One step of the lines or bet control, without its sound.
+    void raiseLines();
+    void raiseBet();
     platform::Sequence simulator();
 
     Manager* m = nullptr;             // the spin driver beside this component
@@ -130,6 +144,10 @@ private:
     BonusBoard noBonusValues_{};
     platform::SequenceId flashing_ = 0;
     platform::SequenceId captions_ = 0;
+    int64_t shownCredit_ = 0;
+    // Writes the PRIZE plate and at once its look, so no frame shows a lit "0".
+    void showPending(int64_t prize);
+    PendingPlate* pendingPlate_ = nullptr;
     int32_t simulationsFinished_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/sdl/Limiter.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlSupport.h"
 
@@ -24,11 +25,12 @@ struct Clip {
     std::vector<Uint8> pcm;
     Mix_Chunk* chunk = nullptr;
     double seconds = 0.0;
+    bool made = true;  // false: declared, and its voices wait for it
 
     Clip() = default;
     Clip(Clip&& other) noexcept
         : pcm(std::move(other.pcm)), chunk(std::exchange(other.chunk, nullptr)),
-          seconds(other.seconds) {}
+          seconds(other.seconds), made(other.made) {}
     Clip& operator=(Clip&&) = delete;
     ~Clip() {
         if (chunk) Mix_FreeChunk(chunk);  // also halts the channels playing it
@@ -39,6 +41,22 @@ struct SilentVoice {
     Clock::time_point end;
     bool loop;
 };
+
+// A voice started on a clip still being made.
+struct WaitingVoice {
+    std::string clip;
+    bool loop;
+    float gain;
+    Clock::time_point asked;
+};
+
+// A one-shot that comes later than this after its play is left out: a click heard a second
+// late is worse than none. Loops start whenever their clip comes.
+constexpr auto kOneShotPatience = std::chrono::milliseconds(300);
+
+int mixerVolume(float gain) {
+    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * Limiter::kHeadroom * MIX_MAX_VOLUME));
+}
 
 bool validClip(const PcmClip& clip) {
     return clip.channels >= 1 && clip.channels <= 8 && clip.sampleRate >= 1000 &&
@@ -56,6 +74,8 @@ struct SdlAudioBackend::Impl {
     bool convert(const PcmClip& source, Clip& clip);
     int channelOf(VoiceId voice) const;
     int freeChannel();
+    bool start(VoiceId voice, const Clip& clip, bool loop, float gain);
+    int channelFor(const Clip& clip);
     void reportOnce(const std::string& key, const std::string& line) {
         if (reported.insert(key).second) sdl::report(options.log, line);
     }
@@ -68,9 +88,25 @@ struct SdlAudioBackend::Impl {
     std::vector<VoiceId> channelVoice;  // the voice each mixer channel last started
     std::vector<bool> channelLoops;      // whether that voice loops
     std::unordered_map<VoiceId, SilentVoice> silentVoices;
+    std::unordered_map<VoiceId, WaitingVoice> waiting;
+    bool paused = false;
     VoiceId nextVoice = 1;
     std::unordered_set<std::string> reported;
+    std::unique_ptr<Limiter> limiter;  // on the mixed output, while a device is open
 };
+
+namespace {
+// At most this many copies of one clip sound at once: a quick run of the same sound (reel stops
+// hurried into one instant) stays one sound, not a stack of them.
+constexpr int kCopiesPerClip = 2;
+
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    auto& l = *static_cast<Limiter*>(limiter);
+    const std::size_t count = std::size_t(bytes) / sizeof(int16_t);
+    l.process(samples, count / std::size_t(std::max(1, l.channels())));
+}
+}  // namespace
 
 bool SdlAudioBackend::Impl::tryOpen(const char* driver) {
     // Override, because SDL otherwise lets SDL_AUDIODRIVER from the environment win.
@@ -105,11 +141,18 @@ void SdlAudioBackend::Impl::open() {
     Mix_QuerySpec(&frequency, &format, &deviceChannels);
     channelVoice.assign(std::size_t(Mix_AllocateChannels(std::max(1, options.channels))), 0);
     channelLoops.assign(channelVoice.size(), false);
+    if (format == AUDIO_S16SYS) {
+        limiter = std::make_unique<Limiter>(frequency, deviceChannels);
+        Mix_SetPostMix(limitMix, limiter.get());
+    } else {
+        sdl::report(options.log, "the sound device is not 16-bit; the mix is not limited");
+    }
 }
 
 SdlAudioBackend::Impl::~Impl() {
     if (mode == AudioMode::Silent) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     clips.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -131,6 +174,8 @@ bool SdlAudioBackend::Impl::convert(const PcmClip& source, Clip& clip) {
     const std::size_t converted = cvt.needed ? std::size_t(cvt.len_cvt) : bytes;
     const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(format) / 8 * deviceChannels);
     clip.pcm.resize(converted - converted % frameBytes);
+    // The conversion needed room for its widest step; the clip keeps only what it plays.
+    clip.pcm.shrink_to_fit();
     if (clip.pcm.empty()) return true;  // an empty clip plays as nothing
     clip.chunk = Mix_QuickLoad_RAW(clip.pcm.data(), Uint32(clip.pcm.size()));
     return clip.chunk != nullptr;
@@ -158,6 +203,21 @@ int SdlAudioBackend::Impl::freeChannel() {
     return oldest;
 }
 
+// The channel a new play of `clip` takes: the oldest of its copies when it already sounds as
+// often as it may, else a free channel as above.
+int SdlAudioBackend::Impl::channelFor(const Clip& clip) {
+    int copies = 0, oldest = -1;
+    for (std::size_t ch = 0; ch < channelVoice.size(); ++ch) {
+        if (channelLoops[ch] || Mix_GetChunk(int(ch)) != clip.chunk || !Mix_Playing(int(ch)))
+            continue;
+        ++copies;
+        if (oldest < 0 || channelVoice[ch] < channelVoice[std::size_t(oldest)]) oldest = int(ch);
+    }
+    if (copies < kCopiesPerClip) return freeChannel();
+    Mix_HaltChannel(oldest);
+    return oldest;
+}
+
 SdlAudioBackend::SdlAudioBackend(SdlAudioOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {
     impl_->open();
@@ -181,14 +241,34 @@ void SdlAudioBackend::addClip(const std::string& name, const PcmClip& source) {
                                        SDL_GetError());
         return;
     }
+    const Clip& added = d.clips.emplace(name, std::move(clip)).first->second;
+    const auto now = Clock::now();
+    for (auto it = d.waiting.begin(); it != d.waiting.end();) {
+        const WaitingVoice& w = it->second;
+        if (w.clip != name) {
+            ++it;
+            continue;
+        }
+        if (w.loop || now - w.asked <= kOneShotPatience) d.start(it->first, added, w.loop, w.gain);
+        it = d.waiting.erase(it);
+    }
+}
+
+void SdlAudioBackend::declareClip(const std::string& name) {
+    Impl& d = *impl_;
+    if (d.clips.count(name)) return;
+    Clip clip;
+    clip.made = false;
     d.clips.emplace(name, std::move(clip));
 }
 
-namespace {
-int mixerVolume(float gain) {
-    return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+bool SdlAudioBackend::audible() const { return impl_->mode != AudioMode::Silent; }
+
+std::size_t SdlAudioBackend::clipBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, clip] : impl_->clips) bytes += clip.pcm.capacity();
+    return bytes;
 }
-}  // namespace
 
 VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
     Impl& d = *impl_;
@@ -198,9 +278,23 @@ VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
         return 0;
     }
     const Clip& clip = it->second;
-    if (clip.seconds <= 0.0) return 0;
+    if (clip.made && clip.seconds <= 0.0) return 0;
     const VoiceId voice = d.nextVoice;
     d.nextVoice = d.nextVoice == INT_MAX ? 1 : d.nextVoice + 1;
+    if (!clip.made) {
+        // Nothing to hear yet. A silent mixer never gets the clip: a loop counts as playing, a
+        // one-shot as over. Otherwise the voice waits for the clip.
+        if (d.mode == AudioMode::Silent) {
+            if (loop) d.silentVoices[voice] = {Clock::now(), true};
+            return voice;
+        }
+        const auto now = Clock::now();
+        std::erase_if(d.waiting, [now](const auto& w) {
+            return !w.second.loop && now - w.second.asked > kOneShotPatience;
+        });
+        if (loop || gain > 0.0f) d.waiting[voice] = {name, loop, gain, now};
+        return voice;
+    }
     if (d.mode == AudioMode::Silent) {
         std::erase_if(d.silentVoices, [now = Clock::now()](const auto& v) {
             return !v.second.loop && v.second.end <= now;
@@ -210,27 +304,33 @@ VoiceId SdlAudioBackend::play(const std::string& name, bool loop, float gain) {
         d.silentVoices[voice] = {Clock::now() + length, loop};
         return voice;
     }
-    if (!clip.chunk) return 0;
+    return d.start(voice, clip, loop, gain) ? voice : 0;
+}
+
+bool SdlAudioBackend::Impl::start(VoiceId voice, const Clip& clip, bool loop, float gain) {
+    if (!clip.chunk) return false;
     // The volume is set on a free channel before it starts, so a muted clip never sounds.
-    int channel = d.freeChannel();
+    int channel = loop ? freeChannel() : channelFor(clip);
     if (channel < 0) {
-        d.reportOnce("channels", "no free sound channel: all " +
-                                     std::to_string(d.channelVoice.size()) + " hold a loop");
-        return 0;
+        reportOnce("channels", "no free sound channel: all " +
+                                   std::to_string(channelVoice.size()) + " hold a loop");
+        return false;
     }
     Mix_Volume(channel, mixerVolume(gain));
     channel = Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0);
-    if (channel < 0 || std::size_t(channel) >= d.channelVoice.size()) {
-        d.reportOnce("channels", std::string("a sound could not start: ") + Mix_GetError());
-        return 0;
+    if (channel < 0 || std::size_t(channel) >= channelVoice.size()) {
+        reportOnce("channels", std::string("a sound could not start: ") + Mix_GetError());
+        return false;
     }
-    d.channelVoice[std::size_t(channel)] = voice;
-    d.channelLoops[std::size_t(channel)] = loop;
-    return voice;
+    if (paused) Mix_Pause(channel);
+    channelVoice[std::size_t(channel)] = voice;
+    channelLoops[std::size_t(channel)] = loop;
+    return true;
 }
 
 void SdlAudioBackend::stop(VoiceId voice) {
     Impl& d = *impl_;
+    d.waiting.erase(voice);
     if (d.mode == AudioMode::Silent) {
         d.silentVoices.erase(voice);
         return;
@@ -243,6 +343,7 @@ void SdlAudioBackend::stop(VoiceId voice) {
 
 bool SdlAudioBackend::isPlaying(VoiceId voice) const {
     const Impl& d = *impl_;
+    if (d.waiting.count(voice)) return true;
     if (d.mode == AudioMode::Silent) {
         auto it = d.silentVoices.find(voice);
         return it != d.silentVoices.end() && (it->second.loop || Clock::now() < it->second.end);
@@ -253,12 +354,14 @@ bool SdlAudioBackend::isPlaying(VoiceId voice) const {
 
 void SdlAudioBackend::setGain(VoiceId voice, float gain) {
     Impl& d = *impl_;
+    if (auto it = d.waiting.find(voice); it != d.waiting.end()) it->second.gain = gain;
     if (d.mode == AudioMode::Silent) return;
     if (const int channel = d.channelOf(voice); channel >= 0)
         Mix_Volume(channel, mixerVolume(gain));
 }
 
 void SdlAudioBackend::pauseAll(bool paused) {
+    impl_->paused = paused;
     if (impl_->mode == AudioMode::Silent) return;
     if (paused) {
         Mix_Pause(-1);
@@ -270,6 +373,7 @@ void SdlAudioBackend::pauseAll(bool paused) {
 void SdlAudioBackend::stopAll() {
     Impl& d = *impl_;
     d.silentVoices.clear();
+    d.waiting.clear();
     if (d.mode == AudioMode::Silent) return;
     Mix_HaltChannel(-1);
     std::fill(d.channelVoice.begin(), d.channelVoice.end(), 0);

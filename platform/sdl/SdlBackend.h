@@ -113,6 +113,8 @@ public:
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     void addClip(const std::string& name, const PcmClip& clip) override;
+    void declareClip(const std::string& name) override;
+    bool audible() const override;
     VoiceId play(const std::string& name, bool loop, float gain = 1.0f) override;
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
@@ -122,6 +124,8 @@ public:
     void stopAll();
     // Device when a real device opened, Dummy after falling back, Silent without any mixer.
     AudioMode mode() const;
+    // The bytes the clips hold, in the device's format.
+    std::size_t clipBytes() const;
 
     struct Impl;
 

@@ -483,8 +483,8 @@ std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& 
 void SdlRenderBackend::Impl::drawSliced(const DrawPicture& cmd, const SDL_Rect& dst) {
     const std::optional<SDL_Point> natural = naturalSize(cmd.picture);
     if (!natural) return;
-    const int rasterW = std::clamp(int(std::lround(natural->x * box.scale)), 1, kMaxRaster);
-    const int rasterH = std::clamp(int(std::lround(natural->y * box.scale)), 1, kMaxRaster);
+    const int rasterW = std::clamp(int(std::lround(float(natural->x) * box.scale)), 1, kMaxRaster);
+    const int rasterH = std::clamp(int(std::lround(float(natural->y) * box.scale)), 1, kMaxRaster);
     CachedTexture* cached = readyTexture(cmd, rasterW, rasterH);
     if (!cached) return;
     const float kx = float(cached->width) / float(natural->x), ky = float(cached->height) / float(natural->y);

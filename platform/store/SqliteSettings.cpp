@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,8 @@ struct detail::SqliteStatements {
     Stmt commit;
     Stmt rollback;
     Stmt upsert;
+    Stmt upsertRecord;
+    Stmt trimRecords;
 };
 
 namespace {
@@ -82,6 +85,7 @@ struct Attempt {
     Db db;
     std::unique_ptr<detail::SqliteStatements> statements;
     Values values;
+    std::map<int64_t, std::string> records;
 };
 
 Attempt failed(Outcome outcome, std::string reason) {
@@ -130,6 +134,19 @@ std::string checkIntegrity(sqlite3* db, Outcome& outcome) {
     outcome = Outcome::Ok;
     return {};
 }
+
+// The saved game's tables: the settings, and the recall of the last games played.
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS settings("
+    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS history("
+    "game INTEGER PRIMARY KEY NOT NULL, record TEXT NOT NULL) STRICT",
+};
+
+constexpr const char* kUpsertRecordSql =
+    "INSERT INTO history(game, record) VALUES(?1, ?2) "
+    "ON CONFLICT(game) DO UPDATE SET record = excluded.record";
+constexpr const char* kTrimRecordsSql = "DELETE FROM history WHERE game <= ?1";
 
 constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) "
@@ -180,13 +197,27 @@ std::string setUp(sqlite3* db, Outcome& outcome) {
     int rc = run(db, "PRAGMA journal_mode=WAL", &mode);
     if (rc == SQLITE_OK && mode != "wal") return "cannot use a WAL journal (got '" + mode + "')";
     if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=NORMAL");
-    if (rc == SQLITE_OK) {
-        rc = run(db,
-                 "CREATE TABLE IF NOT EXISTS settings("
-                 "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID");
-    }
+    for (const char* statement : kSchema)
+        if (rc == SQLITE_OK) rc = run(db, statement);
     if (rc != SQLITE_OK) {
         outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    return {};
+}
+
+// The recall of games already played; an unreadable one is no saved game of ours.
+std::string readRecords(sqlite3* db, std::map<int64_t, std::string>& records, Outcome& outcome) {
+    Stmt stmt;
+    int rc = prepare(db, "SELECT game, record FROM history ORDER BY game DESC", stmt);
+    if (rc == SQLITE_OK) rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+        if (records.size() < std::size_t(Settings::kRecordsKept))
+            records.emplace(sqlite3_column_int64(stmt.get(), 0), text ? text : "");
+    }
+    if (rc != SQLITE_DONE) {
+        outcome = (rc & 0xff) == SQLITE_ERROR ? Outcome::Unreadable : classify(rc);
         return errorText(db, rc);
     }
     return {};
@@ -198,6 +229,8 @@ std::string prepareAll(sqlite3* db, detail::SqliteStatements& s, Outcome& outcom
         {"COMMIT", &s.commit},
         {"ROLLBACK", &s.rollback},
         {kUpsertSql, &s.upsert},
+        {kUpsertRecordSql, &s.upsertRecord},
+        {kTrimRecordsSql, &s.trimRecords},
     };
     for (const auto& [sql, stmt] : all) {
         int rc = prepare(db, sql, *stmt);
@@ -258,6 +291,7 @@ Attempt openDatabase(const fs::path& path, const SqliteSettings::ContentCheck& c
         attempt.unwritable = !reason.empty();
     }
     if (reason.empty()) reason = prepareAll(db.get(), *attempt.statements, outcome);
+    if (reason.empty()) reason = readRecords(db.get(), attempt.records, outcome);
     if (!reason.empty()) {
         attempt.statements.reset();  // statements go before their connection
         Attempt failure = failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
@@ -408,6 +442,7 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir, const ContentCh
         settings->db_ = attempt.db.release();
         settings->statements_ = std::move(attempt.statements);
         settings->values_ = std::move(attempt.values);
+        settings->records_ = std::move(attempt.records);
         SettingsOpenResult result;
         result.settings = std::move(settings);
         result.recovered = std::move(recovered);
@@ -462,6 +497,21 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
             sqlite3_clear_bindings(upsert);
             if (rc != SQLITE_DONE) break;
         }
+        // The games staged for the recall go in the same transaction as the step they record.
+        sqlite3_stmt* record = statements_->upsertRecord.get();
+        int64_t newest = 0;
+        for (const auto& [game, text] : staged_) {
+            if (rc != SQLITE_DONE) break;
+            sqlite3_bind_int64(record, 1, game);
+            sqlite3_bind_text(record, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            rc = stepOnce(record);
+            sqlite3_clear_bindings(record);
+            newest = std::max(newest, game);
+        }
+        if (rc == SQLITE_DONE && newest > kRecordsKept) {
+            sqlite3_bind_int64(statements_->trimRecords.get(), 1, newest - kRecordsKept);
+            rc = stepOnce(statements_->trimRecords.get());
+        }
         if (rc == SQLITE_DONE) rc = stepOnce(statements_->commit.get());
         if (rc != SQLITE_DONE) {
             std::string reason = errorText(db_, rc);
@@ -472,6 +522,9 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         }
         for (const auto& [key, value] : entries)
             values_.insert_or_assign(std::string(key), value);
+        for (auto& [game, text] : staged_) records_.insert_or_assign(game, std::move(text));
+        staged_.clear();
+        while (records_.size() > std::size_t(kRecordsKept)) records_.erase(records_.begin());
         lastError_.clear();
         lastReason_.clear();
         return true;
@@ -481,6 +534,16 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         fail(e.what(), std::string("cannot save settings: ") + e.what());
         return false;
     }
+}
+
+void SqliteSettings::stageRecord(GameRecord record) {
+    staged_.insert_or_assign(record.game, std::move(record.text));
+}
+
+std::vector<GameRecord> SqliteSettings::records() const {
+    std::vector<GameRecord> out;
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) out.push_back({it->first, it->second});
+    return out;
 }
 
 void SqliteSettings::setErrorSink(std::function<void(const std::string&)> sink) {

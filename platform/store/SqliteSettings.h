@@ -5,7 +5,8 @@
 // moment leaves the previous or the new values, never a mix. Reads come from memory. One copy of
 // the game per data folder: the store holds an exclusive lock on the database file itself (and
 // on "selva.lock", which guards the moment a damaged file is moved aside) while it lives, so
-// removing a file cannot let a second copy in.
+// removing a file cannot let a second copy in. Beside the settings the file keeps the recall of
+// the last games played ("history"), written in the transactions of the saves they go with.
 
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,8 @@ public:
     void setInt(std::string_view key, int32_t value) override;
     bool setMany(std::span<const SettingEntry> entries) override;
     std::string lastWriteError() const override { return lastReason_; }
+    void stageRecord(GameRecord record) override;
+    std::vector<GameRecord> records() const override;
 
     // The same as setMany, with the outcome: true when every entry was committed.
     bool write(std::span<const SettingEntry> entries);
@@ -85,6 +88,8 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<detail::SqliteStatements> statements_;
     std::map<std::string, int32_t, std::less<>> values_;
+    std::map<int64_t, std::string> records_;  // what the file holds, the newest kRecordsKept
+    std::map<int64_t, std::string> staged_;   // for the next write
     std::string lastError_;
     std::string lastReason_;
     std::function<void(const std::string&)> errorSink_;

@@ -15,6 +15,8 @@ inline constexpr int kSynthRate = 44100;
 inline constexpr double kPi = 3.14159265358979323846;
 
 inline std::size_t secondsToSamples(double seconds) {
+    // Adding a half rounds correctly here: the value is positive.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return seconds <= 0.0 ? 0 : static_cast<std::size_t>(seconds * kSynthRate + 0.5);
 }
 

@@ -113,5 +113,36 @@ TEST_F(DesktopSession, AHeadlessRunKeepsTheRememberedWindow) {
     EXPECT_EQ(session.runtime().renderBackend()->screenWidth(), 900);
 }
 
+// Sounds are made when a play of them could first be heard: the menu's theme in a window
+// with a sound device, nothing in a headless run or a muted game, and never a bonus's music
+// before a bonus.
+TEST_F(DesktopSession, ASoundIsMadeOnlyOnceItCanBeHeard) {
+    struct Case {
+        const char* what;
+        bool headless, mute, themeMade;
+    };
+    for (const Case& c : {Case{"window", false, false, true}, Case{"headless", true, false, false},
+                          Case{"muted", false, true, false}}) {
+        options.headless = c.headless;
+        auto session = std::make_unique<GameSession>();
+        ASSERT_EQ(session->start(options, err), 0) << err.str();
+        platform::Runtime& rt = session->runtime();
+        platform::Preferences chosen = rt.preferences();
+        chosen.mute = c.mute;
+        rt.changePreferences(chosen);
+        ASSERT_GE(runUntilScreen(*session, "MainMenu"), 0) << c.what;
+        for (int frame = 0; frame < 5; ++frame) session->frame();
+        EXPECT_EQ(rt.audio().clipRequested("jungleTheme"), c.themeMade) << c.what;
+        EXPECT_FALSE(rt.audio().clipRequested("bonus1BG")) << c.what;
+        if (c.mute) {
+            chosen.mute = false;
+            rt.changePreferences(chosen);
+            EXPECT_TRUE(rt.audio().clipRequested("jungleTheme")) << "unmuted, the theme is made";
+        }
+        chosen.mute = false;
+        rt.changePreferences(chosen);
+    }
+}
+
 }  // namespace
 }  // namespace selva::app

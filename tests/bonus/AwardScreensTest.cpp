@@ -119,6 +119,41 @@ TEST_F(AwardScreens, SenaCountsTwentyThousandStepByStepAndReleasesTheTable) {
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
 }
 
+// The count adds to the credit the table keeps beside its label, never to the label's text read
+// back: a credit past 2^31 (a signed 32-bit reading of it goes negative) rises by each step as
+// any other.
+class AwardFromAnyCredit : public AwardScreens, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(AwardFromAnyCredit, TheSenaCountRisesStepByStep) {
+    const uint32_t credit = GetParam();
+    enterTableWithScriptedEngine();
+    data(slot).credit = credit;
+    data(slot).senaMask = 0x1f;
+    slot.setDebugSena(true);
+    queueSpin(kLosing, true);
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);
+    const AwardSeen seen = spinAndWatchAward();
+    ASSERT_EQ(seen.screen, "senaBonus");
+    const uint32_t start = credit - 25;
+    EXPECT_EQ(seen.credits.front(), std::to_string(start));
+    uint32_t expected = start, remaining = 20000;
+    for (std::size_t i = 1; i < seen.credits.size(); ++i) {
+        const uint32_t step = awardStep(remaining, 500);
+        remaining -= step;
+        expected += step;
+        ASSERT_EQ(seen.credits[i], std::to_string(expected)) << "step " << i;
+    }
+    EXPECT_EQ(remaining, 0u);
+    ASSERT_GT(runUntilIdle(), 0);
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
+    EXPECT_EQ(slot.getCredit(), uint64_t(credit) - 25 + 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Credits, AwardFromAnyCredit,
+                         ::testing::Values(10000u, 2147480000u, 3000000000u),
+                         [](const auto& each) { return "Credit" + std::to_string(each.param); });
+
 TEST_F(AwardScreens, JackpotCountsItsPrizeAndLogsItAndWhichJackpotPaid) {
     enterTableWithScriptedEngine();
     slot.betUp();

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFirstCase{"Template", Handlers::Both, {"badSun"}, true},
         BadFirstCase{"NumberedHandler", Handlers::Numbered, {"goodSun", "badSun"}, false},
         BadFirstCase{"AnySunHandler", Handlers::AnySun, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct EleventhCase {
     const char* name;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EleventhCase{"Template", Handlers::Both, {"badSun", nullptr}, true},
                       EleventhCase{
                           "NumberedHandler", Handlers::Numbered, {"goodSun", "badSun"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(Bonus1, GoodSunsShowTheirValuesWhileTheCreditPlateKeepsTheEntryCredit) {
     EXPECT_EQ(labelText("CreditBox/Value"), std::to_string(entryCredit));

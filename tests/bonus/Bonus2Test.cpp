@@ -187,8 +187,8 @@ TEST_P(ClickBeforeTheChangeOver, PlaysTheSecondStageAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Bonus2, ClickBeforeTheChangeOver,
                          ::testing::Values(ChangeOverCase{1.5, 0}, ChangeOverCase{3.0, 1}),
-                         [](const auto& info) {
-                             return info.param.clickAt < 2 ? "BeforeTheMusic" : "AfterTheMusic";
+                         [](const auto& each) {
+                             return each.param.clickAt < 2 ? "BeforeTheMusic" : "AfterTheMusic";
                          });
 
 // A game reopened when the table starts in its second stage plays it on the second pond.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -173,13 +174,20 @@ protected:
         ASSERT_EQ(table().fastForward, 0);
     }
 
-    // The press that closes a finished game: the screen goes, and once the table's count is over
-    // the credit plate shows the credit of the engine the table plays on.
+    // The press that closes a finished game: the screen goes, the table's count never takes the
+    // credit plate past the engine's credit, and once it is over the plate shows that credit.
     void closeAndCount() {
         pressAnywhere();
         ASSERT_FALSE(open()) << "the press did not close the screen";
-        runUntilIdle();
-        EXPECT_EQ(table().CreditPlate->text, std::to_string(manager().slot->getCredit()));
+        int64_t highest = platform::labelNumber(*table().CreditPlate);
+        for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i) {
+            frames(1);
+            highest = std::max<int64_t>(highest, platform::labelNumber(*table().CreditPlate));
+        }
+        ASSERT_EQ(table().fastForward, 0);
+        const int64_t credit = manager().slot->getCredit();
+        EXPECT_EQ(highest, credit) << "the count went past the credit";
+        EXPECT_EQ(table().CreditPlate->text, std::to_string(credit));
     }
 
     platform::Runtime rt;

@@ -108,8 +108,8 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus5,
                          ::testing::Values(WheelCase{1, "bonus_wheel_face_1"},
                                            WheelCase{24, "bonus_wheel_face_24"}),
-                         [](const auto& info) {
-                             return "Times" + std::to_string(info.param.multiplier);
+                         [](const auto& each) {
+                             return "Times" + std::to_string(each.param.multiplier);
                          });
 
 struct DieCase {
@@ -207,7 +207,7 @@ TEST_P(Bonus6, TheKeyboardAloneThrowsTheDieAndLeavesTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus6, ::testing::Values(DieCase{1}, DieCase{6}),
-                         [](const auto& info) { return "Face" + std::to_string(info.param.face); });
+                         [](const auto& each) { return "Face" + std::to_string(each.param.face); });
 
 }  // namespace
 }  // namespace selva::bonus::test

@@ -38,9 +38,8 @@ TEST_F(DailyCredit, DueExactlyTwelveHoursLater) {
     // Not a payout and not a bet.
     EXPECT_EQ(slot->getCreditOut(), 0);
     EXPECT_EQ(slot->getCreditIn(), 0);
-    // One line for the test, one for the check inside addDailyCredit.
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{line(43200, kStartTime), line(43200, kStartTime)}));
+    // The check inside addDailyCredit found it as the test did: no second line.
+    EXPECT_EQ(log.lines, std::vector<std::string>{line(43200, kStartTime)});
 }
 
 TEST_F(DailyCredit, OneSecondEarlyIsRefused) {
@@ -50,7 +49,7 @@ TEST_F(DailyCredit, OneSecondEarlyIsRefused) {
     EXPECT_EQ(slot->getCredit(), 10000u);
     EXPECT_EQ(data().lastDailyCredit, uint32_t(kStartTime));
     EXPECT_EQ(settings.writeCount(), 0u);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(DailyCredit, TimeBeyondTheTwelveHoursIsNotCarriedOver) {
@@ -86,6 +85,26 @@ TEST_F(DailyCredit, SaturatesTheCredit) {
     clock.advance(43200);
     ASSERT_EQ(slot->addDailyCredit(2000), 0);
     EXPECT_EQ(slot->getCredit(), std::numeric_limits<uint32_t>::max());
+}
+
+// The store asks twice a second while it is open: an hour of that is one line, then one more
+// when the credit falls due, one when it is collected, and one after a clock set back.
+TEST_F(DailyCredit, TheLineIsWrittenOnlyWhenTheAnswerChanges) {
+    for (int second = 0; second < 3600; ++second) {
+        slot->nextDailyCredit();
+        slot->nextDailyCredit();
+        clock.advance(1);
+    }
+    EXPECT_EQ(log.lines, std::vector<std::string>{line(0, kStartTime)});
+    clock.advance(43200 - 3600);
+    for (int k = 0; k < 4; ++k) slot->nextDailyCredit();
+    ASSERT_EQ(slot->addDailyCredit(2000), 0);
+    for (int k = 0; k < 4; ++k) slot->nextDailyCredit();
+    const int64_t collected = kStartTime + 43200;
+    clock.advance(-10);
+    slot->nextDailyCredit();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{line(0, kStartTime), line(43200, kStartTime),
+                                                   line(0, collected), line(0, collected - 10)}));
 }
 
 }  // namespace

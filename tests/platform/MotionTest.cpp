@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/objects/0/components/0/motions/1", "\"fps\" for a \"tween\""},
                       BadMotion{R"({"kind": "bob", "loop": true})",
                                 "/objects/0/components/0/motions/1", "\"loop\" for a \"bob\""}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& each) { return "Case" + std::to_string(each.index); });
 
 }  // namespace
 }  // namespace selva::platform::test

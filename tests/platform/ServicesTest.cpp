@@ -343,6 +343,68 @@ TEST_F(AudioTest, OneShotsOverlapAndLeaveTheSetClipAlone) {
     EXPECT_NEAR(plays[2].time, 0.1, 1e-6);
 }
 
+// A clip declared to be made later is asked of its maker once, the first time a play of it
+// could be heard: not while it is muted or its group is off, not on a backend nobody hears.
+TEST(AudioOnDemand, AClipIsAskedForOnceAndOnlyWhenItCanBeHeard) {
+    struct Heard final : AudioBackend {
+        void addClip(const std::string&, const PcmClip&) override {}
+        VoiceId play(const std::string&, bool, float) override { return ++voices; }
+        void stop(VoiceId) override {}
+        bool isPlaying(VoiceId) const override { return true; }
+        bool audible() const override { return listening; }
+        bool listening = true;
+        VoiceId voices = 0;
+    };
+    struct Case {
+        const char* what;
+        MixerLevels levels;
+        bool listening;
+        bool asked;
+    };
+    MixerLevels muted, musicOff;
+    muted.mute = true;
+    musicOff.music = false;
+    for (const Case& c : {Case{"heard", {}, true, true}, Case{"muted", muted, true, false},
+                          Case{"music off", musicOff, true, false},
+                          Case{"nobody listens", {}, false, false}}) {
+        VirtualClock clock;
+        Heard backend;
+        backend.listening = c.listening;
+        AudioSystem audio(clock);
+        audio.setBackend(&backend);
+        audio.declareClip("theme");
+        std::vector<std::string> asked;
+        audio.setClipRequest([&asked](const std::string& name) { asked.push_back(name); });
+        audio.setLevels(c.levels);
+        audio.play("theme", true, "m", false, AudioGroup::Music);
+        audio.play("theme", true, "m", false, AudioGroup::Music);
+        EXPECT_EQ(asked, c.asked ? std::vector<std::string>{"theme"} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(audio.clipRequested("theme"), c.asked) << c.what;
+        EXPECT_TRUE(audio.hasClip("theme")) << c.what << ": scenes may name it before it is made";
+    }
+}
+
+// A music started while the game was muted is made once the player turns the sound on.
+TEST(AudioOnDemand, AMusicStartedMutedIsMadeWhenTheSoundComesOn) {
+    VirtualClock clock;
+    NullAudioBackend backend(clock);
+    AudioSystem audio(clock);
+    audio.setBackend(&backend);
+    audio.declareClip("theme");
+    audio.declareClip("click");
+    std::vector<std::string> asked;
+    audio.setClipRequest([&asked](const std::string& name) { asked.push_back(name); });
+    MixerLevels muted;
+    muted.mute = true;
+    audio.setLevels(muted);
+    audio.play("theme", true, "m", false, AudioGroup::Music);
+    audio.play("click", false, "m", true);
+    EXPECT_TRUE(asked.empty());
+    audio.setLevels({});
+    EXPECT_EQ(asked, std::vector<std::string>{"theme"}) << "only what still plays";
+}
+
 // ---- Advertising
 
 TEST_F(RuntimeFixture, NoAdsShowNothingAndAreNeverReady) {

@@ -10,6 +10,7 @@
 
 #include "DiskMix.h"
 #include "Screenshots.h"
+#include "platform/sdl/Limiter.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace selva::platform {
@@ -99,7 +100,7 @@ TEST_P(SdlAudio, UnknownClipsAndVoicesAreHarmless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SdlAudio, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Silent" : "Mixer"; });
+                         [](const auto& each) { return each.param ? "Silent" : "Mixer"; });
 
 TEST(SdlAudioMixer, ResamplesClipsOfAnyRateToTheirTrueLength) {
     SdlAudioBackend audio(headlessOptions());
@@ -159,6 +160,53 @@ TEST(SdlAudioMixer, ANewSoundTakesTheOldestOneShotsChannel) {
     EXPECT_NE(log[0].find("all 1 hold a loop"), std::string::npos) << log[0];
 }
 
+// A voice started on a clip still being made waits for it: a loop starts when it comes, a
+// one-shot only if it comes at once (a click heard late is worse than none). A silent mixer
+// never gets the clip: its loop counts as playing, its one-shot as over.
+TEST(SdlAudioMixer, AVoiceOnAClipStillBeingMadeWaitsForIt) {
+    SdlAudioBackend audio(headlessOptions());
+    ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+    for (const char* name : {"music", "click", "late"}) audio.declareClip(name);
+    const VoiceId music = audio.play("music", true);
+    const VoiceId click = audio.play("click", false);
+    const VoiceId late = audio.play("late", false);
+    ASSERT_NE(music, 0);
+    EXPECT_TRUE(audio.isPlaying(music));
+    audio.addClip("music", tone(0.05));
+    audio.addClip("click", tone(0.1));
+    std::this_thread::sleep_for(400ms);
+    audio.addClip("late", tone(0.5));
+    EXPECT_TRUE(audio.isPlaying(music)) << "the loop goes on past its clip's 50 ms";
+    EXPECT_FALSE(audio.isPlaying(click)) << "the click came at once and is over";
+    EXPECT_FALSE(audio.isPlaying(late)) << "a one-shot that came 400 ms late must not sound";
+    audio.stop(music);
+    EXPECT_FALSE(audio.isPlaying(music));
+
+    const VoiceId again = audio.play("late", false);
+    EXPECT_TRUE(audio.isPlaying(again)) << "once made, it plays at once";
+
+    SdlAudioOptions silent = headlessOptions();
+    silent.silent = true;
+    SdlAudioBackend quiet(silent);
+    quiet.declareClip("music");
+    quiet.declareClip("click");
+    EXPECT_FALSE(quiet.audible());
+    const VoiceId loop = quiet.play("music", true);
+    EXPECT_TRUE(quiet.isPlaying(loop));
+    EXPECT_FALSE(quiet.isPlaying(quiet.play("click", false)));
+}
+
+// The mixer keeps one copy of each clip, in the device's format, and no more room than that:
+// a second of mono 44.1 kHz is a second of 16-bit stereo.
+TEST(SdlAudioMixer, AClipIsKeptInTheDevicesFormatAtItsSize) {
+    SdlAudioBackend audio(headlessOptions());
+    ASSERT_EQ(audio.mode(), AudioMode::Dummy);
+    audio.addClip("one", tone(1.0));
+    EXPECT_EQ(audio.clipBytes(), 44100u * 2 * sizeof(int16_t));
+    audio.addClip("two", tone(0.5, 22050, 2));
+    EXPECT_EQ(audio.clipBytes(), 44100u * 2 * sizeof(int16_t) * 3 / 2);
+}
+
 TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
     // The disk driver writes the mixed stream to a file: a tone must show up in it.
     bool skipped = false;
@@ -171,7 +219,73 @@ TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
         skipped);
     if (skipped) GTEST_SKIP() << "no disk audio driver";
     ASSERT_FALSE(mixed.empty());
-    EXPECT_GT(testing::peakOf(mixed), 8000) << "the tone did not reach the mixed output";
+    // Each voice is mixed at half its level, the headroom the limiter works in.
+    EXPECT_GT(testing::peakOf(mixed), int(16000 * Limiter::kHeadroom * 0.95))
+        << "the tone did not reach the mixed output";
+}
+
+// The mix's two guards, heard at the output: a clip sounds at most twice at once (a newer play
+// restarts the oldest copy), and however many sounds stack up, no frame reaches full scale.
+TEST(SdlAudioMixer, StackedSoundsStayBelowFullScale) {
+    const int oneCopy = int(16000 * Limiter::kHeadroom);
+    const struct {
+        const char* what;
+        int clips, copies;  // distinct clips, each played this many times at once
+        int atMost, atLeast;
+    } cases[] = {
+        {"one clip five times", 1, 5, 2 * oneCopy + 200, 2 * oneCopy - 800},
+        {"eight clips at once", 8, 1, Limiter::kCeiling, Limiter::kCeiling - 2000},
+        {"eight clips three times", 8, 3, Limiter::kCeiling, Limiter::kCeiling - 2000},
+    };
+    for (const auto& c : cases) {
+        bool skipped = false;
+        std::vector<VoiceId> voices;
+        const std::vector<int16_t> mixed = testing::mixedOnDisk(
+            [&](SdlAudioBackend& audio) {
+                for (int k = 0; k < c.clips; ++k)
+                    audio.addClip("beep" + std::to_string(k), tone(0.3, 44100, 1, 16000));
+                for (int k = 0; k < c.clips; ++k)
+                    for (int n = 0; n < c.copies; ++n)
+                        voices.push_back(audio.play("beep" + std::to_string(k), false));
+                if (c.clips == 1) {
+                    EXPECT_TRUE(audio.isPlaying(voices.back())) << "the newest copy sounds";
+                    EXPECT_FALSE(audio.isPlaying(voices.front())) << "the oldest was restarted";
+                }
+                std::this_thread::sleep_for(500ms);
+            },
+            skipped);
+        if (skipped) GTEST_SKIP() << "no disk audio driver";
+        const int peak = testing::peakOf(mixed);
+        EXPECT_LE(peak, c.atMost) << c.what;
+        EXPECT_GE(peak, c.atLeast) << c.what;
+    }
+}
+
+// The limiter alone: quiet frames pass untouched, loud ones never pass the ceiling, and the
+// gain comes back once the burst is over.
+TEST(MixLimiter, HoldsTheCeilingAndLetsQuietSoundsThrough) {
+    const struct {
+        const char* what;
+        int16_t level;
+        int expectedPeak;
+    } cases[] = {
+        {"quiet", 12000, 12000},
+        {"at the ceiling", Limiter::kCeiling, Limiter::kCeiling},
+        {"full scale", 32767, Limiter::kCeiling},
+        {"negative full scale", -32768, Limiter::kCeiling},
+    };
+    for (const auto& c : cases) {
+        Limiter limiter(44100, 2);
+        std::vector<int16_t> frames(2 * 4410, c.level);
+        limiter.process(frames.data(), 4410);
+        EXPECT_EQ(testing::peakOf(frames), c.expectedPeak) << c.what;
+    }
+    Limiter limiter(44100, 2);
+    std::vector<int16_t> burst(2 * 100, 32767), after(2 * 44100, 12000);
+    limiter.process(burst.data(), 100);
+    limiter.process(after.data(), 44100);
+    EXPECT_LT(after.front(), 12000) << "the gain comes back slowly, not at once";
+    EXPECT_EQ(after.back(), 12000) << "a second later the gain is whole again";
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_P(BonusArt, EveryMemberDrawsAndDiffersFromTheOthers) {
                 << set.prefix << set.members[i] << " and " << set.members[j] << " look the same";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, BonusArt, ::testing::ValuesIn(sets()), [](const auto& info) {
-    std::string name = info.param.prefix;
+INSTANTIATE_TEST_SUITE_P(Sets, BonusArt, ::testing::ValuesIn(sets()), [](const auto& each) {
+    std::string name = each.param.prefix;
     std::erase(name, '_');
     return name;
 });

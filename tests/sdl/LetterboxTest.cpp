@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"hidpi centre", 1280, 720, 2560, 1440, 640, 360, 400, 225},
         MappingCase{"hidpi corner", 1280, 720, 2560, 1440, 1280, 720, 800, 450},
         MappingCase{"hidpi square", 500, 500, 1000, 1000, 250, 109.375f, 400, 0}),
-    [](const ::testing::TestParamInfo<MappingCase>& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<MappingCase>& each) {
+        std::string name = each.param.what;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;

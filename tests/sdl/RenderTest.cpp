@@ -153,8 +153,8 @@ TEST_F(SdlRender, PicturesPartlyOffScreenShowTheirVisiblePart) {
 struct Ink {
     int count = 0;
     int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-    float centreX() const { return (left + right) * 0.5f; }
-    float centreY() const { return (top + bottom) * 0.5f; }
+    float centreX() const { return float(left + right) * 0.5f; }
+    float centreY() const { return float(top + bottom) * 0.5f; }
 };
 
 Ink inkIn(const Image& image, int x0, int y0, int x1, int y1) {

@@ -157,7 +157,7 @@ TEST(MixerGain, GainsAreHeardAtTheOutput) {
         const int peak = mixedPeak(c.play, skipped);
         if (skipped) GTEST_SKIP() << "no disk audio driver";
         if (c.audible)
-            EXPECT_GT(peak, 8000);
+            EXPECT_GT(peak, 6000);  // the beep of 16000, mixed at half its level
         else
             EXPECT_EQ(peak, 0);
     }

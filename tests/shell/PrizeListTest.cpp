@@ -84,7 +84,23 @@ TEST(PrizeTable, JackpotRuleMatchesTheEngine) {
     for (int i = 0; i < 24; ++i) slot.lineUp();  // 25 -> 1 -> ... -> 24
     ASSERT_EQ(slot.getLines(), 24u);
     EXPECT_FALSE(slot.isJackpotOn());
-    EXPECT_NE(prizeRuleTexts(false)[4].find("only with 25 lines and bet 2 or more"), std::string::npos);
+    EXPECT_NE(prizeRuleTexts(false)[4].find("(25 lines, bet 2+)"), std::string::npos);
+    EXPECT_NE(prizeRuleTexts(true)[4].find("(25 linhas, aposta 2+)"), std::string::npos);
+}
+
+// The list says what the table's jackpot and sena plates show: a hundredth of the credits.
+TEST(PrizeTable, SaysThePlatesShowAHundredth) {
+    const struct {
+        bool portuguese;
+        const char *jackpot, *sena;
+    } cases[] = {{false, "2000,00 ×100 pays 200000", "win 20000 (plate: 200,00 ×100)"},
+                 {true, "2000,00 ×100 paga 200000", "ganhe 20000 (placa: 200,00 ×100)"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> texts = prizeRuleTexts(c.portuguese);
+        ASSERT_EQ(texts.size(), 7u);
+        EXPECT_NE(texts[4].find(c.jackpot), std::string::npos) << texts[4];
+        EXPECT_NE(texts[6].find(c.sena), std::string::npos) << texts[6];
+    }
 }
 
 class PrizeListScreen : public ::testing::Test {

@@ -254,12 +254,12 @@ constexpr SlotState kForced[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState
             }
             case SlotState::BONUS2:
                 report.what = Step::Pick2;
-                report.pos = choices() % 5;
+                report.pos = uint32_t(choices() % 5);
                 result = slot.bonus2Pick(report.pos);
                 break;
             case SlotState::BONUS3:
                 report.what = Step::Pick3;
-                report.pos = choices() % 5;
+                report.pos = uint32_t(choices() % 5);
                 result = slot.bonus3Pick(report.pos);
                 break;
             case SlotState::BONUS4: report.what = Step::Pick4, result = slot.bonus4Pick(); break;

@@ -346,7 +346,8 @@ TEST_F(StoreTest, AFileTheContentCheckRejectsIsMovedAside) {
 TEST(StoreDisk, AReadOnlyOrFullDiskIsFoundAtStart) {
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only" : "full");
-        testing::TinyDisk disk;
+        // Room for the saved game's two tables, their journal and its shared memory.
+        testing::TinyDisk disk("128k");
         if (!disk.skipReason().empty()) GTEST_SKIP() << disk.skipReason();
         const fs::path db = disk.path() / SqliteSettings::kDatabaseName;
         {

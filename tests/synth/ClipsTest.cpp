@@ -105,7 +105,7 @@ TEST_P(EveryClip, IsTheSameEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, EveryClip, ::testing::ValuesIn(kExpected),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 std::vector<ExpectedClip> expectedWhere(bool looped) {
     std::vector<ExpectedClip> out;
@@ -133,9 +133,9 @@ TEST_P(LoopedClip, JoinsWithoutASeam) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, OneShotClip, ::testing::ValuesIn(expectedWhere(false)),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 INSTANTIATE_TEST_SUITE_P(Sounds, LoopedClip, ::testing::ValuesIn(expectedWhere(true)),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(AllClips, AreClearlyDistinctFromEachOther) {
     std::vector<std::pair<std::string, std::vector<double>>> prints;

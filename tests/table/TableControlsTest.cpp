@@ -122,12 +122,13 @@ TEST_F(Controls, LeavesAndJackpotLabelsShowTheSavedBetOnEntry) {
     }
 }
 
-TEST_F(Controls, MaxBetRaisesLinesThenBetWithEverySound) {
+// One press, one sound: the step sounds of a raise from 1 line at bet 1 once summed to a burst at
+// full scale. The lines shown are those of the raise.
+TEST_F(Controls, MaxBetRaisesLinesThenBetWithOneSound) {
     enterTableWithScriptedEngine();
     const struct {
         uint32_t lines, bet;
-        int lineSounds, betSounds;
-    } cases[] = {{1, 1, 24, 9}, {20, 3, 5, 7}, {25, 10, 0, 0}};
+    } cases[] = {{1, 1}, {20, 3}, {25, 10}};
     for (const auto& c : cases) {
         while (slot.getLines() != c.lines)
             slot.lineUp();
@@ -138,9 +139,10 @@ TEST_F(Controls, MaxBetRaisesLinesThenBetWithEverySound) {
         EXPECT_EQ(slot.getLines(), 25u);
         EXPECT_EQ(slot.getBet(), 10u);
         EXPECT_EQ(clipCount("buttonClick"), 1);
-        EXPECT_EQ(clipCount("increaseLines"), c.lineSounds) << "from " << c.lines << " lines";
-        EXPECT_EQ(clipCount("increaseBet"), c.betSounds) << "from bet " << c.bet;
+        EXPECT_EQ(rt.audio().plays().size(), 1u) << "from " << c.lines << " lines at bet " << c.bet;
         EXPECT_EQ(text(table().BetAmountText), "250");
+        EXPECT_EQ(text(table().BetLinesText), "25");
+        EXPECT_EQ(text(table().BetText), "10");
     }
 }
 

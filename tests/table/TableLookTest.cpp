@@ -176,6 +176,29 @@ TEST_F(TableLook, ThePrizePlateLightsOnlyWhileAPrizeWaits) {
     EXPECT_EQ(text(table().paidText), "150");
 }
 
+// Frame by frame through a count-up, plain and hurried: whenever the plate is lit its number is
+// not "0", so the frame after the last step already rests dim.
+TEST_F(TableLook, NoFrameShowsALitZeroOnThePrizePlate) {
+    enterTableWithScriptedEngine();
+    auto& plate = *rt.find("prizePlatePlate")->get<PendingPlate>();
+    for (bool hurried : {false, true}) {
+        queueSpin(kAllColumns);
+        press("SpinButton");
+        int litFrames = 0;
+        for (int i = 0; i < 60 * 20 && table().fastForward != 0; ++i) {
+            if (hurried && text(table().paidText) != "") press("SpinButton");
+            frames(1);
+            const bool shown = table().prizePlate->enabled() ||
+                               plate.object().get<platform::Image>()->opacity() > 0.5f;
+            litFrames += shown;
+            EXPECT_FALSE(shown && text(table().prizePlate) == "0")
+                << "a lit 0 at " << rt.time() << (hurried ? ", hurried" : "");
+        }
+        EXPECT_GT(litFrames, 0) << "the plate never lit";
+        EXPECT_EQ(table().fastForward, 0);
+    }
+}
+
 TEST_F(TableLook, TheLineBetSitsInTheTotalBetPlateClearOfTheReelFrame) {
     enterTable();
     const platform::RectF badge = rt.designRect(*rt.find("LineBetBadge"));

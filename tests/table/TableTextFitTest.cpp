@@ -43,6 +43,42 @@ TEST_P(TableTextFit, EveryTextFitsItsPlate) {
     selva::test::expectTextsFit(rt, fonts, std::string("no credit ") + GetParam());
 }
 
+// The jackpot and sena plates write an amount with a comma before its last two digits, which a
+// player reads as a hundredth of what they pay: each plate carries its "×100", drawn inside it and
+// clear of its caption and number.
+TEST_P(TableTextFit, TheJackpotAndSenaPlatesShowTheirScale) {
+    selva::test::Fonts fonts;
+    ASSERT_NE(fonts.get(16, false), nullptr) << "no DejaVu Sans: install fonts-dejavu-core";
+    rt.device().overrideLanguage(GetParam());
+    enterTableWithScriptedEngine();
+    const struct {
+        platform::Label* number;
+        std::string shown;
+    } plates[] = {{table().jack1, jackpotText(slot.getJackpot1())},
+                  {table().jack2, jackpotText(slot.getJackpot2())},
+                  {table().senaPrize, "200,00"}};
+    for (const auto& p : plates) {
+        EXPECT_EQ(p.number->text, p.shown);
+        const platform::Object* plate = p.number->object().parent();
+        ASSERT_NE(plate, nullptr);
+        const platform::Label* scale = nullptr;
+        for (std::size_t i = 0; i < plate->childCount(); ++i)
+            if (auto* l = plate->child(i)->get<platform::Label>(); l && l->text == "×100")
+                scale = l;
+        ASSERT_NE(scale, nullptr) << plate->name() << " does not say its scale";
+        EXPECT_TRUE(scale->object().activeInHierarchy() && scale->enabled()) << plate->name();
+        for (float size : {1.0f, 1.6f}) {
+            const platform::RectF drawn =
+                selva::test::drawnText(fonts, *scale, rt.designRect(scale->object()), size);
+            EXPECT_TRUE(selva::test::inside(drawn, rt.designRect(*plate))) << plate->name();
+            EXPECT_FALSE(selva::test::overlap(
+                drawn,
+                selva::test::drawnText(fonts, *p.number, rt.designRect(p.number->object()), size)))
+                << plate->name();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TableTextFit, ::testing::Values("en", "pt"));
 
 }  // namespace

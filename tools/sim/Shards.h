@@ -55,7 +55,7 @@ public:
 // Shards already in memory.
 class TextShards : public ShardSource {
 public:
-    explicit TextShards(const std::vector<NamedText>& files) : files(files) {}
+    explicit TextShards(const std::vector<NamedText>& texts) : files(texts) {}
     bool next(NamedText& shard, std::string& error) override;
     void rewind() override { at = 0; }
 
@@ -72,7 +72,7 @@ public:
         std::string path;
         bool isList = false;
     };
-    explicit PathShards(std::vector<Entry> entries) : entries(std::move(entries)) {}
+    explicit PathShards(std::vector<Entry> paths) : entries(std::move(paths)) {}
     bool next(NamedText& shard, std::string& error) override;
     void rewind() override;
 
