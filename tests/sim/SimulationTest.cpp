@@ -712,5 +712,19 @@ TEST_F(SimTool, LocalRunWritesTheWholeRunsTables) {
     EXPECT_EQ(test::runCommand("bash " + std::string(SELVA_DEPLOY_DIR) + "/local.sh 0").status, 2);
 }
 
+// --out names a shard file only once the shard is whole: a stopped one leaves only FILE.part.
+TEST_F(SimTool, OutNamesOnlyAWholeReport) {
+    ASSERT_EQ(runTool("--spins 3000 --warmup 10 --json --out " + file("whole.json")).status, 0);
+    EXPECT_TRUE(parseShardJson(std::string(std::istreambuf_iterator<char>(std::ifstream(file("whole.json")).rdbuf()), {})).result);
+    EXPECT_FALSE(fs::exists(file("whole.json.part")));
+
+    const test::CommandResult stopped = test::runCommand(
+        std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 --json --out " + file("cut.json") +
+        " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo status $?");
+    EXPECT_EQ(stopped.out, "status 143\n");
+    EXPECT_FALSE(fs::exists(file("cut.json")));
+    EXPECT_TRUE(fs::exists(file("cut.json.part")));
+}
+
 }  // namespace
 }  // namespace selva::sim
