@@ -86,7 +86,7 @@ TEST_F(AutoplayTable, PlaysTheChosenSpinsCountingDownOnTheSpinControl) {
     EXPECT_EQ(slot.hands, 10u);
     EXPECT_EQ(autoplay().lastStop(), AutoplayStop::Finished);
     EXPECT_EQ(spinCaption(), caption) << "the spin control's own caption comes back";
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     EXPECT_EQ(settings.writeCount(), 10u) << "one save a spin, as pressed spins";
 }
 
@@ -230,7 +230,7 @@ TEST_F(AutoplayTable, HoldingTheSpinControlSwitchesQuickSpinWithoutASpin) {
         backend.inject({platform::InputKind::PointerUp, r.x + r.w / 2, r.y + r.h / 2, {}});
         frames(2);
         EXPECT_EQ(slot.hands, 0u) << "the long press did not spin";
-        EXPECT_EQ(table().fastForward, 0);
+        EXPECT_FALSE(presenting());
     }
     // A short press still spins.
     queueSpin(kLosing, true);
