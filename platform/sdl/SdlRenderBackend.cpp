@@ -437,7 +437,7 @@ std::string askGlRenderer() {
         std::string name;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
-                if (SDL_GL_CreateContext(probe) != nullptr) {
+                if (SDL_GL_CreateContext(probe)) {
                     using GetString = const unsigned char* (*)(unsigned int);
                     constexpr unsigned int kGlRenderer = 0x1F01;
                     const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
