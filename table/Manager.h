@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/Lookup.h"
 #include "core/TableHost.h"
@@ -49,6 +50,13 @@ public:
 
     // Creates an overlay from a template at the origin and remembers it as currentBonus.
     platform::Object* openOverlay(const platform::Template& overlay);
+    // The bonus game's screen for an engine state; null for BET.
+    const platform::Template* bonusScreen(SlotState state) const;
+    // The overlays the engine's current outcome opens, in the order they open: the sena or
+    // jackpot award, then the bonus game.
+    std::vector<const platform::Template*> overlaysToOpen() const;
+    // Queues those overlays' pictures to be drawn ready before they open.
+    void prepareOverlaysToOpen();
 
     // core::TableHost: what an overlay sees of the table.
     Slot& engine() override { return *slot; }

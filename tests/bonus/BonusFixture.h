@@ -94,8 +94,10 @@ protected:
         random.push(atOpen);
         EXPECT_EQ(slot.getState(), state);
         entryCredit = slot.getCredit();
-        for (int i = 0; i < 200 && !manager().currentBonus; ++i)
+        for (int i = 0; i < 200 && !manager().currentBonus; ++i) {
+            preparedBeforeOpen = backend.prepared().size();
             frames(1);
+        }
         frames(1);  // its components start at the end of the frame that opened it
         rt.audio().clearPlays();
         return manager().currentBonus.get();
@@ -147,9 +149,17 @@ protected:
     }
     // Whether the backend was asked to rasterise the picture at the object's size.
     bool prepared(const std::string& picture, const platform::Object& at) {
+        return preparedSince(0, picture, at);
+    }
+    // The same, asked by the screen itself once open (not by the table ahead of it).
+    bool preparedByScreen(const std::string& picture, const platform::Object& at) {
+        return preparedSince(preparedBeforeOpen, picture, at);
+    }
+    bool preparedSince(std::size_t first, const std::string& picture, const platform::Object& at) {
         const platform::RectF r = rt.designRect(at);
-        for (const auto& p : backend.prepared())
-            if (p.picture == picture && p.rect.w == r.w && p.rect.h == r.h) return true;
+        const auto& all = backend.prepared();
+        for (std::size_t i = first; i < all.size(); ++i)
+            if (all[i].picture == picture && all[i].rect.w == r.w && all[i].rect.h == r.h) return true;
         return false;
     }
     bool animated(platform::Object& o, const std::string& parameter) {
@@ -170,6 +180,28 @@ protected:
             n += name == clip;
         return n;
     }
+    // Plays whatever bonus screen is open the way a player would, one step at a time: the next
+    // sun, frog or the die on even steps, a press anywhere (which closes a finished game) on odd.
+    void playOpenScreen(int step) {
+        if (!open()) return;
+        if (step % 2 == 1) {
+            pressAnywhere();
+            return;
+        }
+        const std::string name = screen().name();
+        const int k = step / 2;
+        std::string target;
+        if (name == "Bonus1") target = "Panel/" + std::to_string(k % 12 + 1);
+        if (name == "Bonus2") target = "Panel/" + std::to_string(k % 5 + 1);
+        if (name == "Bonus6") target = "Die";
+        platform::Object* o = target.empty() ? nullptr : screen().findPath(target);
+        if (o && o->activeInHierarchy()) {
+            press(*o);
+        } else {
+            frames(1);
+        }
+    }
+
     // Runs the table's presentation to its end.
     void runUntilIdle() {
         for (int i = 0; i < 60 * 60 && presenting(); ++i)
@@ -202,6 +234,7 @@ protected:
     core::RuntimeLog engineLog{rt};
     Slot slot{settings, random, clock, engineLog};
     uint32_t entryCredit = 0;
+    std::size_t preparedBeforeOpen = 0;  // the pictures prepared before the overlay opened
 };
 
 }  // namespace selva::bonus::test

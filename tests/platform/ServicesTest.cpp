@@ -121,6 +121,16 @@ TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
     EXPECT_EQ(device.now().localSeconds(), 4600);
 }
 
+TEST(DeviceTest, TheHostsLanguageStandsForTheEnvironmentsAndTheSettingsStillWin) {
+    Device device;
+    device.setSystemLanguage("pt");
+    EXPECT_TRUE(device.isPortuguese());  // whatever this machine's LANG says
+    device.setPreferredLanguage("en");
+    EXPECT_EQ(device.language(), "en");
+    device.overrideLanguage("pt");
+    EXPECT_EQ(device.language(), "pt");
+}
+
 // ---- Script
 
 TEST(ScriptTest, ParsesEveryActionInTimeOrder) {

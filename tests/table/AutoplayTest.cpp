@@ -1,9 +1,11 @@
 // Autoplay and quick spin on the real table: the spins autoplay plays, what stops it, the spin
-// control counting down, quick spin's timeline, and the long press that switches it.
+// control counting down, quick spin's timeline, and the long press that switches it; and the
+// how-to shown over the reels the first time the table opens.
 #include <gtest/gtest.h>
 
 #include "table/Autoplay.h"
 #include "table/QuickSpin.h"
+#include "tests/support/TextFit.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {
@@ -235,6 +237,47 @@ TEST_F(AutoplayTable, HoldingTheSpinControlSwitchesQuickSpinWithoutASpin) {
     press("SpinButton");
     EXPECT_EQ(slot.hands, 1u);
     ASSERT_GT(runUntilIdle(), 0);
+}
+
+TEST_F(AutoplayTable, ThePanelAndTheHowToFitInBothLanguages) {
+    selva::test::Fonts fonts;
+    ASSERT_NE(fonts.get(16, false), nullptr) << "no DejaVu Sans: install fonts-dejavu-core";
+    for (const char* language : {"en", "pt"}) {
+        rt.device().overrideLanguage(language);
+        enterTable();
+        for (const char* page : {"1", "2", "3"}) {
+            selva::test::expectTextsFit(rt, fonts, std::string("how-to page ") + page + " " + language);
+            if (std::string(page) != "3") press("HowToOverlay/HowToNext");
+        }
+        press("HowToOverlay/HowToNext");  // PLAY on the last page puts it away
+        EXPECT_FALSE(rt.find("HowToOverlay"));
+        press("AutoButton");
+        press("BonusButton");  // the longest choices
+        press("QuickButton");
+        selva::test::expectTextsFit(rt, fonts, std::string("autoplay ") + language);
+        press("AutoPanel/Panel/CloseButton");
+        platform::Preferences fresh;  // quick spin off and the how-to not yet seen, again
+        rt.changePreferences(fresh);
+        rt.loadScreen("MainMenu");
+        frames(2);
+    }
+}
+
+TEST_F(AutoplayTable, TheHowToShowsOnceOverTheReelsAndAPressElsewherePlaysOn) {
+    enterTableWithScriptedEngine();
+    ASSERT_TRUE(rt.find("HowToOverlay")) << "the first time the table opens";
+    EXPECT_TRUE(rt.preferences().howToPlaySeen);
+    // The spin control is free: its press spins and puts the how-to away.
+    queueSpin(kLosing, true);
+    press("SpinButton");
+    EXPECT_EQ(slot.hands, 1u);
+    EXPECT_FALSE(rt.find("HowToOverlay"));
+    ASSERT_GT(runUntilIdle(), 0);
+    // Seen once, it does not come back.
+    rt.loadScreen("MainMenu");
+    frames(2);
+    enterTable();
+    EXPECT_FALSE(rt.find("HowToOverlay"));
 }
 
 }  // namespace
