@@ -95,7 +95,9 @@ void StoreScreen::HandleShowResult(platform::ShowResult result) {
 }
 
 void StoreScreen::OnBackButtonClick() {
-    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
+    // Opened from the table's "not enough credit", the store leads back to the table.
+    const bool fromTable = runtime().previousScreenName() == core::kTableScreen;
+    core::goToScreen(runtime(), gm, fromTable ? core::kTableScreen : core::kMainMenuScreen);
 }
 
 void StoreScreen::grant(std::size_t index) {

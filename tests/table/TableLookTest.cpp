@@ -130,6 +130,11 @@ TEST_F(TableLook, SpinWithoutEnoughCreditExplainsAndOffersTheStore) {
     press("NoCredit/Panel/StoreButton");
     frames(1);
     EXPECT_EQ(rt.screenName(), "Store");
+    // Its back control leads back to the table the player came from, not to the menu.
+    frames(5);
+    press("BackButton");
+    frames(1);
+    EXPECT_EQ(rt.screenName(), "Gameplay");
 }
 
 TEST(NoCreditAdvice, SaysWhatStillPlays) {
