@@ -6,7 +6,9 @@ JOBS       ?= $(shell nproc)
 # Warnings fail the build (as in CI); `make build WERROR=OFF` lets a half-done change compile.
 WERROR     ?= ON
 
-.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean
+WEB_BUILD  ?= build-web
+
+.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean web
 
 deps:
 	@./scripts/install-deps.sh
@@ -59,6 +61,19 @@ tsan-test: deps
 tidy: configure
 	./scripts/tidy.sh $(BUILD) $(JOBS)
 
+# The browser version: a static site in $(WEB_BUILD)/site, with its libraries built from
+# Debian's source packages into $(WEB_BUILD)/sysroot the first time.
+web:
+	@./scripts/web/install-deps.sh
+	@JOBS=$(JOBS) ./scripts/web/build-libs.sh $(WEB_BUILD)
+	@if [ ! -f $(WEB_BUILD)/game/CMakeCache.txt ]; then \
+		NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/game -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_PREFIX_PATH=$(abspath $(WEB_BUILD))/sysroot -DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_BUILD))/sysroot \
+			-DSELVA_SITE_DIR=$(abspath $(WEB_BUILD))/site >/dev/null; \
+	fi
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/game -j $(JOBS) --target selva-web
+	@./scripts/web/site.sh $(WEB_BUILD)/site
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -67,4 +82,24 @@ format-check:
 	./scripts/format-check.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+
+# The browser version's site served on this machine, its browser tests, their screenshots for
+# docs/web/ and its benchmark. WEB_PORT=0 takes a free port.
+WEB_PORT  ?= 0
+.PHONY: web-serve web-test web-shots web-bench
+
+web-serve: web
+	@/usr/bin/python3 scripts/web/serve.py $(WEB_BUILD)/site --port $(WEB_PORT)
+
+# The tests compare the page's pictures with the desktop game's: it is built first.
+web-test: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target selva
+	/usr/bin/python3 tests/web/run_tests.py --site $(WEB_BUILD)/site --desktop $(BUILD)/app/selva
+
+web-shots: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target selva
+	/usr/bin/python3 tests/web/run_tests.py --site $(WEB_BUILD)/site --desktop $(BUILD)/app/selva --shots docs/web
+
+web-bench: web
+	/usr/bin/python3 bench/web/bench_web.py --site $(WEB_BUILD)/site

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/Numbers.h"
 #include "platform/Files.h"
 
 namespace selva::app {
@@ -11,7 +12,7 @@ namespace {
 std::optional<double> parseSeconds(const std::string& text) {
     double value = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = parseDouble(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0) {
         return std::nullopt;
     }

@@ -26,6 +26,11 @@ struct AppOptions {
     bool dumpTree = false;  // print the live object tree when the run ends
     bool help = false;
     bool version = false;
+    // Set by a host that owns the frame loop (the browser's page), never by the command line:
+    // it calls frame() once per display refresh, so there is no display to find and no pacing
+    // sleep, and it knows the system's language.
+    bool hostPaced = false;
+    std::optional<std::string> systemLanguage;  // "en" or "pt"
 };
 
 struct CommandLine {

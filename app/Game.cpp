@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -72,12 +73,16 @@ extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 // Each clip is synthesised when a play of it could first be heard, on the work queue, and
 // handed to the mixer at the next frame: a clip nobody hears (a silent run, a muted game, a
 // bonus never won) is never made. The frame that asks does not wait; a loop starts when its
-// clip is ready, a one-shot only if it is ready at once.
+// clip is ready, a one-shot only if it is ready at once. A helper, when there is one (the
+// browser page's worker), makes them instead; what it leaves undone when it fails goes to the
+// work queue.
 class ClipMaker {
 public:
-    ClipMaker(AudioSystem& audio, TaskQueue& work)
-        : audio_(audio), work_(work), inbox_(std::make_shared<Inbox>()) {
-        for (const std::string& name : soundClipNames()) audio_.declareClip(name);
+    ClipMaker(AudioSystem& audio, TaskQueue& work, const ClipHelper& helper)
+        : audio_(audio), work_(work), inbox_(std::make_shared<Inbox>()), helper_(helper),
+          names_(soundClipNames()) {
+        for (const std::string& name : names_) audio_.declareClip(name);
+        helped_ = helper_.start && helper_.request && helper_.take && helper_.start(names_);
         audio_.setClipRequest([this](const std::string& name) { make(name); });
     }
     ~ClipMaker() { audio_.setClipRequest(nullptr); }
@@ -85,6 +90,7 @@ public:
     ClipMaker& operator=(const ClipMaker&) = delete;
 
     void poll() {
+        if (helped_) takeFromHelper();
         std::vector<std::pair<std::string, PcmClip>> made;
         {
             std::lock_guard lock(inbox_->mutex);
@@ -99,15 +105,39 @@ private:
         std::vector<std::pair<std::string, PcmClip>> made;
     };
     void make(const std::string& name) {
+        const auto place = std::find(names_.begin(), names_.end(), name);
+        if (helped_ && place != names_.end()) {
+            asked_.push_back(name);
+            helper_.request(std::size_t(place - names_.begin()));
+            return;
+        }
         work_.post([inbox = inbox_, name] {
             PcmClip clip = synthesizeClip(name);
             std::lock_guard lock(inbox->mutex);
             inbox->made.emplace_back(name, std::move(clip));
         });
     }
+    void takeFromHelper() {
+        std::size_t index = 0;
+        PcmClip clip;
+        int got = 0;
+        while ((got = helper_.take(index, clip)) == 1) {
+            if (index < names_.size() && std::erase(asked_, names_[index]) > 0)
+                audio_.addClip(names_[index], std::move(clip));
+            clip = PcmClip{};
+        }
+        if (got < 0) {
+            helped_ = false;
+            for (const std::string& name : std::exchange(asked_, {})) make(name);
+        }
+    }
     AudioSystem& audio_;
     TaskQueue& work_;
     std::shared_ptr<Inbox> inbox_;  // shared with the tasks still queued
+    ClipHelper helper_;
+    bool helped_ = false;
+    const std::vector<std::string> names_;  // every clip, in the order the helper knows them
+    std::vector<std::string> asked_;        // of the helper, not yet delivered
 };
 
 struct Screenshot {
@@ -152,8 +182,14 @@ struct GameSession::State {
     std::unique_ptr<SqlitePreferences> preferences;
     std::unique_ptr<SdlRenderBackend> renderer;
     std::unique_ptr<SdlAudioBackend> audio;
-    ThreadTaskQueue work;  // sound synthesis off the frame loop
+    // Sound synthesis off the frame loop; built without threads, in slices between frames.
+#if SELVA_NO_THREADS
+    SliceTaskQueue work;
+#else
+    ThreadTaskQueue work;
+#endif
     std::unique_ptr<ClipMaker> clips;
+    ClipHelper clipHelper;
     std::unique_ptr<ScriptRunner> runner;
     Screenshot shot;
     std::string failure;        // why the run ends with status 1
@@ -162,7 +198,7 @@ struct GameSession::State {
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
-    // the frame was drawn), for measuring redraws and slow frames from outside.
+    // the frame was drawn, bytes of cached rasters), for measuring from outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -193,6 +229,12 @@ int GameSession::finish(std::ostream* err) {
     if (err && !s.failureShown) *err << "selva: " << s.failure << "\n";
     return 1;
 }
+bool GameSession::saveNow() {
+    State& s = *state_;
+    auto* gm = s.rt && !s.finished ? core::findGameManager(*s.rt) : nullptr;
+    return !gm || gm->slot.saveGame() == 0;
+}
+
 Runtime& GameSession::runtime() { return *state_->rt; }
 
 // The window's place and fullscreen are kept for the next run; a headless run keeps what was.
@@ -272,6 +314,7 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
         runtime.random().reseed((uint64_t(entropy()) << 32) ^ entropy());
     }
     if (options.lang) runtime.device().overrideLanguage(options.lang);
+    if (options.systemLanguage) runtime.device().setSystemLanguage(options.systemLanguage);
 }
 
 int GameSession::State::openVideoAndSound() {
@@ -289,6 +332,7 @@ int GameSession::State::openVideoAndSound() {
         video.place = chosen.window;
     }
     video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
+    video.info = [&runtime](const std::string& line) { runtime.log().info(line); };
     std::string videoError;
     renderer = SdlRenderBackend::create(video, videoError);
     if (!renderer) {
@@ -303,7 +347,7 @@ int GameSession::State::openVideoAndSound() {
     sound.log = video.log;
     audio = std::make_unique<SdlAudioBackend>(sound);
     runtime.audio().setBackend(audio.get());
-    clips = std::make_unique<ClipMaker>(runtime.audio(), work);
+    clips = std::make_unique<ClipMaker>(runtime.audio(), work, clipHelper);
     return 0;
 }
 
@@ -344,10 +388,12 @@ int GameSession::State::openFirstScreen() {
     return 0;
 }
 
+void GameSession::setClipHelper(ClipHelper helper) { state_->clipHelper = std::move(helper); }
+
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;
     s.options = options;
-    if (!options.headless && !hasDisplay()) {
+    if (!options.headless && !options.hostPaced && !hasDisplay()) {
         err << "selva: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                "run with --headless to play without a window\n";
         return 1;
@@ -397,11 +443,12 @@ bool GameSession::frame() {
         const auto now = std::chrono::steady_clock::now();
         *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
                     << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
-                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << '\n';
+                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << ' '
+                    << s.renderer->stats().cachedBytes << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
-    if (s.pacer) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    if (s.pacer && !s.options.hostPaced) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What every bonus screen shares: it finds the application object and the table, starts its
 // music, writes the credit plate once, and closes at the first press after its game is over.
+// Glossary: `gm` is the application object (on "m"), `table_` the table it was opened over (the
+// Manager on "Manager", seen as a core::TableHost); core/Lookup.h has the whole list.
 //
 // "The first press after" is counted in frames: the press whose click ended the game arrives
 // in the same frame as the click (a fast click, a script, a slow frame brings both at once),

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/Numbers.h"
+
 namespace selva {
 
 PlayStats& PlayStats::operator+=(const PlayStats& other) {
@@ -25,11 +27,7 @@ double perDif(int64_t dif, int64_t total) {
     return double(dif) / double(total) * 100.0;
 }
 
-std::string formatPercent(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+std::string formatPercent(double value) { return formatShortest(value); }
 
 std::vector<std::string> statsReport(const PlayStats& s) {
     using std::to_string;

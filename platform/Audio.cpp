@@ -42,6 +42,11 @@ bool AudioSystem::clipRequested(const std::string& name) const {
     return it != clips_.end() && it->second.requested;
 }
 
+bool AudioSystem::clipMade(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it != clips_.end() && it->second.made;
+}
+
 void AudioSystem::want(const std::string& clip, float gain) {
     if (!(gain > 0.0f) || !backend_ || !backend_->audible() || !request_) return;
     auto it = clips_.find(clip);

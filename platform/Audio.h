@@ -58,6 +58,8 @@ public:
     bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
     // Whether the clip has been asked of its maker (declared clips only).
     bool clipRequested(const std::string& name) const;
+    // Whether the clip's samples are in (added, or declared and since handed in).
+    bool clipMade(const std::string& name) const;
 
     VoiceId play(const std::string& clip, bool loop, const std::string& source, bool oneShot,
                  AudioGroup group = AudioGroup::Effects);

@@ -28,6 +28,7 @@ std::string Device::languageFromEnvironment(const EnvLookup& lookup) {
 std::string Device::language() const {
     if (language_) return *language_;
     if (preferred_) return *preferred_;
+    if (system_) return *system_;
     return languageFromEnvironment([](const char* name) { return std::getenv(name); });
 }
 

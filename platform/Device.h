@@ -34,6 +34,9 @@ public:
     void setPreferredLanguage(std::optional<std::string> language) {
         preferred_ = std::move(language);
     }
+    // The system's language where the host knows it rather than the environment (a browser's
+    // page): used in place of the locale variables.
+    void setSystemLanguage(std::optional<std::string> language) { system_ = std::move(language); }
 
     // Hands a web address to the opener; by default xdg-open, started without a shell. False
     // when it could not even be started. What was tried, and why it failed, is reported
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<UrlMailbox> mailbox_;
     std::optional<std::string> language_;
     std::optional<std::string> preferred_;
+    std::optional<std::string> system_;
     UrlOpener opener_;
     ClockSource clock_;
 };

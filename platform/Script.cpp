@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "common/Numbers.h"
 #include "platform/Elements.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
@@ -23,7 +24,7 @@ std::string trim(const std::string& s) {
 
 std::optional<double> parseNumber(const std::string& text) {
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = parseDouble(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -64,7 +65,7 @@ ScriptParse parseScript(const std::string& text, const std::vector<std::string>&
         std::string atText, verb;
         words >> atText >> verb;
         double at = 0.0;
-        const auto [end, ec] = std::from_chars(atText.data(), atText.data() + atText.size(), at);
+        const auto [end, ec] = parseDouble(atText.data(), atText.data() + atText.size(), at);
         if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) || at < 0)
             return fail("expected a time in seconds, got \"" + cutShort(atText) + "\""), result;
         std::string rest;

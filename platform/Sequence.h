@@ -9,7 +9,7 @@
 // to their first wait, and the caller goes on when they end (an error in them is the caller's).
 // Awaitables have user-declared constructors: g++ 12 double-frees aggregate awaitables.
 
-#include <coroutine>
+#include "common/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -257,27 +257,8 @@ void gManager::overlayClosed() {
 }
 
 bool gManager::openBonusScreen() {
-    const platform::Template* screen = nullptr;
-    switch (slot().getState()) {
-        case SlotState::BONUS1:
-            screen = &m->Bonus1;
-            break;
-        case SlotState::BONUS2:
-        case SlotState::BONUS3:
-            screen = &m->Bonus2;
-            break;  // the second frog stage shares it
-        case SlotState::BONUS4:
-            screen = &m->Bonus4;
-            break;
-        case SlotState::BONUS5:
-            screen = &m->Bonus5;
-            break;
-        case SlotState::BONUS6:
-            screen = &m->Bonus6;
-            break;
-        case SlotState::BET:
-            return false;
-    }
+    const platform::Template* screen = m->bonusScreen(slot().getState());
+    if (!screen) return false;
     m->BetObjects->setActive(false);
     openOverlay(awardingBonus, *screen);
     return true;

@@ -190,12 +190,23 @@ std::string readExisting(sqlite3* db, Values& values, Outcome& outcome) {
     return {};
 }
 
+#if SELVA_ROLLBACK_JOURNAL
+// The browser's page keeps its files in memory and copies them to its storage between saves,
+// never during one: a rollback journal is all it needs (WAL would need shared memory).
+constexpr const char* kJournal = "delete";
+constexpr const char* kJournalName = "rollback";
+#else
+// WAL with synchronous=NORMAL: a commit survives any crash of the game (a power cut may
+// lose the newest commits, never mix them) at a fraction of the cost of FULL.
+constexpr const char* kJournal = "wal";
+constexpr const char* kJournalName = "WAL";
+#endif
+
 std::string setUp(sqlite3* db, Outcome& outcome) {
-    // WAL with synchronous=NORMAL: a commit survives any crash of the game (a power cut may
-    // lose the newest commits, never mix them) at a fraction of the cost of FULL.
     std::string mode;
-    int rc = run(db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc == SQLITE_OK && mode != "wal") return "cannot use a WAL journal (got '" + mode + "')";
+    int rc = run(db, (std::string("PRAGMA journal_mode=") + kJournal).c_str(), &mode);
+    if (rc == SQLITE_OK && mode != kJournal)
+        return std::string("cannot use a ") + kJournalName + " journal (got '" + mode + "')";
     if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=NORMAL");
     for (const char* statement : kSchema)
         if (rc == SQLITE_OK) rc = run(db, statement);

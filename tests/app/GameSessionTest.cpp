@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/SqliteSettings.h"
+#include "platform/Audio.h"
+#include "platform/synth/Synth.h"
 #include "tests/app/SessionSupport.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchDir.h"
@@ -233,6 +236,103 @@ TEST_F(GameSessionTest, DumpTreePrintsTheLiveTreeWhenTheRunEnds) {
     EXPECT_NE(run.out.find("\n  CreditPlate at (0.00, 0.51) size (6.67, 0.98): Label\n"),
               std::string::npos)
         << run.out;
+}
+
+// ---- A helper that makes the clips (the browser page's worker)
+
+struct FakeClipHelper {
+    std::vector<std::string> names;
+    std::vector<std::size_t> requested;
+    std::vector<std::pair<std::size_t, platform::PcmClip>> ready;
+    bool fails = false;
+    bool refuses = false;
+
+    ClipHelper helper() {
+        ClipHelper h;
+        h.start = [this](const std::vector<std::string>& all) {
+            names = all;
+            return !refuses;
+        };
+        h.request = [this](std::size_t index) { requested.push_back(index); };
+        h.take = [this](std::size_t& index, platform::PcmClip& clip) {
+            if (ready.empty()) return fails ? -1 : 0;
+            index = ready.front().first;
+            clip = std::move(ready.front().second);
+            ready.erase(ready.begin());
+            return 1;
+        };
+        return h;
+    }
+    std::size_t place(const std::string& name) const {
+        return std::size_t(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+};
+
+platform::PcmClip someSamples() {
+    platform::PcmClip clip;
+    clip.samples.assign(1000, 7);
+    return clip;
+}
+
+// A session with a window (on the dummy driver) and sound, paced by its host as a page is, so
+// that plays are heard and clips asked for.
+class ClipHelperTest : public GameSessionTest {
+protected:
+    void SetUp() override {
+        GameSessionTest::SetUp();
+        options.headless = false;
+        options.hostPaced = true;
+    }
+    // Frames, a millisecond apart, until `done` holds or about three seconds have gone by.
+    template <class Done>
+    static bool frameUntil(GameSession& session, Done done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            session.frame();
+            SDL_Delay(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(ClipHelperTest, TheHelperIsAskedForEachClipWhenFirstWantedAndWhatItLeavesGoesToTheQueue) {
+    FakeClipHelper fake;
+    GameSession session;
+    session.setClipHelper(fake.helper());
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    ASSERT_EQ(fake.names, platform::soundClipNames());
+    platform::AudioSystem& audio = session.runtime().audio();
+    session.frame();
+    audio.play("coins", false, "test", true);
+    audio.play("diceRoll", false, "test", true);
+    const std::size_t coins = fake.place("coins"), dice = fake.place("diceRoll");
+    ASSERT_NE(std::find(fake.requested.begin(), fake.requested.end(), coins), fake.requested.end());
+    ASSERT_NE(std::find(fake.requested.begin(), fake.requested.end(), dice), fake.requested.end());
+
+    // What it delivers is used as it comes; a place it does not know, or a clip it sends
+    // twice, changes nothing.
+    fake.ready.push_back({coins, someSamples()});
+    fake.ready.push_back({fake.names.size() + 4, someSamples()});
+    fake.ready.push_back({coins, someSamples()});
+    session.frame();
+    EXPECT_TRUE(audio.clipMade("coins"));
+    EXPECT_FALSE(frameUntil(session, [&] { return audio.clipMade("diceRoll"); }))
+        << "the game waits for its helper";
+
+    // Once it has failed, the work queue makes what it was asked and had not delivered.
+    fake.fails = true;
+    EXPECT_TRUE(frameUntil(session, [&] { return audio.clipMade("diceRoll"); }));
+}
+
+TEST_F(ClipHelperTest, AHelperThatRefusesToStartLeavesTheClipsToTheQueue) {
+    FakeClipHelper fake;
+    fake.refuses = true;
+    GameSession session;
+    session.setClipHelper(fake.helper());
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    session.frame();
+    session.runtime().audio().play("coins", false, "test", true);
+    EXPECT_TRUE(frameUntil(session, [&] { return session.runtime().audio().clipMade("coins"); }));
+    EXPECT_TRUE(fake.requested.empty());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     // presentation is over.
     std::vector<int64_t> watchCredit() {
         std::vector<int64_t> seen{labelNumber(*table().CreditPlate)};
-        for (int frame = 0; frame < 60 * 90 && (open() || table().fastForward != 0); ++frame) {
+        for (int frame = 0; frame < 60 * 90 && (open() || presenting()); ++frame) {
             if (frame % 20 == 19) {
                 playOpenScreen(frame / 20);
             } else {
@@ -28,7 +28,7 @@ protected:
             const int64_t now = labelNumber(*table().CreditPlate);
             if (now != seen.back()) seen.push_back(now);
         }
-        EXPECT_EQ(table().fastForward, 0) << "the presentation did not end";
+        EXPECT_FALSE(presenting()) << "the presentation did not end";
         return seen;
     }
 

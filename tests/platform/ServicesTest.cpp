@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                                            LocaleCase{"en_US.UTF-8", "pt_BR", "pt_BR", "en"},
                                            LocaleCase{nullptr, "pt_BR.UTF-8", "en_GB", "pt"},
                                            LocaleCase{"", "", "pt_BR", "pt"},
-                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}));
+                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}),
+                         [](const auto& each) { return "Case" + std::to_string(each.index); });
 
 TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
     Device device;
@@ -118,6 +119,16 @@ TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
     EXPECT_TRUE(device.isPortuguese());
     device.setClock([] { return WallTime{1000, 3600}; });
     EXPECT_EQ(device.now().localSeconds(), 4600);
+}
+
+TEST(DeviceTest, TheHostsLanguageStandsForTheEnvironmentsAndTheSettingsStillWin) {
+    Device device;
+    device.setSystemLanguage("pt");
+    EXPECT_TRUE(device.isPortuguese());  // whatever this machine's LANG says
+    device.setPreferredLanguage("en");
+    EXPECT_EQ(device.language(), "en");
+    device.overrideLanguage("pt");
+    EXPECT_EQ(device.language(), "pt");
 }
 
 // ---- Script
