@@ -440,7 +440,7 @@ std::string askGlRenderer() {
         std::string name;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
-                if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+                if (SDL_GL_CreateContext(probe)) {
                     using GetString = const unsigned char* (*)(unsigned int);
                     constexpr unsigned int kGlRenderer = 0x1F01;
                     const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -481,13 +481,13 @@ bool SdlRenderBackend::Impl::probeGl() {
         return false;
     }
     choice.glRenderer = askGlRenderer();
-    const bool software = isSoftwareRasteriser(choice.glRenderer);
-    if (software) {
+    const bool onProcessor = isSoftwareRasteriser(choice.glRenderer);
+    if (onProcessor) {
         choice.reason = "as OpenGL would rasterise on the processor (" + choice.glRenderer + ")";
     } else if (!choice.glRenderer.empty()) {
         choice.reason = "OpenGL on " + choice.glRenderer;
     }
-    return software;
+    return onProcessor;
 }
 
 void SdlRenderBackend::Impl::reportOnce(const std::string& key, const std::string& line) {
