@@ -46,7 +46,7 @@ void StoreScreen::OnDailyRewardClick() {
     if (!gm || gm->slot.nextDailyCredit() != 0) return;
     if (gm->slot.addDailyCredit(kDailyReward) != 0) return;
     gm->PlayDailyRewardCollect();
-    showCredit();
+    countCredit();
     startSequence(DailyReward());
 }
 
@@ -91,7 +91,7 @@ void StoreScreen::OnWatchVideo() {
 
 void StoreScreen::HandleShowResult(platform::ShowResult result) {
     settleVideo(runtime(), gm, result);
-    showCredit();
+    if (result == platform::ShowResult::Finished) countCredit();
 }
 
 void StoreScreen::OnBackButtonClick() {
@@ -108,11 +108,33 @@ void StoreScreen::creditAndSave(uint32_t amount) {
     if (!gm) return;
     gm->slot.addCredit(amount);
     gm->slot.saveGame();
-    showCredit();
+    countCredit();
 }
 
 void StoreScreen::showCredit() {
-    if (gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
+    if (!gm) return;
+    shown_ = gm->slot.getCredit();
+    CreditPlate->text = std::to_string(shown_);
+}
+
+void StoreScreen::countCredit() {
+    if (!gm) return;
+    if (counting_) stopSequence(counting_);
+    counting_ = startSequence(CountCredit(shown_));
+}
+
+platform::Sequence StoreScreen::CountCredit(uint32_t from) {
+    constexpr int kSteps = 30;  // half a second of frames
+    const uint32_t to = gm->slot.getCredit();
+    // Once, as a one-shot: a screen left mid-count must not leave a loop ringing.
+    if (gm->aud && gm->collectCoins) gm->aud->playOneShot(gm->collectCoins->clip);
+    for (int i = 1; i < kSteps && to > from; ++i) {
+        shown_ = from + uint32_t(uint64_t(to - from) * uint64_t(i) / kSteps);
+        CreditPlate->text = std::to_string(shown_);
+        co_await platform::wait(1.0f / 60.0f);
+    }
+    showCredit();
+    counting_ = 0;
 }
 
 }  // namespace selva::shell
