@@ -34,6 +34,7 @@ void Bonus6Script::OnDiceClick() {
     if (slot().getState() == SlotState::BONUS6) {
         chosed = true;
         slot().bonus6Pick();
+        if (PrizeText) PrizeText->object().setActive(false);  // thrown: "tap the die" is done
     }
     platform::Object* die = runtime().currentSelected();
     startSequence(EndBonuss(die ? die->ref() : platform::ObjectRef{}));
