@@ -293,8 +293,10 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
     rt = std::make_unique<Runtime>(assets);
     Runtime& runtime = *rt;
     runtime.log().setErrorEchoPrefix("selva: ");
-    if (!runtime.log().openFile(dataPath / "selva.log", runHeader())) {
-        err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
+    const fs::path logFile = options.logFile.empty() ? dataPath / "selva.log" : fs::path(options.logFile);
+    if (!runtime.log().openFile(logFile, runHeader())) {
+        err << "selva: cannot write the log file in '"
+            << (options.logFile.empty() ? dataPath : logFile.parent_path()).string() << "'\n";
     }
     if (!store.recovered.empty()) runtime.log().error(store.recovered);
     store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
