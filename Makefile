@@ -83,3 +83,23 @@ format-check:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+
+# The browser version's site served on this machine, its browser tests, their screenshots for
+# docs/web/ and its benchmark. WEB_PORT=0 takes a free port.
+WEB_PORT  ?= 0
+.PHONY: web-serve web-test web-shots web-bench
+
+web-serve: web
+	@/usr/bin/python3 scripts/web/serve.py $(WEB_BUILD)/site --port $(WEB_PORT)
+
+# The tests compare the page's pictures with the desktop game's: it is built first.
+web-test: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target selva
+	/usr/bin/python3 tests/web/run_tests.py --site $(WEB_BUILD)/site --desktop $(BUILD)/app/selva
+
+web-shots: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target selva
+	/usr/bin/python3 tests/web/run_tests.py --site $(WEB_BUILD)/site --desktop $(BUILD)/app/selva --shots docs/web
+
+web-bench: web
+	/usr/bin/python3 bench/web/bench_web.py --site $(WEB_BUILD)/site

@@ -198,7 +198,7 @@ struct GameSession::State {
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
-    // the frame was drawn), for measuring redraws and slow frames from outside.
+    // the frame was drawn, bytes of cached rasters), for measuring from outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -334,6 +334,7 @@ int GameSession::State::openVideoAndSound() {
         video.place = chosen.window;
     }
     video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
+    video.info = [&runtime](const std::string& line) { runtime.log().info(line); };
     std::string videoError;
     renderer = SdlRenderBackend::create(video, videoError);
     if (!renderer) {
@@ -444,7 +445,8 @@ bool GameSession::frame() {
         const auto now = std::chrono::steady_clock::now();
         *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
                     << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
-                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << '\n';
+                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << ' '
+                    << s.renderer->stats().cachedBytes << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;

@@ -87,6 +87,12 @@ void Bonus1Script::OnAnySunClick() {
 }
 
 platform::Sequence Bonus1Script::EndBonuss() {
+    // The suns left unpicked fade: their values were never drawn, so there is nothing to show.
+    if (!gameover)
+        for (int n = 1; n <= kSuns; ++n)
+            if (board()[std::size_t(n - 1)] == 0)
+                if (platform::Object* s = sun(n))
+                    if (auto* image = s->get<platform::Image>()) image->setOpacity(0.4f);
     endGame(gameover);
     co_return;
 }

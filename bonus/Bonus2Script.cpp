@@ -80,7 +80,7 @@ void Bonus2Script::OnClick_X(int i) {
     if (engine.getState() == SlotState::BONUS2 || engine.getState() == SlotState::BONUS3)
         startSequence(StartAnimations());
     else
-        endGame(gameOver);
+        endGame(gameOver, false);  // the sum comes with the reveal
 }
 
 platform::Sequence Bonus2Script::StartAnimations() {
@@ -110,7 +110,10 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
         reveal(n, b);
     UpdateText();
     gm->collectCoins->stop();
-    if (slot().getState() != SlotState::BONUS3) co_return;
+    if (slot().getState() != SlotState::BONUS3) {
+        showSum();
+        co_return;
+    }
     gm->BonusSounds->stop();
     gm->PlayBonus3BG();
     co_await platform::wait(2.0f);

@@ -54,6 +54,10 @@ void Bonus5Script::picturesShownLater(const platform::PictureSink& sink) const {
     if (const platform::Object* w = object().findPath("[0]/[0]")) sink(RouletteFaces, *w);
 }
 
+BonusScreen::Sum Bonus5Script::sum() const {
+    return {uint32_t(board()[0]), uint32_t(board()[1]), slot().getBonusPrize()};
+}
+
 void Bonus5Script::tick(float) {
     if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }

@@ -72,6 +72,11 @@ void Bonus6Script::picturesShownLater(const platform::PictureSink& sink) const {
     if (die && die->childCount() > 1) sink(faces, *die->child(std::size_t(1)));
 }
 
+BonusScreen::Sum Bonus6Script::sum() const {
+    const uint32_t face = uint32_t(board()[0]);
+    return {slot().getSlotPrize(), face, slot().getSlotPrize() * face};
+}
+
 void Bonus6Script::tick(float) {
     if (closesNow(gameover, flag, 0)) table_->EndBonus();
 }

@@ -1,5 +1,6 @@
-// selva-icons DIR: writes the game's emblem for the desktop's icon theme, as
+// selva-icons DIR NAME: writes the game's emblem for the desktop's icon theme, as
 // DIR/scalable/apps/NAME.svg and DIR/<N>x<N>/apps/NAME.png for the usual sizes.
+// selva-icons --web DIR: writes the page's icons, DIR/icon-192.png and DIR/icon-512.png.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -33,13 +34,25 @@ bool writePng(const char* svg, int size, const fs::path& file) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: selva-icons DIR NAME\n");
+        std::fprintf(stderr, "usage: selva-icons DIR NAME | selva-icons --web DIR\n");
         return 2;
+    }
+    const char* svg = selva::platform::sdl::windowIconSvg();
+    std::error_code ec;
+    if (std::strcmp(argv[1], "--web") == 0) {
+        const fs::path dir = argv[2];
+        fs::create_directories(dir, ec);
+        for (int size : {192, 512}) {
+            if (!writePng(svg, size, dir / ("icon-" + std::to_string(size) + ".png"))) {
+                std::fprintf(stderr, "selva-icons: cannot write the %d px icon: %s\n", size,
+                             SDL_GetError());
+                return 1;
+            }
+        }
+        return 0;
     }
     const fs::path dir = argv[1];
     const std::string name = argv[2];
-    const char* svg = selva::platform::sdl::windowIconSvg();
-    std::error_code ec;
     fs::create_directories(dir / "scalable" / "apps", ec);
     std::ofstream(dir / "scalable" / "apps" / (name + ".svg")) << svg;
     for (int size : kSizes) {

@@ -39,6 +39,7 @@ Preferences preferencesFrom(const PreferenceValues& values) {
     readSwitch(values, "effects", p.effects);
     readSwitch(values, "fullscreen", p.fullscreen);
     readSwitch(values, "quickspin", p.quickSpin);
+    readSwitch(values, "howtoplay", p.howToPlaySeen);
     if (auto it = values.find("volume"); it != values.end())
         if (const auto v = number(it->second); v && *v >= 0 && *v <= 100) p.volume = *v;
     if (auto it = values.find("language"); it != values.end())
@@ -56,7 +57,8 @@ PreferenceValues valuesOf(const Preferences& p) {
                        {"volume", std::to_string(p.volume)},
                        {"fullscreen", flag(p.fullscreen)},
                        {"language", p.language},
-                       {"quickspin", flag(p.quickSpin)}};
+                       {"quickspin", flag(p.quickSpin)},
+                       {"howtoplay", flag(p.howToPlaySeen)}};
     if (p.window) {
         const WindowPlace& w = *p.window;
         v["window"] = std::to_string(w.display) + " " + std::to_string(w.x) + " " +

@@ -11,6 +11,7 @@
 //   "language"    "system", "en" or "pt"
 //   "window"      "DISPLAY X Y WIDTH HEIGHT", where the window last was
 //   "quickspin"   "1" plays every spin as if hurried by a second press of the spin control
+//   "howtoplay"   "1" once the first-run how-to has been shown
 
 #include <map>
 #include <optional>
@@ -30,6 +31,7 @@ struct Preferences {
     std::string language = "system";  // "system", "en" or "pt"
     std::optional<WindowPlace> window;
     bool quickSpin = false;
+    bool howToPlaySeen = false;
     bool operator==(const Preferences&) const = default;
 };
 

@@ -470,6 +470,8 @@ std::vector<Object*> Runtime::focusable(const Object* modal) const {
                     by = std::floor((b.rect.y + b.rect.h / 2) / kRow);
         return ay != by ? ay < by : a.rect.x < b.rect.x;
     });
+    std::stable_partition(spots.begin(), spots.end(),
+                          [](const Spot& s) { return s.object->get<Button>()->defaultFocus; });
     std::vector<Object*> out;
     for (const Spot& s : spots)
         out.push_back(s.object);
@@ -499,9 +501,10 @@ void Runtime::focusKey(const std::string& key, const Object* modal) {
 void Runtime::focusFirstIfKeyboard() {
     if (!screenOpened_) return;
     screenOpened_ = false;
-    if (!keyboardLast_) return;
     const std::vector<Object*> reachable = focusable(topmostModal());
-    if (!reachable.empty()) focused_ = reachable.front()->ref();
+    if (reachable.empty()) return;
+    if (keyboardLast_ || reachable.front()->get<Button>()->defaultFocus)
+        focused_ = reachable.front()->ref();
 }
 
 const Object* Runtime::topmostModal() const {

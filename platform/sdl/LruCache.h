@@ -43,6 +43,14 @@ public:
         }
     }
 
+    // An entry that grew (a picture that now keeps its pixels as well) counts its new bytes.
+    void addBytes(const Key& key, std::size_t bytes) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        it->second->bytes += bytes;
+        bytes_ += bytes;
+    }
+
     void erase(const Key& key) {
         auto it = index_.find(key);
         if (it == index_.end()) return;

@@ -3,10 +3,14 @@
 #include <SDL_ttf.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -74,7 +78,7 @@ struct TextKeyHash {
 struct CachedTexture {
     TexturePtr texture;
     int width = 0, height = 0;
-    SurfacePtr pixels;  // kept for the software renderer, which bakes tints from it
+    SurfacePtr pixels;  // the software renderer's, for a picture it has drawn tinted
 };
 
 constexpr Uint32 kUntinted = 0xffffffffu;
@@ -271,6 +275,7 @@ struct SdlRenderBackend::Impl {
     bool open(std::string& error);
     bool openRenderer(std::string& error);
     bool openWindow(std::string& error);
+    bool probeGl();
     void drawFrame(const Frame& frame);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
@@ -282,7 +287,7 @@ struct SdlRenderBackend::Impl {
     void prepareAhead(const DrawPicture& cmd);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
-    CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
+    CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
     CachedTexture* remember(PictureKey key, SurfacePtr surface);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
@@ -305,6 +310,7 @@ struct SdlRenderBackend::Impl {
     WindowPtr window;
     SurfacePtr target;  // headless only
     RendererPtr renderer;
+    RendererChoice choice;
 
     PictureSource pictures;
     std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
@@ -375,6 +381,10 @@ bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openWindow(std::string& error) {
+    const bool softwareGl = probeGl();  // before this process opens the display
+    // SDL would otherwise put the software renderer's frames on the window through a GL
+    // texture: the same rasteriser again, and its libraries loaded after all.
+    if (softwareGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -394,14 +404,87 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window.get(), 320, 180);
     setWindowIcon(window.get());
-    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 rendererFlags = softwareGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options.vsync && !softwareGl) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
     renderer.reset(SDL_CreateRenderer(window.get(), -1, rendererFlags));
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
         error = std::string("renderer: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer.get(), &info) == 0) choice.driver = info.name;
+    choice.reason = "renderer: " + choice.driver + (choice.reason.empty() ? "" : ", " + choice.reason);
+    if (options.info) options.info(choice.reason);
     return true;
+}
+
+// The name the system's OpenGL gives itself (GL_RENDERER), asked by a child process on a
+// hidden window of its own: a GL library, once loaded, stays in memory for good (some 60 MB
+// for llvmpipe), and a game that then draws without it should not carry it. Empty when there
+// is no GL, or no answer within two seconds. Called before this process opens its display.
+std::string askGlRenderer() {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string name;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+                if (SDL_GL_CreateContext(probe)) {
+                    using GetString = const unsigned char* (*)(unsigned int);
+                    constexpr unsigned int kGlRenderer = 0x1F01;
+                    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    if (const unsigned char* text = get ? get(kGlRenderer) : nullptr)
+                        name = reinterpret_cast<const char*>(text);
+                }
+            }
+        }
+        const ssize_t written = ::write(pipeFds[1], name.data(), std::min<std::size_t>(name.size(), 512));
+        ::_exit(written < 0 ? 1 : 0);  // no cleanup: the parent owns everything the fork copied
+    }
+    ::close(pipeFds[1]);
+    std::string name;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    char buffer[512];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0) break;
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        name.append(buffer, std::size_t(n));
+    }
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);  // done, or taking too long: either way it is no longer wanted
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
+
+// A GL renderer over a rasteriser that runs on the processor (llvmpipe under Xvfb or in a
+// virtual machine) costs several times SDL's own software renderer for the same frame: that
+// one is taken instead. Real graphics hardware keeps GL, and SDL_RENDER_DRIVER still decides.
+bool SdlRenderBackend::Impl::probeGl() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) {
+        choice.reason = std::string("as SDL_RENDER_DRIVER asks");
+        return false;
+    }
+    choice.glRenderer = askGlRenderer();
+    const bool onProcessor = isSoftwareRasteriser(choice.glRenderer);
+    if (onProcessor) {
+        choice.reason = "as OpenGL would rasterise on the processor (" + choice.glRenderer + ")";
+    } else if (!choice.glRenderer.empty()) {
+        choice.reason = "OpenGL on " + choice.glRenderer;
+    }
+    return onProcessor;
 }
 
 void SdlRenderBackend::Impl::reportOnce(const std::string& key, const std::string& line) {
@@ -478,7 +561,8 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
     if (!software) {
         applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
     } else if (tint != kUntinted) {
-        if (CachedTexture* tinted = tintedTexture(cmd.picture, *cached, tint)) cached = tinted;
+        if (CachedTexture* tinted = tintedTexture({cmd.picture, width, height, kUntinted}, *cached, tint))
+            cached = tinted;
     }
     return cached;
 }
@@ -588,16 +672,30 @@ CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, i
     return cached;
 }
 
-CachedTexture* SdlRenderBackend::Impl::tintedTexture(const std::string& name,
+CachedTexture* SdlRenderBackend::Impl::tintedTexture(const PictureKey& plainKey,
                                                      CachedTexture& plain, Uint32 tint) {
+    const std::string& name = plainKey.name;
     PictureKey key{name, plain.width, plain.height, tint};
     if (CachedTexture* hit = pictureCache.find(key, frameNumber)) return hit;
-    if (!plain.pixels) return nullptr;
+    if (!plain.pixels) {
+        // The first tint of this picture: from now on it keeps its pixels to bake the next
+        // ones from (a fade asks for a new tint every frame). Most pictures are never tinted
+        // and keep only their texture.
+        const std::string* svg = svgFor(name);
+        if (!svg) return nullptr;
+        plain.pixels = rasterSvg(*svg, plainKey.width, plainKey.height);
+        if (!plain.pixels || plain.pixels->w != plain.width || plain.pixels->h != plain.height) {
+            plain.pixels.reset();
+            return nullptr;
+        }
+        pictureCache.addBytes(plainKey, std::size_t(plain.width) * std::size_t(plain.height) * 4);
+        ++stats.pictureRasters;
+    }
     SurfacePtr tinted = tintedCopy(plain.pixels.get(), tint);
     return tinted ? remember(std::move(key), std::move(tinted)) : nullptr;
 }
 
-// Makes a texture of `surface` and caches it; the surface stays only where tints are baked.
+// Makes a texture of `surface` and caches it.
 CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surface) {
     TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
     if (!texture) return nullptr;
@@ -605,15 +703,10 @@ CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surfa
     const bool copy = software && fullyOpaque(surface.get());
     SDL_SetTextureBlendMode(texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int w = surface->w, h = surface->h;
-    std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
-    if (software && key.tint == kUntinted) {
-        bytes *= 2;
-    } else {
-        surface.reset();
-    }
-    return &pictureCache.insert(std::move(key),
-                                CachedTexture{std::move(texture), w, h, std::move(surface)}, bytes,
-                                frameNumber);
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
+    return &pictureCache.insert(std::move(key), CachedTexture{std::move(texture), w, h, nullptr},
+                                bytes, frameNumber);
 }
 
 TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
@@ -990,6 +1083,16 @@ std::optional<WindowPlace> SdlRenderBackend::windowPlace() const {
 }
 bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
 void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
+
+const RendererChoice& SdlRenderBackend::rendererChoice() const { return impl_->choice; }
+
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+    std::string lower;
+    for (char c : glRenderer) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
+}
 
 SdlRenderStats SdlRenderBackend::stats() const {
     SdlRenderStats s = impl_->stats;

@@ -256,13 +256,20 @@ TEST_F(SavedGameTrouble, StopSignalsSaveAndExitZero) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         const fs::path data = dir / ("data-" + std::to_string(signal));
-        Child game = startGame({"--headless", "--seconds", "36000", "--size", "200x112", "--data-dir", data.string()});
+        // The script logs the live tree once the menu is up: the signal comes after that line.
+        const fs::path script = dir / ("menu-" + std::to_string(signal) + ".txt");
+        std::ofstream(script) << "0.5 tree\n";
+        Child game = startGame({"--headless", "--seconds", "36000", "--size", "200x112", "--data-dir", data.string(),
+                                "--script", script.string()});
         ASSERT_GT(game.pid, 0);
-        for (int i = 0; i < 500 && readText(data / "selva.log").find("Difficult") == std::string::npos &&
-                        !fs::exists(data / "selva.db");
-             ++i)
+        const std::string menuUp = "object tree of \"MainMenu\"";
+        for (int i = 0; i < 3000 && readText(data / "selva.log").find(menuUp) == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the menu is up
+        if (readText(data / "selva.log").find(menuUp) == std::string::npos) {
+            ::kill(game.pid, SIGKILL);
+            ::waitpid(game.pid, nullptr, 0);
+            FAIL() << "the menu never came up";
+        }
         ::kill(game.pid, signal);
         EXPECT_EQ(game.exitStatus(10), 0);
         EXPECT_NE(readText(data / "selva.log").find(signal == SIGTERM ? "Terminated: saving and quitting"

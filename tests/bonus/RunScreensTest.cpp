@@ -86,8 +86,8 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
     ASSERT_EQ(slot.getBonusPrize(), prize);
     platform::Object& wheel = *screen().child(std::size_t(0))->child(std::size_t(0));
     auto* turning = wheel.get<platform::Animator>();
-    EXPECT_TRUE(prepared(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
-    EXPECT_FALSE(prepared("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
+    EXPECT_TRUE(preparedByScreen(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
+    EXPECT_FALSE(preparedByScreen("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
     seconds(1.85);
     EXPECT_TRUE(turning->enabled());
     EXPECT_EQ(labelText("BonusBox/Value"), "0");

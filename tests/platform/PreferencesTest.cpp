@@ -17,6 +17,7 @@ TEST(PreferencesText, RoundTripsAndKeepsDefaultsForValuesThatDoNotParse) {
     p.language = "pt";
     p.window = WindowPlace{1, -20, 40, 1024, 576};
     p.quickSpin = true;
+    p.howToPlaySeen = true;
     EXPECT_EQ(preferencesFrom(valuesOf(p)), p);
     EXPECT_EQ(preferencesFrom({}), Preferences{});
 
@@ -24,7 +25,7 @@ TEST(PreferencesText, RoundTripsAndKeepsDefaultsForValuesThatDoNotParse) {
         {"music", "yes"},        {"volume", "101"},         {"volume", "-1"},
         {"volume", "50%"},       {"language", "de"},        {"window", "0 1 2 3"},
         {"window", "0 1 2 0 5"}, {"window", "0 1 2 3 4 5"}, {"fullscreen", ""},
-        {"mute", "2"},           {"quickspin", "on"},
+        {"mute", "2"},           {"quickspin", "on"},    {"howtoplay", "yes"},
     };
     for (const auto& [name, value] : broken)
         EXPECT_EQ(preferencesFrom({{name, value}}), Preferences{})

@@ -119,7 +119,7 @@ TEST_F(TableLook, SpinWithoutEnoughCreditExplainsAndOffersTheStore) {
     press("SpinButton");
     EXPECT_EQ(clipCount("buttonClick"), 1);
     EXPECT_EQ(slot.getCredit(), 10u);  // the engine refused, as before
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     ASSERT_TRUE(noCredit().activeSelf());
     EXPECT_EQ(table().noCreditMessage->message->text,
               "This spin costs 25 and your credit is 10.\n10 lines at a bet of 1 still play.");
@@ -185,7 +185,7 @@ TEST_F(TableLook, NoFrameShowsALitZeroOnThePrizePlate) {
         queueSpin(kAllColumns);
         press("SpinButton");
         int litFrames = 0;
-        for (int i = 0; i < 60 * 20 && table().fastForward != 0; ++i) {
+        for (int i = 0; i < 60 * 20 && presenting(); ++i) {
             if (hurried && text(table().paidText) != "") press("SpinButton");
             frames(1);
             const bool shown = table().prizePlate->enabled() ||
@@ -195,7 +195,7 @@ TEST_F(TableLook, NoFrameShowsALitZeroOnThePrizePlate) {
                 << "a lit 0 at " << rt.time() << (hurried ? ", hurried" : "");
         }
         EXPECT_GT(litFrames, 0) << "the plate never lit";
-        EXPECT_EQ(table().fastForward, 0);
+        EXPECT_FALSE(presenting());
     }
 }
 

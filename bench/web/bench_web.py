@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""What the browser version costs a player: the site's download, raw and gzip-compressed; the time
+from navigation to the game's first frame and to the main menu on screen; the frame time while
+the reels spin. Each timing also with the CPU throttled 4x, as a mid-range phone would run it.
+
+    bench/web/bench_web.py [--site build-web/site] [--runs 3] [--json FILE]
+
+A measurement, not a test: it prints the figures beside their targets and always exits 0 once
+it has measured (1 when it cannot run at all).
+"""
+
+import argparse
+import gzip
+import json
+import os
+import statistics
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import browser  # noqa: E402
+import png  # noqa: E402
+from run_tests import MENU_PLAY, PLAY, SPIN, TABLE_SPIN_BUTTON, Letterbox  # noqa: E402
+
+TARGET_GZIP_MB = 8
+TARGET_MENU_S = 3
+TARGET_FRAME_MS = 16
+
+# Installed before any of the page's scripts: when the game's first frame came, and how long
+# each animation-frame callback (one turn of the game's loop) took.
+PROBE = r"""
+(() => {
+  let ready = false;
+  Object.defineProperty(window, 'selvaReady', { configurable: true,
+    get() { return ready; },
+    set(v) { ready = v; if (v && !window.selvaReadyAt) window.selvaReadyAt = performance.now(); } });
+  const raf = window.requestAnimationFrame.bind(window);
+  window.selvaFrames = [];
+  window.requestAnimationFrame = (callback) => raf((t) => {
+    const start = performance.now();
+    try { callback(t); } finally { window.selvaFrames.push([start, performance.now() - start]); }
+  });
+})();
+"""
+
+
+def site_size(site):
+    raw = packed = 0
+    files = {}
+    for folder, _, names in os.walk(site):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            z = len(gzip.compress(data, 9))
+            raw += len(data)
+            packed += z
+            files[os.path.relpath(os.path.join(folder, name), site)] = (len(data), z)
+    return raw, packed, files
+
+
+def wait_shown(tab, box, rect, reference, timeout=60):
+    """Polls screenshots until `rect` shows `reference`; the page's clock (s) at the last poll
+    before it, so the figure is late by up to one poll (about 0.1 s)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        at = tab.evaluate("performance.now()") / 1000
+        if png.difference(png.decode(tab.screenshot()).crop(*box.rect(*rect)), reference) < 6:
+            return at
+    return None
+
+
+def one_load(server, throttle, references=None):
+    """(first frame s, menu on screen s, frame times ms while the reels spin, references).
+
+    Without `references` (a calibration run) the menu's and the table's pictures are taken
+    after a generous wait instead, to be waited for in the measured runs."""
+    box = Letterbox(1280, 720)
+    with browser.Chromium() as b:
+        tab = b.new_tab(None, width=1280, height=720, touch=True)
+        tab.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+        if throttle > 1:
+            tab.call("Emulation.setCPUThrottlingRate", rate=throttle)
+        tab.navigate(server.url("index.html?no-ads&seed=7"))
+        tab.wait_for("window.selvaReadyAt", timeout=120, what="the first frame")
+        first = tab.evaluate("window.selvaReadyAt") / 1000
+        if references is None:
+            time.sleep(2)
+            menu_picture = png.decode(tab.screenshot()).crop(*box.rect(*MENU_PLAY))
+            tab.tap(*box.point(*PLAY))
+            time.sleep(3)
+            table_picture = png.decode(tab.screenshot()).crop(*box.rect(*TABLE_SPIN_BUTTON))
+            return first, None, [], (menu_picture, table_picture)
+        menu = wait_shown(tab, box, MENU_PLAY, references[0])
+        tab.tap(*box.point(*PLAY))
+        if wait_shown(tab, box, TABLE_SPIN_BUTTON, references[1]) is None:
+            raise RuntimeError("the table did not open: " + " | ".join(tab.console[-10:]))
+        frames = []
+        for _ in range(3):
+            start = len(tab.console)
+            tab.evaluate("window.selvaFrames = []")
+            tab.tap(*box.point(*SPIN))
+            tab.wait_log("^Playing Paid Animation$", start, timeout=60)  # the reels have stopped
+            frames += [ms for _, ms in tab.evaluate("window.selvaFrames")]
+            # The lines and the count-up, then the controls take a tap again.
+            wait_shown(tab, box, TABLE_SPIN_BUTTON, references[1])
+        return first, menu, frames, references
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    missing = browser.missing_tools()
+    if missing or not os.path.exists(os.path.join(args.site, "selva.js")):
+        print("bench_web: " + (missing or f"no built site in {args.site} (make web)"))
+        return 1
+    raw, packed, files = site_size(args.site)
+    result = {"site_bytes": raw, "site_gzip_bytes": packed, "files": files}
+    print(f"site: {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB gzip-compressed "
+          f"(target under {TARGET_GZIP_MB} MB gzip)")
+    for name, (r, z) in sorted(files.items(), key=lambda kv: -kv[1][0]):
+        print(f"  {name:28} {r / 1e6:8.3f} MB  {z / 1e6:8.3f} MB gzip")
+    with browser.SiteServer(args.site) as server:
+        references = one_load(server, 1)[3]
+        for throttle in (1, 4):
+            firsts, menus, frames = [], [], []
+            for _ in range(args.runs):
+                first, menu, spin_frames, _ = one_load(server, throttle, references)
+                firsts.append(first)
+                if menu is not None:
+                    menus.append(menu)
+                frames += spin_frames
+            frames.sort()
+            figures = {
+                "first_frame_s": statistics.median(firsts),
+                "menu_s": statistics.median(menus) if menus else None,
+                "spin_frame_ms_median": statistics.median(frames),
+                "spin_frame_ms_p95": frames[int(0.95 * (len(frames) - 1))],
+                "spin_frame_ms_max": frames[-1],
+                "spin_frames": len(frames),
+            }
+            result[f"cpu_{throttle}x"] = figures
+            menu_text = f"{figures['menu_s']:.2f} s" if menus else "not seen"
+            print(f"CPU {throttle}x: first frame {figures['first_frame_s']:.2f} s, menu on screen "
+                  f"{menu_text} (target {TARGET_MENU_S} s at 4x); frame while the reels spin: "
+                  f"median {figures['spin_frame_ms_median']:.2f} ms, 95th percentile "
+                  f"{figures['spin_frame_ms_p95']:.2f} ms, max {figures['spin_frame_ms_max']:.2f} ms "
+                  f"over {len(frames)} frames (target {TARGET_FRAME_MS} ms at 4x); "
+                  f"medians of {args.runs} cold loads")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(result, f, indent=2)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
