@@ -53,6 +53,9 @@ public:
     int getPaylineRow(int line) const { return paylineRows[line]; }
     uint32_t getJackpot1() const { return data.jackpot1 / 100; }
     uint32_t getJackpot2() const { return data.jackpot2 / 100; }
+    // The pots as held, in hundredths of a credit.
+    uint32_t getJackpot1Pot() const { return data.jackpot1; }
+    uint32_t getJackpot2Pot() const { return data.jackpot2; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
     bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
