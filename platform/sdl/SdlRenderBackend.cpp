@@ -28,6 +28,7 @@
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/Pictures.h"
 #include "platform/sdl/SdlSupport.h"
 #include "platform/sdl/Text.h"
 #include "platform/sdl/WindowIcon.h"
@@ -79,7 +80,46 @@ struct CachedTexture {
     TexturePtr texture;
     int width = 0, height = 0;
     SurfacePtr pixels;  // the software renderer's, for a picture it has drawn tinted
+    SDL_Rect opaque{0, 0, 0, 0};  // a rectangle of the raster with no see-through pixel
 };
+
+// A large rectangle of the raster in which every pixel is opaque: what the picture hides of
+// whatever lies under it. Shrinks from the whole raster, a side at a time (the one with the
+// most see-through pixels on its edge), until nothing inside lets light through.
+SDL_Rect opaqueRect(const SDL_Surface* argb) {
+    const int w = argb->w, h = argb->h;
+    // clear[y * (w + 1) + x]: the see-through pixels above and left of (x, y).
+    std::vector<int> clear(std::size_t(w + 1) * std::size_t(h + 1), 0);
+    auto at = [&](int x, int y) -> int& { return clear[std::size_t(y) * std::size_t(w + 1) + std::size_t(x)]; };
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        int line = 0;
+        for (int x = 0; x < w; ++x) {
+            line += (row[x] >> 24) != 0xff;
+            at(x + 1, y + 1) = at(x + 1, y) + line;
+        }
+    }
+    auto count = [&](int x0, int y0, int x1, int y1) {
+        return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    };
+    int x0 = 0, y0 = 0, x1 = w, y1 = h;
+    while (x0 < x1 && y0 < y1 && count(x0, y0, x1, y1) > 0) {
+        const int left = count(x0, y0, x0 + 1, y1), right = count(x1 - 1, y0, x1, y1);
+        const int top = count(x0, y0, x1, y0 + 1), bottom = count(x0, y1 - 1, x1, y1);
+        const int most = std::max({left, right, top, bottom});
+        if (most == left) ++x0;
+        else if (most == right) --x1;
+        else if (most == top) ++y0;
+        else --y1;
+    }
+    if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool insideRect(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
 
 constexpr Uint32 kUntinted = 0xffffffffu;
 
@@ -135,11 +175,14 @@ void applyColor(SDL_Texture* texture, const Color& c) {
     SDL_SetTextureAlphaMod(texture, toByte(c.a));
 }
 
+// The window shrinks no further than the design size, where every text is checked to fit.
+constexpr int kMinimumWidth = int(kDesignWidth), kMinimumHeight = int(kDesignHeight);
+
 // A remembered place is used only on a display that is still there, and only if the window's
 // title bar lands on it: a monitor unplugged since must not hide the game off-screen.
 bool placeFits(const WindowPlace& place) {
     if (place.display < 0 || place.display >= SDL_GetNumVideoDisplays()) return false;
-    if (place.width < 320 || place.height < 180) return false;
+    if (place.width < kMinimumWidth || place.height < kMinimumHeight) return false;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(place.display, &bounds) != 0) return false;
     const SDL_Point corner{place.x, place.y};
@@ -277,6 +320,8 @@ struct SdlRenderBackend::Impl {
     bool openWindow(std::string& error);
     bool probeGl();
     void drawFrame(const Frame& frame);
+    std::vector<bool> visibleCommands(const Frame& frame, const Letterbox& fit) const;
+    void keepCached(const DrawPicture& cmd);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
     void draw(const DrawRect& cmd);
@@ -355,8 +400,8 @@ bool SdlRenderBackend::Impl::open(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
-    if (options.width <= 0 || options.height <= 0 || options.width > 16384 ||
-        options.height > 16384) {
+    if (options.width <= 0 || options.height <= 0 || options.width > kMaxScreenSide ||
+        options.height > kMaxScreenSide) {
         error = "screen size " + std::to_string(options.width) + " x " +
                 std::to_string(options.height) + " is out of range";
         return false;
@@ -402,7 +447,7 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
         error = std::string("window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window.get(), 320, 180);
+    SDL_SetWindowMinimumSize(window.get(), kMinimumWidth, kMinimumHeight);
     setWindowIcon(window.get());
     Uint32 rendererFlags = softwareGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (options.vsync && !softwareGl) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
@@ -497,6 +542,83 @@ SDL_Point SdlRenderBackend::Impl::drawableSize() const {
     return size;
 }
 
+// Which commands show: one that lies wholly under the opaque part of a later one is hidden,
+// so a bonus's board leaves the table's cells under it out of the picture and out of the
+// frame's signature (their flashing changes nothing on the screen). Only what the caches
+// already know to be opaque hides anything.
+std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, const Letterbox& fit) const {
+    const std::size_t n = frame.commands.size();
+    std::vector<SDL_Rect> extent(n, SDL_Rect{0, 0, 0, 0});
+    std::vector<std::optional<SDL_Rect>> cover(n);
+    std::optional<SDL_Rect> clip;
+    for (std::size_t i = 0; i < n; ++i) {
+        const DrawCommand& command = frame.commands[i];
+        if (const auto* c = std::get_if<DrawClip>(&command)) {
+            clip = c->on && finiteRect(c->rect) ? std::optional(pixelRect(fit.toPixels(c->rect))) : std::nullopt;
+            continue;
+        }
+        std::optional<SDL_Rect> covered;
+        if (const auto* p = std::get_if<DrawPicture>(&command)) {
+            if (!finiteRect(p->rect) || !std::isfinite(p->rotationDegrees)) continue;
+            const SDL_Rect dst = pixelRect(fit.toPixels(p->rect));
+            extent[i] = dst;
+            if (p->rotationDegrees != 0.0f) {  // the box the turned picture stays inside
+                const int half = int(std::ceil(std::hypot(dst.w, dst.h) / 2.0)) + 1;
+                extent[i] = {dst.x + dst.w / 2 - half, dst.y + dst.h / 2 - half, 2 * half, 2 * half};
+            } else if (!p->borders.any() && toByte(p->tint.a) == 255 && dst.w > 0 && dst.h > 0) {
+                const PictureKey key{p->picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), kUntinted};
+                const CachedTexture* cached = pictureCache.peek(key);
+                if (cached && cached->opaque.w > 0 && cached->width > 0 && cached->height > 0) {
+                    const SDL_Rect& o = cached->opaque;
+                    // Rounded inwards, so no pixel it might not cover counts as covered.
+                    auto lo = [](int start, int raster, int pixels) {
+                        return int((std::int64_t(start) * pixels + raster - 1) / raster);
+                    };
+                    auto hi = [](int end, int raster, int pixels) { return int(std::int64_t(end) * pixels / raster); };
+                    const int cx0 = dst.x + lo(o.x, cached->width, dst.w), cy0 = dst.y + lo(o.y, cached->height, dst.h);
+                    const int cx1 = dst.x + hi(o.x + o.w, cached->width, dst.w), cy1 = dst.y + hi(o.y + o.h, cached->height, dst.h);
+                    if (cx1 > cx0 && cy1 > cy0) covered = SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0};
+                }
+            }
+        } else if (const auto* r = std::get_if<DrawRect>(&command)) {
+            if (!finiteRect(r->rect)) continue;
+            extent[i] = pixelRect(fit.toPixels(r->rect));
+            if (toByte(r->color.a) == 255) covered = extent[i];
+        } else if (const auto* t = std::get_if<DrawText>(&command)) {
+            if (!finiteRect(t->rect) || !std::isfinite(t->size)) continue;
+            const long pixels = std::lround(std::clamp(t->size * fit.scale, 1.0f, float(kMaxFontPixels)));
+            const TextKey key{t->text, int(pixels), t->bold, t->align, packColor(t->color) | 0xffu};
+            const CachedTexture* cached = textCache.peek(key);
+            if (!cached) continue;  // its size is not known yet: it shows
+            const SDL_Rect area = pixelRect(fit.toPixels(t->rect));
+            SDL_Rect dst{area.x, area.y + (area.h - cached->height) / 2, cached->width, cached->height};
+            if (t->align == TextAlign::Center) dst.x += (area.w - cached->width) / 2;
+            if (t->align == TextAlign::Right) dst.x += area.w - cached->width;
+            extent[i] = dst;
+        }
+        if (covered && clip) {
+            SDL_Rect both;
+            covered = SDL_IntersectRect(&*covered, &*clip, &both) ? std::optional(both) : std::nullopt;
+        }
+        cover[i] = covered;
+    }
+    std::vector<bool> visible(n, true);
+    std::vector<SDL_Rect> above;  // the opaque parts of the commands after this one
+    for (std::size_t k = n; k-- > 0;) {
+        const DrawCommand& command = frame.commands[k];
+        if (std::holds_alternative<DrawClip>(command)) continue;
+        const SDL_Rect& e = extent[k];
+        if (e.w > 0 && e.h > 0)
+            for (const SDL_Rect& a : above)
+                if (insideRect(e, a)) {
+                    visible[k] = false;
+                    break;
+                }
+        if (cover[k] && visible[k] && above.size() < 8) above.push_back(*cover[k]);
+    }
+    return visible;
+}
+
 void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
     const SDL_Point size = drawableSize();
     box = Letterbox::fit(size.x, size.y);
@@ -513,8 +635,14 @@ void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
                            255);
     SDL_RenderFillRect(r, &view);
     SDL_RenderSetClipRect(r, &view);  // nothing spills into the bars
-    for (const DrawCommand& command : frame.commands)
-        std::visit([this](const auto& cmd) { draw(cmd); }, command);
+    const std::vector<bool> visible = visibleCommands(frame, box);
+    for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+        if (visible[i]) {
+            std::visit([this](const auto& cmd) { draw(cmd); }, frame.commands[i]);
+        } else if (const auto* p = std::get_if<DrawPicture>(&frame.commands[i])) {
+            keepCached(*p);  // hidden for now, wanted again when what hides it goes
+        }
+    }
 }
 
 void SdlRenderBackend::Impl::draw(const DrawClip& cmd) {
@@ -552,6 +680,13 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
     }
 }
 
+void SdlRenderBackend::Impl::keepCached(const DrawPicture& cmd) {
+    if (!finiteRect(cmd.rect)) return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    const PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), kUntinted};
+    pictureCache.find(key, frameNumber);
+}
+
 // The raster of a picture at a size, with the command's tint applied (baked on the software
 // renderer, as colour modulation elsewhere).
 CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int width, int height) {
@@ -570,13 +705,13 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
 std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& name) {
     if (auto it = naturalSizes.find(name); it != naturalSizes.end()) return it->second;
     std::optional<SDL_Point> size;
+    // From the header: a picture is never rasterised whole just to learn its size.
     const std::string* svg = svgFor(name);
-    if (svg && svg->find("<svg") != std::string::npos) {
-        if (SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), int(svg->size()))) {
-            SurfacePtr raster(IMG_LoadSVG_RW(rw));
-            SDL_RWclose(rw);
-            if (raster && raster->w > 0 && raster->h > 0) size = SDL_Point{raster->w, raster->h};
-        }
+    std::string why;
+    if (const std::optional<SvgSize> own = svg ? svgHeaderSize(*svg, &why) : std::nullopt) {
+        if (int(own->width) > 0 && int(own->height) > 0) size = SDL_Point{int(own->width), int(own->height)};
+    } else if (svg) {
+        reportOnce("size:" + name, "picture '" + name + "' " + why);
     }
     naturalSizes.emplace(name, size);
     return size;
@@ -703,9 +838,12 @@ CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surfa
     const bool copy = software && fullyOpaque(surface.get());
     SDL_SetTextureBlendMode(texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int w = surface->w, h = surface->h;
+    const SDL_Rect opaque = key.tint == kUntinted || (key.tint & 0xffu) == 0xffu
+                                ? opaqueRect(surface.get())
+                                : SDL_Rect{0, 0, 0, 0};
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
-    return &pictureCache.insert(std::move(key), CachedTexture{std::move(texture), w, h, nullptr},
+    return &pictureCache.insert(std::move(key), CachedTexture{std::move(texture), w, h, nullptr, opaque},
                                 bytes, frameNumber);
 }
 
@@ -827,7 +965,10 @@ std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& fr
         const SDL_Rect p = pixelRect(fitted.toPixels(r));
         out.insert(out.end(), {p.x, p.y, p.w, p.h});
     };
-    for (const DrawCommand& command : frame.commands) {
+    const std::vector<bool> visible = visibleCommands(frame, fitted);
+    for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+        if (!visible[i]) continue;
+        const DrawCommand& command = frame.commands[i];
         out.push_back(std::int64_t(command.index()));
         if (const auto* p = std::get_if<DrawPicture>(&command)) {
             out.push_back(std::int64_t(std::hash<std::string>{}(p->picture)));

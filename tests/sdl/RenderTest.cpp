@@ -417,6 +417,25 @@ TEST_F(SdlRender, APictureKeepsItsPixelsOnlyOnceItIsDrawnTinted) {
     EXPECT_EQ(backend->stats().pictureRasters, 2u);
 }
 
+// Leaving out what an opaque board hides changes no pixel of the picture.
+TEST_F(SdlRender, WhatAnOpaqueBoardHidesIsLeftOutWithTheSamePicture) {
+    ASSERT_TRUE(backend);
+    const DrawPicture board{"board", {0, 0, 800, 450}, {1, 1, 1, 1}};
+    const DrawPicture hidden{"halves", {300, 150, 100, 100}, {1, 1, 1, 1}};
+    const DrawPicture underRim{"white", {4, 150, 40, 40}, {1, 1, 1, 1}};
+    backend->present(Frame{kNavy, {board}});  // the board's raster, and its opacity, are known
+    const auto rastersBefore = backend->stats().pictureRasters;
+    const Image without = shoot(Frame{kNavy, {underRim, board}});
+    const Image with = shoot(Frame{kNavy, {hidden, underRim, board}});
+    EXPECT_EQ(backend->stats().pictureRasters, rastersBefore + 1) << "the hidden one was drawn";
+    for (int y = 0; y < 720; y += 2)
+        for (int x = 0; x < 1280; x += 2)
+            ASSERT_TRUE(with.at(x, y).near(without.at(x, y), 0)) << x << "," << y;
+    const Image bare = shoot(Frame{kNavy, {board}});
+    EXPECT_FALSE(bare.at(int(24 * 1.6), int(170 * 1.6)).near(with.at(int(24 * 1.6), int(170 * 1.6)), 20))
+        << "the picture under the rim must show";
+}
+
 TEST_F(SdlRender, CachesStayWithinTheirBudget) {
     constexpr std::size_t kBudget = 200 * 1024;
     backend = make(1280, 720, kBudget, kBudget);
