@@ -11,6 +11,7 @@ Python client or the built site.
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -467,6 +468,8 @@ CASES = [(name[len("case_"):], f) for name, f in globals().items() if name.start
 
 
 def main():
+    # Stopped from outside (a timeout), the browsers and servers still close on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--desktop", default=os.path.join(ROOT, "build", "app", "selva"))
