@@ -67,7 +67,7 @@ def wait_shown(tab, box, rect, reference, timeout=60):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         at = tab.evaluate("performance.now()") / 1000
-        if png.difference(png.decode(tab.screenshot()).crop(*box.rect(*rect)), reference) < 6:
+        if png.difference(png.decode(tab.screenshot(clip=box.rect(*rect))), reference) < 6:
             return at
     return None
 
