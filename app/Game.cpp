@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -174,7 +176,21 @@ struct SignalHandlers {
 
 }  // namespace
 
+// A folder removed when it goes: declared first in the session, so it goes after the store, the
+// log and the preferences that live in it.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
 struct GameSession::State {
+    ScratchFolder scratchData;  // the simulator's own data folder
     SignalHandlers signals;
     AppOptions options;
     SettingsOpenResult store;
@@ -198,7 +214,7 @@ struct GameSession::State {
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
-    // the frame was drawn), for measuring redraws and slow frames from outside.
+    // the frame was drawn, bytes of cached rasters), for measuring from outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -272,8 +288,20 @@ int GameSession::State::readScript(std::ostream& err) {
 }
 
 int GameSession::State::openDataFolder(std::ostream& err) {
-    const DataDirResult dataDir =
-        resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
+    // The simulator is a developer's tool: it plays on a folder of its own, made for the run and
+    // removed after it, and never opens (or locks, or logs into) the player's data folder.
+    if (options.simulator) {
+        std::string pattern = (fs::temp_directory_path() / "selva-simulator-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            err << "selva: cannot make a folder for the simulator: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        scratchData.path = pattern;
+    }
+    const DataDirResult dataDir = resolveDataDir(
+        !scratchData.path.empty() ? std::optional<fs::path>(scratchData.path)
+        : options.dataDir.empty() ? std::nullopt
+                                  : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
         err << "selva: " << dataDir.error << "\n";
         return 1;
@@ -293,8 +321,10 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
     rt = std::make_unique<Runtime>(assets);
     Runtime& runtime = *rt;
     runtime.log().setErrorEchoPrefix("selva: ");
-    if (!runtime.log().openFile(dataPath / "selva.log", runHeader())) {
-        err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
+    const fs::path logFile = options.logFile.empty() ? dataPath / "selva.log" : fs::path(options.logFile);
+    if (!runtime.log().openFile(logFile, runHeader())) {
+        err << "selva: cannot write the log file '" << logFile.string()
+            << "': " << runtime.log().openError() << "\n";
     }
     if (!store.recovered.empty()) runtime.log().error(store.recovered);
     store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
@@ -332,6 +362,7 @@ int GameSession::State::openVideoAndSound() {
         video.place = chosen.window;
     }
     video.log = [&runtime](const std::string& line) { runtime.log().error(line); };
+    video.info = [&runtime](const std::string& line) { runtime.log().info(line); };
     std::string videoError;
     renderer = SdlRenderBackend::create(video, videoError);
     if (!renderer) {
@@ -442,7 +473,8 @@ bool GameSession::frame() {
         const auto now = std::chrono::steady_clock::now();
         *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
                     << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
-                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << '\n';
+                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << ' '
+                    << s.renderer->stats().cachedBytes << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;

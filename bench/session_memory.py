@@ -5,6 +5,7 @@ steady resident memory, the processor time, the redraws a second and the slowest
     bench/session_memory.py build/app/selva                 # headless
     bench/session_memory.py build/app/selva --window opengl # a window on a private Xvfb
     bench/session_memory.py build/app/selva --window software --json out.json
+    bench/session_memory.py build/app/selva --window auto   # the renderer the game picks
 
 In a window the game's clock is the wall clock, so the screens are told apart by the times the
 script gives them. Headless, a run takes far less than the script's game time and only its
@@ -138,7 +139,8 @@ def run(game, window, work, extra_env):
     xvfb = None
     if window:
         xvfb, env["DISPLAY"] = start_xvfb(work)
-        env["SDL_RENDER_DRIVER"] = window
+        if window != "auto":  # auto: the renderer the game picks itself
+            env["SDL_RENDER_DRIVER"] = window
         env.setdefault("SDL_AUDIODRIVER", "dummy")
     else:
         args.append("--headless")
@@ -162,8 +164,9 @@ def run(game, window, work, extra_env):
         with open(frames) as f:
             for line in f:
                 parts = line.split()
-                if len(parts) == 3:
-                    frame_lines.append((float(parts[0]), float(parts[1]), parts[2] == "1"))
+                if len(parts) >= 3:
+                    cached = int(parts[3]) if len(parts) > 3 else 0
+                    frame_lines.append((float(parts[0]), float(parts[1]), parts[2] == "1", cached))
     return samples, frame_lines, wall, game_process.returncode
 
 
@@ -188,6 +191,8 @@ def summarise(samples, frames, window):
             "redraws_per_second": round(len(drawn) / (end - start), 1),
             "worst_frame_ms": round(max((f[1] for f in frames if start <= f[0] < end),
                                         default=0), 1),
+            "cached_mb": round(max((f[3] for f in frames if start <= f[0] < end), default=0)
+                               / 2**20, 1),
         })
     openings = []
     for name, start, end in OPENINGS:
@@ -201,8 +206,9 @@ def summarise(samples, frames, window):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("game")
-    parser.add_argument("--window", choices=["opengl", "software"],
-                        help="play in a window with this SDL renderer (needs Xvfb)")
+    parser.add_argument("--window", choices=["opengl", "software", "auto"],
+                        help="play in a window with this SDL renderer, or the one the game "
+                             "picks (needs Xvfb)")
     parser.add_argument("--json", help="also write the report to this file")
     options = parser.parse_args()
     if options.window and not shutil.which("Xvfb"):
@@ -215,10 +221,11 @@ def main():
     report["exit_status"] = status
     if options.window:
         print(f"{'screen':<24}{'peak MB':>9}{'steady MB':>11}{'CPU %':>8}{'redraws/s':>11}"
-              f"{'worst ms':>10}")
+              f"{'worst ms':>10}{'cache MB':>10}")
         for s in report["screens"]:
             print(f"{s['screen']:<24}{s['peak_rss_mb']:>9}{s['steady_rss_mb']:>11}"
-                  f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['worst_frame_ms']:>10}")
+                  f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['worst_frame_ms']:>10}"
+                  f"{s['cached_mb']:>10}")
         print("first frames: " + ", ".join(f"{o['screen']} {o['worst_frame_ms']} ms"
                                            for o in report["openings"]))
     else:

@@ -3,6 +3,8 @@
 // the engine has already credited, step by step, into the table's own credit label, with the
 // coins ringing; then it stops the music and releases the table. They differ only in the prize,
 // the size of the large step, and what the jackpot writes to the log.
+// Glossary: `gm` is the application object (on "m"), `mm` the table the award was opened over
+// (the Manager on "Manager", seen as a core::TableHost); core/Lookup.h has the whole list.
 
 #include <cstdint>
 

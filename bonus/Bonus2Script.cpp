@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/Texts.h"
+
 namespace selva::bonus {
 
 namespace {
@@ -13,6 +15,8 @@ void Bonus2Script::bind(platform::Binder& b) {
     bindFrame(b);
     b.required("BGImageFor3", BGImageFor3);
     b.required("Bonus3BGSprite", Bonus3BGSprite);
+    b.field("StageTitle", StageTitle);
+    b.field("SecondHint", SecondHint);
     b.required("bonus2Imgages", bonus2Imgages);
     b.required("bonus3Images", bonus3Images);
     for (int i = 1; i <= kFrogs; ++i)
@@ -29,7 +33,11 @@ void Bonus2Script::start() {
     // A game reopened when the table starts may already be on the second frog stage.
     const bool second = slot().getState() == SlotState::BONUS3;
     startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
-    if (second) BGImageFor3->picture = Bonus3BGSprite;
+    if (SecondHint) SecondHint->setActive(false);
+    if (second) {
+        BGImageFor3->picture = Bonus3BGSprite;
+        showSecondStage();
+    }
     picturesShownLater(
         [this](const std::vector<platform::Picture>& later, const platform::Object& on) {
             runtime().preparePictures(later, on);
@@ -65,22 +73,24 @@ void Bonus2Script::setAnimatorBool(platform::Object* o, const char* name, bool v
 
 void Bonus2Script::OnClick_X(int i) {
     if (gameOver || !gm->picksOffered()) return;
-    gm->PlayFrogClick();
     const int k = i - 1;
     Slot& engine = slot();
     bool b = false;
+    // A pick the game could not save did not happen: no frog moves.
     if (engine.getState() == SlotState::BONUS2) {
-        engine.bonus2Pick(uint32_t(k));
+        if (engine.bonus2Pick(uint32_t(k)) == Slot::kNotSaved) return;
     } else if (engine.getState() == SlotState::BONUS3) {
+        if (engine.bonus3Pick(uint32_t(k)) == Slot::kNotSaved) return;
         BGImageFor3->picture = Bonus3BGSprite;
-        engine.bonus3Pick(uint32_t(k));
         b = true;
     }
+    gm->PlayFrogClick();
+    hideHints();  // picked: "pick a frog" no longer applies
     startSequence(EndBonuss(k, b));
     if (engine.getState() == SlotState::BONUS2 || engine.getState() == SlotState::BONUS3)
         startSequence(StartAnimations());
     else
-        endGame(gameOver);
+        endGame(gameOver, false);  // the sum comes with the reveal
 }
 
 platform::Sequence Bonus2Script::StartAnimations() {
@@ -110,14 +120,31 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
         reveal(n, b);
     UpdateText();
     gm->collectCoins->stop();
-    if (slot().getState() != SlotState::BONUS3) co_return;
+    if (slot().getState() != SlotState::BONUS3) {
+        showSum();
+        co_return;
+    }
     gm->BonusSounds->stop();
     gm->PlayBonus3BG();
     co_await platform::wait(2.0f);
     BGImageFor3->picture = Bonus3BGSprite;
+    showSecondStage();
     for (int n = 1; n <= kFrogs; ++n)
         if (platform::Image* image = revealImage(n)) image->setEnabled(false);
     setAnimatorBool(picked.get(), "goup", false);
+}
+
+void Bonus2Script::showSecondStage() {
+    if (StageTitle)
+        StageTitle->text =
+            core::translatedText("THE LAGOON|A LAGOA", runtime().device().isPortuguese());
+    if (PrizeText) PrizeText->object().setActive(false);
+    if (SecondHint) SecondHint->setActive(true);
+}
+
+void Bonus2Script::hideHints() {
+    if (PrizeText) PrizeText->object().setActive(false);
+    if (SecondHint) SecondHint->setActive(false);
 }
 
 void Bonus2Script::tick(float) {

@@ -17,6 +17,11 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
     void tick(float dt) override;
+
+protected:
+    // The wheel's stake times the multiplier it rests on.
+    Sum sum() const override;
+    bool picksMultiplied() const override { return false; }
     void picturesShownLater(const platform::PictureSink& sink) const override;
 
 private:

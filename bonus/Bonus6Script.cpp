@@ -32,8 +32,10 @@ void Bonus6Script::UpdateText() {
 void Bonus6Script::OnDiceClick() {
     if (gameover || chosed || !gm->picksOffered()) return;
     if (slot().getState() == SlotState::BONUS6) {
+        // A throw the game could not save did not happen: the dice wait for the next press.
+        if (slot().bonus6Pick() == Slot::kNotSaved) return;
         chosed = true;
-        slot().bonus6Pick();
+        if (PrizeText) PrizeText->object().setActive(false);  // thrown: "tap the die" is done
     }
     platform::Object* die = runtime().currentSelected();
     startSequence(EndBonuss(die ? die->ref() : platform::ObjectRef{}));
@@ -70,6 +72,11 @@ void Bonus6Script::picturesShownLater(const platform::PictureSink& sink) const {
     // Any face may be the one it lands on.
     const platform::Object* die = object().findPath("Die");
     if (die && die->childCount() > 1) sink(faces, *die->child(std::size_t(1)));
+}
+
+BonusScreen::Sum Bonus6Script::sum() const {
+    const uint32_t face = uint32_t(board()[0]);
+    return {slot().getSlotPrize(), face, slot().getSlotPrize() * face};
 }
 
 void Bonus6Script::tick(float) {

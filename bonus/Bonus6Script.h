@@ -18,6 +18,11 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
     void tick(float dt) override;
+
+protected:
+    // The spin's prize times the face: what BONUS shows once the die has landed.
+    Sum sum() const override;
+    bool picksMultiplied() const override { return false; }
     void picturesShownLater(const platform::PictureSink& sink) const override;
 
     void OnDiceClick();

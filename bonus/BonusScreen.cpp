@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Lookup.h"
+#include "core/Texts.h"
 
 namespace selva::bonus {
 
@@ -11,6 +12,17 @@ void BonusScreen::bindFrame(platform::Binder& b) {
     b.required("PrizeText", PrizeText);
     b.required("CreditPlate", CreditPlate);
     b.required("ContinueHint", ContinueHint);
+    b.field("Multiplier", Multiplier);
+    b.field("Total", Total);
+}
+
+uint32_t BonusScreen::pickMultiplier() const {
+    return slot().getBonusMultiplier() * slot().getBet();
+}
+
+BonusScreen::Sum BonusScreen::sum() const {
+    const uint32_t times = std::max(1u, pickMultiplier()), prize = slot().getBonusPrize();
+    return {prize / times, times, prize};
 }
 
 bool BonusScreen::findTable() {
@@ -25,6 +37,9 @@ bool BonusScreen::findTable() {
 bool BonusScreen::startFrame(Music music) {
     if (!findTable()) return false;
     ContinueHint->setActive(false);
+    if (Total) Total->object().setActive(false);
+    if (Multiplier)
+        Multiplier->text = picksMultiplied() ? "×" + std::to_string(pickMultiplier()) : "";
     // The pictures its picks and parameters bring are drawn ready now, not mid-animation.
     runtime().preparePictures(object());
     (gm->*music)();
@@ -48,10 +63,24 @@ platform::Sequence BonusScreen::untilPicksOffered() {
     co_await platform::waitUntil(offered, 0.5f);
 }
 
-void BonusScreen::endGame(bool& gameOverFlag) {
+void BonusScreen::endGame(bool& gameOverFlag, bool sumNow) {
     if (!gameOverFlag) gameOverFrame_ = runtime().frameCount();
     gameOverFlag = true;
     ContinueHint->setActive(true);
+    // The hint to play no longer applies.
+    if (PrizeText) PrizeText->object().setActive(false);
+    if (sumNow) showSum();
+}
+
+void BonusScreen::showSum() {
+    if (!Total) return;
+    const Sum s = sum();
+    std::string text = core::translatedText("BONUS WIN |PRÊMIO DO BÔNUS ",
+                                            runtime().device().isPortuguese());
+    if (s.times > 1 && s.prize != 0)
+        text += std::to_string(s.base) + " × " + std::to_string(s.times) + " = ";
+    Total->text = text + std::to_string(s.prize);
+    Total->object().setActive(true);
 }
 
 bool BonusScreen::closingPress(bool gameOverFlag) const {

@@ -1,6 +1,8 @@
 #pragma once
 // What every bonus screen shares: it finds the application object and the table, starts its
 // music, writes the credit plate once, and closes at the first press after its game is over.
+// Glossary: `gm` is the application object (on "m"), `table_` the table it was opened over (the
+// Manager on "Manager", seen as a core::TableHost); core/Lookup.h has the whole list.
 //
 // "The first press after" is counted in frames: the press whose click ended the game arrives
 // in the same frame as the click (a fast click, a script, a slow frame brings both at once),
@@ -23,9 +25,25 @@ public:
     platform::Label* CreditPlate = nullptr;
     // Shown once the game is over: "tap to continue".
     platform::ObjectRef ContinueHint;
+    // Optional: "×N" beside BONUS, what each pick's value is multiplied by while the game is on,
+    // and the game's sum, shown in the hint's place once it is over ("BONUS WIN 270 × 3 = 810"),
+    // so what the screen shows adds up to the plate.
+    platform::Label* Multiplier = nullptr;
+    platform::Label* Total = nullptr;
 
 protected:
     using Music = void (core::GameManager::*)();
+
+    // What a game paid, and why: `base` times `times` is `prize`.
+    struct Sum {
+        uint32_t base = 0, times = 1, prize = 0;
+    };
+    // By default the prize over the bonus multiplier and the bet, which every pick is paid by.
+    virtual Sum sum() const;
+    // Whether each pick's value is multiplied by the bonus multiplier and the bet (the wheel and
+    // the die multiply by what they show instead).
+    virtual bool picksMultiplied() const { return true; }
+    uint32_t pickMultiplier() const;
 
     // The plates and the hint, for the screens' own bind().
     void bindFrame(platform::Binder& b);
@@ -46,8 +64,11 @@ protected:
     // made that the disk would not keep.
     platform::Sequence untilPicksOffered();
 
-    // Marks the game over now: sets the screen's flag and shows the hint.
-    void endGame(bool& gameOverFlag);
+    // Marks the game over now: sets the screen's flag, shows the hint to continue and, in place
+    // of the hint to play, the game's sum (later, with showSum, when `sumNow` is false: the frogs
+    // reveal their prize after the game is over).
+    void endGame(bool& gameOverFlag, bool sumNow = true);
+    void showSum();
     // A press in this frame (the pointer anywhere, or Return or Space, so the keyboard alone
     // can leave) that came after the frame the game ended in.
     bool closingPress(bool gameOverFlag) const;

@@ -1,6 +1,18 @@
 #pragma once
 // How a screen finds what lives beside it: the application object on "m", and, from an
 // overlay, the table on "Manager". Both log what was missing and who asked.
+//
+// Glossary: the names scene files, handlers and log lines use are the game's contract, so they
+// stay, and the same word means different rooms in different files:
+//   "m"          the scene object that carries GameManager, the application object (made on
+//                the first screen, kept across screens).
+//   "Manager"    the table's scene object; it carries both Manager (the spin driver, and the
+//                TableHost overlays see) and gManager (the table screen's controller).
+//   gm           a GameManager* in every screen, except in Manager, where it is the gManager.
+//   gmm          Manager's GameManager*.
+//   m            gManager's Manager* (the component beside it, not the object "m").
+//   table_, mm   a bonus screen's and an award screen's TableHost* (the Manager).
+// docs/a-press-through-the-game.md walks a press through all of them.
 
 #include "core/GameManager.h"
 #include "core/TableHost.h"

@@ -110,6 +110,11 @@ public:
         Button& closeButton = close.add<Button>();
         closeButton.key = "Escape";  // Escape closes the advertisement, and only that
         closeButton.onClick.push_back([overlayPtr] { overlayPtr->destroy(); });
+        // Return and Space press the focused close button; the player is told so, since the keys
+        // that spin on the table do nothing else here.
+        rt_.setFocus(&close);
+        Object& hint = overlayObject(rt_, "AdCloseHint", {180, 392, 440, 36}, {0, 0, 0, 0.35f}, &overlay, 1);
+        addLabel(hint, "Tap X or press Return or Esc to close|Toque no X ou tecle Enter ou Esc para fechar", 16);
     }
 
 private:

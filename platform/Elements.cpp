@@ -47,6 +47,7 @@ void Button::bind(Binder& b) {
     b.field("hoverScale", hoverScale);
     b.field("pressedTint", pressedTint);
     b.field("pressedScale", pressedScale);
+    b.field("defaultFocus", defaultFocus);
 }
 
 bool Button::click() {

@@ -52,6 +52,9 @@ public:
     float hoverScale = 1.0f;
     Color pressedTint{0.78f, 0.74f, 0.68f, 1.0f};
     float pressedScale = 1.0f;
+    // The screen's main button: first in the keyboard's order, and focused as the screen opens
+    // however the player came to it.
+    bool defaultFocus = false;
     void bind(Binder& b) override;
     // Runs the handlers as a click would, if the button can be clicked now.
     bool click();

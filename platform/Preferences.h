@@ -11,10 +11,12 @@
 //   "language"    "system", "en" or "pt"
 //   "window"      "DISPLAY X Y WIDTH HEIGHT", where the window last was
 //   "quickspin"   "1" plays every spin as if hurried by a second press of the spin control
+//   "howtoplay"   "1" once the first-run how-to has been shown
 
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
@@ -30,6 +32,7 @@ struct Preferences {
     std::string language = "system";  // "system", "en" or "pt"
     std::optional<WindowPlace> window;
     bool quickSpin = false;
+    bool howToPlaySeen = false;
     bool operator==(const Preferences&) const = default;
 };
 
@@ -54,7 +57,8 @@ public:
     PreferenceValues values;
 };
 
-Preferences preferencesFrom(const PreferenceValues& values);
+// `repaired`, when given, receives one line for each stored value that was unusable.
+Preferences preferencesFrom(const PreferenceValues& values, std::vector<std::string>* repaired = nullptr);
 PreferenceValues valuesOf(const Preferences& preferences);
 MixerLevels mixerLevels(const Preferences& preferences);
 // The language the preference asks for: "en" or "pt", or nothing to follow the system.

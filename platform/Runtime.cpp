@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "platform/Elements.h"
 #include "platform/SceneLoader.h"
@@ -85,7 +86,9 @@ void Runtime::setSettings(Settings* settings) {
 
 void Runtime::setPreferenceStore(PreferenceStore* store) {
     preferenceStore_ = store ? store : &defaultPreferenceStore_;
-    preferences_ = preferencesFrom(preferenceStore_->load());
+    std::vector<std::string> repaired;
+    preferences_ = preferencesFrom(preferenceStore_->load(), &repaired);
+    for (const std::string& line : repaired) log().error(line);
     applyPreferences();
 }
 
@@ -122,7 +125,7 @@ bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& e
         roots_.push_back(std::move(root));
     for (Component* c : built.components)
         queueStart(*c);
-    screen_ = name;
+    previousScreen_ = std::exchange(screen_, name);
     screenOpened_ = true;
     return true;
 }
@@ -470,6 +473,8 @@ std::vector<Object*> Runtime::focusable(const Object* modal) const {
                     by = std::floor((b.rect.y + b.rect.h / 2) / kRow);
         return ay != by ? ay < by : a.rect.x < b.rect.x;
     });
+    std::stable_partition(spots.begin(), spots.end(),
+                          [](const Spot& s) { return s.object->get<Button>()->defaultFocus; });
     std::vector<Object*> out;
     for (const Spot& s : spots)
         out.push_back(s.object);
@@ -499,9 +504,10 @@ void Runtime::focusKey(const std::string& key, const Object* modal) {
 void Runtime::focusFirstIfKeyboard() {
     if (!screenOpened_) return;
     screenOpened_ = false;
-    if (!keyboardLast_) return;
     const std::vector<Object*> reachable = focusable(topmostModal());
-    if (!reachable.empty()) focused_ = reachable.front()->ref();
+    if (reachable.empty()) return;
+    if (keyboardLast_ || reachable.front()->get<Button>()->defaultFocus)
+        focused_ = reachable.front()->ref();
 }
 
 const Object* Runtime::topmostModal() const {

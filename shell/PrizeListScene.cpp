@@ -1,5 +1,6 @@
 #include "shell/PrizeListScene.h"
 
+#include "core/Lookup.h"
 #include "core/Screens.h"
 #include "engine/Slot.h"
 #include "engine/SlotDefs.h"
@@ -80,6 +81,7 @@ std::vector<std::string> prizeRuleTexts(bool portuguese) {
 void PrizeListScene::bind(platform::Binder& b) {
     b.field("cards", cards);
     b.field("rules", rules);
+    b.handler("OnHowToPlayClick", &PrizeListScene::OnHowToPlayClick);
 }
 
 void PrizeListScene::start() {
@@ -147,7 +149,27 @@ void PrizeListScene::tick(float) {
     // Any tap closes the list, and Return or Space as a press from the keyboard; Escape too, as
     // "back" does on every screen.
     const platform::Input& input = runtime().input();
+    if (howToAsked_) return;
+    // The how-to control is pressed by the pointer or H; it takes no keyboard focus, so Return
+    // and Space keep closing the list as every tap does.
+    bool howTo = input.keyPressed("H");
+    if (input.pointerPressed()) {
+        platform::Object* control = runtime().find("HowToPlayButton");
+        if (control && control->activeInHierarchy()) {
+            const platform::Vec2 at = input.pointerPosition();
+            howTo = howTo || runtime().designRect(*control).contains(at.x, at.y);
+        }
+    }
+    if (howTo) {
+        OnHowToPlayClick();
+        return;
+    }
     if (input.pointerPressed() || input.confirmPressed() || input.keyPressed("Escape")) runtime().loadScreen(core::kTableScreen);
+}
+
+void PrizeListScene::OnHowToPlayClick() {
+    howToAsked_ = true;
+    core::goToScreen(runtime(), core::findGameManager(*this), core::kHowToPlayScreen);
 }
 
 }  // namespace selva::shell

@@ -20,8 +20,11 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
     void tick(float dt) override;
+    // The how-to pages (a press on their control or H); that press does not also close the list.
+    void OnHowToPlayClick();
 
 private:
+    bool howToAsked_ = false;
     void fillCard(platform::Object& card, int symbol, bool portuguese);
     void fillRule(platform::Object& row, const std::string& picture, const std::string& text);
     void setText(platform::Object& parent, const char* child, const std::string& text);

@@ -1,6 +1,7 @@
 #include "shell/Shell.h"
 
 #include "shell/AboutScree.h"
+#include "shell/HowToPlay.h"
 #include "shell/MainMenu.h"
 #include "shell/PrizeListScene.h"
 #include "shell/PrizePictures.h"
@@ -18,6 +19,7 @@ void registerShellComponents(platform::Runtime& runtime) {
     registry.add<PrizeListScene>("PrizeListScene");
     registry.add<StoreScreen>("StoreScreen");
     registry.add<SettingsScreen>("SettingsScreen");
+    registry.add<HowToPlay>("HowToPlay");
     registry.add<Translate>("Translate");
     registry.add<ScreenRatio>("ScreenRatio");
     registry.add<HeightResize>("HeightResize");

@@ -31,6 +31,7 @@ public:
                                     "secs"};
     static constexpr const char* kVideoFinished = "The ad was successfully shown.";
     static constexpr const char* kVideoSkipped = "The ad was skipped before reaching the end.";
+    static constexpr const char* kVideoNotSaved = "The ad's reward could not be saved and was not given.";
     static constexpr const char* kVideoFailed = "The ad failed to be shown.";
 
     platform::Label* dailyRewardPlate = nullptr;
@@ -58,8 +59,14 @@ private:
     // Credits given outside a game step are saved at once, so quitting cannot lose them.
     void creditAndSave(uint32_t amount);
     void showCredit();
+    // A grant is heard and seen arriving: the plate counts from what it showed up to the new
+    // credit in about half a second, with the coin sound.
+    void countCredit();
+    platform::Sequence CountCredit(uint32_t from);
 
     core::GameManager* gm = nullptr;
+    platform::SequenceId counting_ = 0;
+    uint32_t shown_ = 0;
     Texts texts_ = kEnglish;
 };
 

@@ -14,7 +14,7 @@ const char* bonusName(int32_t state, bool pt) {
     switch (state) {
         case 1: return pt ? "SÓIS" : "SUNS";
         case 2: return pt ? "SAPOS" : "FROGS";
-        case 3: return pt ? "SAPOS, 2ª FASE" : "FROGS, SECOND STAGE";
+        case 3: return pt ? "SAPOS 2ª FASE" : "FROGS STAGE 2";
         case 4: return pt ? "CORRIDA DA ONÇA" : "JAGUAR RUN";
         case 5: return pt ? "ROLETA" : "ROULETTE";
         case 6: return pt ? "DADOS" : "DICE";
@@ -34,24 +34,25 @@ std::string historyDetails(const core::PlayedGame& g, bool pt) {
     if (pays.empty() && g.prize == 0) text += pt ? "Sem prêmio nas linhas\n" : "No line prize\n";
     if (g.jackpot1 != 0) text += fmt::format("JACKPOT 1: {}\n", g.jackpot1);
     if (g.jackpot2 != 0) text += fmt::format("JACKPOT 2: {}\n", g.jackpot2);
-    if (g.sena != 0) text += fmt::format("SENA: {}\n", g.sena);
-    if (g.senaBall != 0) text += pt ? fmt::format("Bola da sena: {}\n", g.senaBall)
-                                    : fmt::format("Sena ball: {}\n", g.senaBall);
+    if (g.senaBall != 0) {
+        text += pt ? fmt::format("Bola da sena: {}", g.senaBall) : fmt::format("Sena ball: {}", g.senaBall);
+        text += g.sena != 0 ? fmt::format(" · SENA {}\n", g.sena) : "\n";
+    }
     if (g.bonus != 0) {
-        text += fmt::format("BONUS: {}\n", bonusName(g.bonus, pt));
+        text += fmt::format("BONUS: {}", bonusName(g.bonus, pt));
         uint32_t before = 0;
         std::string steps;
         int32_t stage = g.bonus;
         std::size_t k = 0;
         for (const core::PlayedGame::Step& s : g.steps) {
-            // Six to a line: twelve suns still fit beside the grid.
-            if (k > 0) steps += k % 6 == 0 ? ",\n    " : ", ";
+            // Four to a line: twelve picks of four digits still fit beside the grid.
+            if (k > 0) steps += k % 4 == 0 ? ",\n    " : ", ";
             ++k;
             steps += fmt::format("+{}", s.prize - std::min(before, s.prize));
             before = s.prize;
             if (s.state != 0) stage = s.state;
         }
-        if (stage != g.bonus && stage != 0) text += fmt::format("  → {}\n", bonusName(stage, pt));
+        text += stage != g.bonus && stage != 0 ? fmt::format(" → {}\n", bonusName(stage, pt)) : "\n";
         if (!steps.empty()) text += (pt ? "  Jogadas: " : "  Picks: ") + steps + "\n";
         if (g.lastState() != 0)
             text += pt ? "  Ainda por jogar\n" : "  Still to be played\n";

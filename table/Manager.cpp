@@ -53,10 +53,42 @@ void Manager::start() {
         return;
     }
     slot = &gmm->slot;
-    // Drawn ready while the table waits, so no bonus or award stalls the frame it opens in.
-    for (const platform::Template* overlay :
-         {&Bonus1, &Bonus2, &Bonus4, &Bonus5, &Bonus6, &JackpotBonus, &senaBonus})
-        runtime().preparePicturesLater(*overlay);
+    prepareOverlaysToOpen();  // a bonus won before the last quit reopens now
+}
+
+void Manager::prepareOverlaysToOpen() {
+    for (const platform::Template* overlay : overlaysToOpen()) runtime().preparePicturesLater(*overlay);
+}
+
+const platform::Template* Manager::bonusScreen(SlotState state) const {
+    switch (state) {
+        case SlotState::BONUS1:
+            return &Bonus1;
+        case SlotState::BONUS2:
+        case SlotState::BONUS3:
+            return &Bonus2;  // the second frog stage shares it
+        case SlotState::BONUS4:
+            return &Bonus4;
+        case SlotState::BONUS5:
+            return &Bonus5;
+        case SlotState::BONUS6:
+            return &Bonus6;
+        case SlotState::BET:
+            break;
+    }
+    return nullptr;
+}
+
+std::vector<const platform::Template*> Manager::overlaysToOpen() const {
+    std::vector<const platform::Template*> out;
+    if (!slot) return out;
+    if (slot->getSenaPrize() != 0) {
+        out.push_back(&senaBonus);
+    } else if (slot->getJackpot1Prize() + slot->getJackpot2Prize() != 0) {
+        out.push_back(&JackpotBonus);
+    }
+    if (const platform::Template* bonus = bonusScreen(slot->getState())) out.push_back(bonus);
+    return out;
 }
 
 std::optional<SpinOutcome> Manager::performOneSpin() {
@@ -74,6 +106,9 @@ std::optional<SpinOutcome> Manager::performOneSpin() {
                          slot->getBonusPrize(), slot->getJackpot1Prize() + slot->getJackpot2Prize(),
                          slot->senaPrize, slot->getSenaValue()));
     log.info("using prize");
+    // The screens this spin opens are known now, some two seconds before the first of them:
+    // their pictures are drawn ready meanwhile, and no other screen's are.
+    prepareOverlaysToOpen();
     return outcome;
 }
 

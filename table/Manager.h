@@ -2,10 +2,14 @@
 // The spin driver: plays one spin for the table screen and hands its outcome over as a value,
 // writes the spin trace, holds the bonus and award templates, and closes the open overlay.
 // To the overlays it is the table (core::TableHost): they find it on "Manager".
+// Glossary: this class and gManager both live on the scene object "Manager"; here `gm` is that
+// gManager and `gmm` the application object GameManager (the one on "m"), while gManager's `m`
+// is this class. The names are the game's contract; core/Lookup.h has the whole list.
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/Lookup.h"
 #include "core/TableHost.h"
@@ -46,6 +50,13 @@ public:
 
     // Creates an overlay from a template at the origin and remembers it as currentBonus.
     platform::Object* openOverlay(const platform::Template& overlay);
+    // The bonus game's screen for an engine state; null for BET.
+    const platform::Template* bonusScreen(SlotState state) const;
+    // The overlays the engine's current outcome opens, in the order they open: the sena or
+    // jackpot award, then the bonus game.
+    std::vector<const platform::Template*> overlaysToOpen() const;
+    // Queues those overlays' pictures to be drawn ready before they open.
+    void prepareOverlaysToOpen();
 
     // core::TableHost: what an overlay sees of the table.
     Slot& engine() override { return *slot; }

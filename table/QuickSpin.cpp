@@ -44,9 +44,8 @@ void QuickSpin::tick(float dt) {
     const platform::Input& input = runtime().input();
     platform::Object* button = spinButton.get();
     if (input.pointerPressed() && button && button->activeInHierarchy()) {
-        const platform::RectF r = runtime().designRect(*button);
         const platform::Vec2 at = input.pointerPosition();
-        holding_ = at.x >= r.x && at.x < r.x + r.w && at.y >= r.y && at.y < r.y + r.h;
+        holding_ = runtime().designRect(*button).contains(at.x, at.y);
         held_ = 0.0f;
         switched_ = false;
         return;

@@ -195,10 +195,15 @@ void gManager::UpdateSenaText(bool use) {
         if (picture && ball <= SenaBall_Images.size()) picture->picture = SenaBall_Images[ball - 1];
         gm->senaCovered.push_back(int32_t(ball));
     }
+    // The spin that completes the card has already drawn the next: the completed card stays on
+    // the board, every number lit, until the award screen has closed (step 8 then shows the new).
+    const bool completed = use && s.getSenaPrize() != 0;
+    const SenaNumbers& card = completed ? s.getCompletedSena() : s.getSenaNumbers();
+    const uint32_t mask = completed ? 0x3fu : s.getSenaMask();
     std::string text;
     for (int i = 0; i < 6; ++i) {
-        const int n = s.getSenaNumbers()[i];
-        const bool covered = (s.getSenaMask() >> i) & 1u;
+        const int n = card[std::size_t(i)];
+        const bool covered = (mask >> i) & 1u;
         platform::Object* place = senaValues->object().child(std::size_t(i));
         if (auto* image = place ? place->get<platform::Image>() : nullptr) {
             // A saved number outside the board's 1..70 has no picture: leave its place blank.
@@ -252,27 +257,8 @@ void gManager::overlayClosed() {
 }
 
 bool gManager::openBonusScreen() {
-    const platform::Template* screen = nullptr;
-    switch (slot().getState()) {
-        case SlotState::BONUS1:
-            screen = &m->Bonus1;
-            break;
-        case SlotState::BONUS2:
-        case SlotState::BONUS3:
-            screen = &m->Bonus2;
-            break;  // the second frog stage shares it
-        case SlotState::BONUS4:
-            screen = &m->Bonus4;
-            break;
-        case SlotState::BONUS5:
-            screen = &m->Bonus5;
-            break;
-        case SlotState::BONUS6:
-            screen = &m->Bonus6;
-            break;
-        case SlotState::BET:
-            return false;
-    }
+    const platform::Template* screen = m->bonusScreen(slot().getState());
+    if (!screen) return false;
     m->BetObjects->setActive(false);
     openOverlay(awardingBonus, *screen);
     return true;

@@ -1,6 +1,9 @@
 #pragma once
 // The table screen "Gameplay": the reels, lines, leaves and number labels, the controls, the
 // presentation that follows each spin, and the developer simulation run.
+// Glossary: it lives on the scene object "Manager" beside Manager, the spin driver; here `m` is
+// that Manager (not the object "m") and `gm` the application object GameManager. Scene files
+// call its handlers as "gManager.OnBetClick" and so on. core/Lookup.h has the whole list.
 
 #include <array>
 #include <cstdint>

@@ -43,6 +43,20 @@ public:
         }
     }
 
+    // The cached value without marking it used; nullptr when absent.
+    const Value* peek(const Key& key) const {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &it->second->value;
+    }
+
+    // An entry that grew (a picture that now keeps its pixels as well) counts its new bytes.
+    void addBytes(const Key& key, std::size_t bytes) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        it->second->bytes += bytes;
+        bytes_ += bytes;
+    }
+
     void erase(const Key& key) {
         auto it = index_.find(key);
         if (it == index_.end()) return;

@@ -37,10 +37,23 @@ struct SdlRenderOptions {
     // fits on it, else the window opens centred at width x height.
     std::optional<WindowPlace> place;
     bool vsync = true;  // window mode only
-    std::size_t pictureCacheBytes = 256u << 20;
-    std::size_t textCacheBytes = 32u << 20;
+    // Rasters kept for reuse: the screen on show and the one being prepared fit well within.
+    std::size_t pictureCacheBytes = 48u << 20;
+    std::size_t textCacheBytes = 8u << 20;
     BackendLog log;
+    BackendLog info;  // what the backend chose and why (the renderer); empty: not said
 };
+
+// The renderer a window draws with, as SDL names it, and the OpenGL rasteriser under it.
+struct RendererChoice {
+    std::string driver;  // "opengl", "software", ...
+    std::string glRenderer;  // GL_RENDERER, for a GL-backed driver
+    std::string reason;      // one line for the log
+};
+
+// Whether a GL_RENDERER string names a rasteriser that runs on the processor: SDL's own
+// software renderer draws a 2D game in a fraction of its time.
+bool isSoftwareRasteriser(const std::string& glRenderer);
 
 // Counters for tests and tuning; "renders" are cache misses, "hits" are reuses.
 struct SdlRenderStats {
@@ -86,6 +99,7 @@ public:
     void setFullscreen(bool on) override;
     std::optional<WindowPlace> windowPlace() const override;
     SdlRenderStats stats() const;
+    const RendererChoice& rendererChoice() const;
 
     struct Impl;
 

@@ -3,10 +3,14 @@
 #include <SDL_ttf.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -24,6 +28,7 @@
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/Pictures.h"
 #include "platform/sdl/SdlSupport.h"
 #include "platform/sdl/Text.h"
 #include "platform/sdl/WindowIcon.h"
@@ -74,8 +79,47 @@ struct TextKeyHash {
 struct CachedTexture {
     TexturePtr texture;
     int width = 0, height = 0;
-    SurfacePtr pixels;  // kept for the software renderer, which bakes tints from it
+    SurfacePtr pixels;  // the software renderer's, for a picture it has drawn tinted
+    SDL_Rect opaque{0, 0, 0, 0};  // a rectangle of the raster with no see-through pixel
 };
+
+// A large rectangle of the raster in which every pixel is opaque: what the picture hides of
+// whatever lies under it. Shrinks from the whole raster, a side at a time (the one with the
+// most see-through pixels on its edge), until nothing inside lets light through.
+SDL_Rect opaqueRect(const SDL_Surface* argb) {
+    const int w = argb->w, h = argb->h;
+    // clear[y * (w + 1) + x]: the see-through pixels above and left of (x, y).
+    std::vector<int> clear(std::size_t(w + 1) * std::size_t(h + 1), 0);
+    auto at = [&](int x, int y) -> int& { return clear[std::size_t(y) * std::size_t(w + 1) + std::size_t(x)]; };
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        int line = 0;
+        for (int x = 0; x < w; ++x) {
+            line += (row[x] >> 24) != 0xff;
+            at(x + 1, y + 1) = at(x + 1, y) + line;
+        }
+    }
+    auto count = [&](int x0, int y0, int x1, int y1) {
+        return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    };
+    int x0 = 0, y0 = 0, x1 = w, y1 = h;
+    while (x0 < x1 && y0 < y1 && count(x0, y0, x1, y1) > 0) {
+        const int left = count(x0, y0, x0 + 1, y1), right = count(x1 - 1, y0, x1, y1);
+        const int top = count(x0, y0, x1, y0 + 1), bottom = count(x0, y1 - 1, x1, y1);
+        const int most = std::max({left, right, top, bottom});
+        if (most == left) ++x0;
+        else if (most == right) --x1;
+        else if (most == top) ++y0;
+        else --y1;
+    }
+    if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool insideRect(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
 
 constexpr Uint32 kUntinted = 0xffffffffu;
 
@@ -131,11 +175,14 @@ void applyColor(SDL_Texture* texture, const Color& c) {
     SDL_SetTextureAlphaMod(texture, toByte(c.a));
 }
 
+// The window shrinks no further than the design size, where every text is checked to fit.
+constexpr int kMinimumWidth = int(kDesignWidth), kMinimumHeight = int(kDesignHeight);
+
 // A remembered place is used only on a display that is still there, and only if the window's
 // title bar lands on it: a monitor unplugged since must not hide the game off-screen.
 bool placeFits(const WindowPlace& place) {
     if (place.display < 0 || place.display >= SDL_GetNumVideoDisplays()) return false;
-    if (place.width < 320 || place.height < 180) return false;
+    if (place.width < kMinimumWidth || place.height < kMinimumHeight) return false;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(place.display, &bounds) != 0) return false;
     const SDL_Point corner{place.x, place.y};
@@ -271,7 +318,10 @@ struct SdlRenderBackend::Impl {
     bool open(std::string& error);
     bool openRenderer(std::string& error);
     bool openWindow(std::string& error);
+    bool probeGl();
     void drawFrame(const Frame& frame);
+    std::vector<bool> visibleCommands(const Frame& frame, const Letterbox& fit) const;
+    void keepCached(const DrawPicture& cmd);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
     void draw(const DrawRect& cmd);
@@ -282,7 +332,7 @@ struct SdlRenderBackend::Impl {
     void prepareAhead(const DrawPicture& cmd);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
-    CachedTexture* tintedTexture(const std::string& name, CachedTexture& plain, Uint32 tint);
+    CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
     CachedTexture* remember(PictureKey key, SurfacePtr surface);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
@@ -305,6 +355,7 @@ struct SdlRenderBackend::Impl {
     WindowPtr window;
     SurfacePtr target;  // headless only
     RendererPtr renderer;
+    RendererChoice choice;
 
     PictureSource pictures;
     std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
@@ -349,8 +400,8 @@ bool SdlRenderBackend::Impl::open(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
-    if (options.width <= 0 || options.height <= 0 || options.width > 16384 ||
-        options.height > 16384) {
+    if (options.width <= 0 || options.height <= 0 || options.width > kMaxScreenSide ||
+        options.height > kMaxScreenSide) {
         error = "screen size " + std::to_string(options.width) + " x " +
                 std::to_string(options.height) + " is out of range";
         return false;
@@ -375,6 +426,10 @@ bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openWindow(std::string& error) {
+    const bool softwareGl = probeGl();  // before this process opens the display
+    // SDL would otherwise put the software renderer's frames on the window through a GL
+    // texture: the same rasteriser again, and its libraries loaded after all.
+    if (softwareGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -392,16 +447,89 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
         error = std::string("window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window.get(), 320, 180);
+    SDL_SetWindowMinimumSize(window.get(), kMinimumWidth, kMinimumHeight);
     setWindowIcon(window.get());
-    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 rendererFlags = softwareGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options.vsync && !softwareGl) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
     renderer.reset(SDL_CreateRenderer(window.get(), -1, rendererFlags));
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
         error = std::string("renderer: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer.get(), &info) == 0) choice.driver = info.name;
+    choice.reason = "renderer: " + choice.driver + (choice.reason.empty() ? "" : ", " + choice.reason);
+    if (options.info) options.info(choice.reason);
     return true;
+}
+
+// The name the system's OpenGL gives itself (GL_RENDERER), asked by a child process on a
+// hidden window of its own: a GL library, once loaded, stays in memory for good (some 60 MB
+// for llvmpipe), and a game that then draws without it should not carry it. Empty when there
+// is no GL, or no answer within two seconds. Called before this process opens its display.
+std::string askGlRenderer() {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string name;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+                if (SDL_GL_CreateContext(probe)) {
+                    using GetString = const unsigned char* (*)(unsigned int);
+                    constexpr unsigned int kGlRenderer = 0x1F01;
+                    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    if (const unsigned char* text = get ? get(kGlRenderer) : nullptr)
+                        name = reinterpret_cast<const char*>(text);
+                }
+            }
+        }
+        const ssize_t written = ::write(pipeFds[1], name.data(), std::min<std::size_t>(name.size(), 512));
+        ::_exit(written < 0 ? 1 : 0);  // no cleanup: the parent owns everything the fork copied
+    }
+    ::close(pipeFds[1]);
+    std::string name;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    char buffer[512];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0) break;
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        name.append(buffer, std::size_t(n));
+    }
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);  // done, or taking too long: either way it is no longer wanted
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
+
+// A GL renderer over a rasteriser that runs on the processor (llvmpipe under Xvfb or in a
+// virtual machine) costs several times SDL's own software renderer for the same frame: that
+// one is taken instead. Real graphics hardware keeps GL, and SDL_RENDER_DRIVER still decides.
+bool SdlRenderBackend::Impl::probeGl() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) {
+        choice.reason = std::string("as SDL_RENDER_DRIVER asks");
+        return false;
+    }
+    choice.glRenderer = askGlRenderer();
+    const bool onProcessor = isSoftwareRasteriser(choice.glRenderer);
+    if (onProcessor) {
+        choice.reason = "as OpenGL would rasterise on the processor (" + choice.glRenderer + ")";
+    } else if (!choice.glRenderer.empty()) {
+        choice.reason = "OpenGL on " + choice.glRenderer;
+    }
+    return onProcessor;
 }
 
 void SdlRenderBackend::Impl::reportOnce(const std::string& key, const std::string& line) {
@@ -412,6 +540,83 @@ SDL_Point SdlRenderBackend::Impl::drawableSize() const {
     SDL_Point size{0, 0};
     if (renderer) SDL_GetRendererOutputSize(renderer.get(), &size.x, &size.y);
     return size;
+}
+
+// Which commands show: one that lies wholly under the opaque part of a later one is hidden,
+// so a bonus's board leaves the table's cells under it out of the picture and out of the
+// frame's signature (their flashing changes nothing on the screen). Only what the caches
+// already know to be opaque hides anything.
+std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, const Letterbox& fit) const {
+    const std::size_t n = frame.commands.size();
+    std::vector<SDL_Rect> extent(n, SDL_Rect{0, 0, 0, 0});
+    std::vector<std::optional<SDL_Rect>> cover(n);
+    std::optional<SDL_Rect> clip;
+    for (std::size_t i = 0; i < n; ++i) {
+        const DrawCommand& command = frame.commands[i];
+        if (const auto* c = std::get_if<DrawClip>(&command)) {
+            clip = c->on && finiteRect(c->rect) ? std::optional(pixelRect(fit.toPixels(c->rect))) : std::nullopt;
+            continue;
+        }
+        std::optional<SDL_Rect> covered;
+        if (const auto* p = std::get_if<DrawPicture>(&command)) {
+            if (!finiteRect(p->rect) || !std::isfinite(p->rotationDegrees)) continue;
+            const SDL_Rect dst = pixelRect(fit.toPixels(p->rect));
+            extent[i] = dst;
+            if (p->rotationDegrees != 0.0f) {  // the box the turned picture stays inside
+                const int half = int(std::ceil(std::hypot(dst.w, dst.h) / 2.0)) + 1;
+                extent[i] = {dst.x + dst.w / 2 - half, dst.y + dst.h / 2 - half, 2 * half, 2 * half};
+            } else if (!p->borders.any() && toByte(p->tint.a) == 255 && dst.w > 0 && dst.h > 0) {
+                const PictureKey key{p->picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), kUntinted};
+                const CachedTexture* cached = pictureCache.peek(key);
+                if (cached && cached->opaque.w > 0 && cached->width > 0 && cached->height > 0) {
+                    const SDL_Rect& o = cached->opaque;
+                    // Rounded inwards, so no pixel it might not cover counts as covered.
+                    auto lo = [](int start, int raster, int pixels) {
+                        return int((std::int64_t(start) * pixels + raster - 1) / raster);
+                    };
+                    auto hi = [](int end, int raster, int pixels) { return int(std::int64_t(end) * pixels / raster); };
+                    const int cx0 = dst.x + lo(o.x, cached->width, dst.w), cy0 = dst.y + lo(o.y, cached->height, dst.h);
+                    const int cx1 = dst.x + hi(o.x + o.w, cached->width, dst.w), cy1 = dst.y + hi(o.y + o.h, cached->height, dst.h);
+                    if (cx1 > cx0 && cy1 > cy0) covered = SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0};
+                }
+            }
+        } else if (const auto* r = std::get_if<DrawRect>(&command)) {
+            if (!finiteRect(r->rect)) continue;
+            extent[i] = pixelRect(fit.toPixels(r->rect));
+            if (toByte(r->color.a) == 255) covered = extent[i];
+        } else if (const auto* t = std::get_if<DrawText>(&command)) {
+            if (!finiteRect(t->rect) || !std::isfinite(t->size)) continue;
+            const long pixels = std::lround(std::clamp(t->size * fit.scale, 1.0f, float(kMaxFontPixels)));
+            const TextKey key{t->text, int(pixels), t->bold, t->align, packColor(t->color) | 0xffu};
+            const CachedTexture* cached = textCache.peek(key);
+            if (!cached) continue;  // its size is not known yet: it shows
+            const SDL_Rect area = pixelRect(fit.toPixels(t->rect));
+            SDL_Rect dst{area.x, area.y + (area.h - cached->height) / 2, cached->width, cached->height};
+            if (t->align == TextAlign::Center) dst.x += (area.w - cached->width) / 2;
+            if (t->align == TextAlign::Right) dst.x += area.w - cached->width;
+            extent[i] = dst;
+        }
+        if (covered && clip) {
+            SDL_Rect both;
+            covered = SDL_IntersectRect(&*covered, &*clip, &both) ? std::optional(both) : std::nullopt;
+        }
+        cover[i] = covered;
+    }
+    std::vector<bool> visible(n, true);
+    std::vector<SDL_Rect> above;  // the opaque parts of the commands after this one
+    for (std::size_t k = n; k-- > 0;) {
+        const DrawCommand& command = frame.commands[k];
+        if (std::holds_alternative<DrawClip>(command)) continue;
+        const SDL_Rect& e = extent[k];
+        if (e.w > 0 && e.h > 0)
+            for (const SDL_Rect& a : above)
+                if (insideRect(e, a)) {
+                    visible[k] = false;
+                    break;
+                }
+        if (cover[k] && visible[k] && above.size() < 8) above.push_back(*cover[k]);
+    }
+    return visible;
 }
 
 void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
@@ -430,8 +635,14 @@ void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
                            255);
     SDL_RenderFillRect(r, &view);
     SDL_RenderSetClipRect(r, &view);  // nothing spills into the bars
-    for (const DrawCommand& command : frame.commands)
-        std::visit([this](const auto& cmd) { draw(cmd); }, command);
+    const std::vector<bool> visible = visibleCommands(frame, box);
+    for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+        if (visible[i]) {
+            std::visit([this](const auto& cmd) { draw(cmd); }, frame.commands[i]);
+        } else if (const auto* p = std::get_if<DrawPicture>(&frame.commands[i])) {
+            keepCached(*p);  // hidden for now, wanted again when what hides it goes
+        }
+    }
 }
 
 void SdlRenderBackend::Impl::draw(const DrawClip& cmd) {
@@ -469,6 +680,13 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
     }
 }
 
+void SdlRenderBackend::Impl::keepCached(const DrawPicture& cmd) {
+    if (!finiteRect(cmd.rect)) return;
+    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
+    const PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), kUntinted};
+    pictureCache.find(key, frameNumber);
+}
+
 // The raster of a picture at a size, with the command's tint applied (baked on the software
 // renderer, as colour modulation elsewhere).
 CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int width, int height) {
@@ -478,7 +696,8 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
     if (!software) {
         applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
     } else if (tint != kUntinted) {
-        if (CachedTexture* tinted = tintedTexture(cmd.picture, *cached, tint)) cached = tinted;
+        if (CachedTexture* tinted = tintedTexture({cmd.picture, width, height, kUntinted}, *cached, tint))
+            cached = tinted;
     }
     return cached;
 }
@@ -486,13 +705,13 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
 std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& name) {
     if (auto it = naturalSizes.find(name); it != naturalSizes.end()) return it->second;
     std::optional<SDL_Point> size;
+    // From the header: a picture is never rasterised whole just to learn its size.
     const std::string* svg = svgFor(name);
-    if (svg && svg->find("<svg") != std::string::npos) {
-        if (SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), int(svg->size()))) {
-            SurfacePtr raster(IMG_LoadSVG_RW(rw));
-            SDL_RWclose(rw);
-            if (raster && raster->w > 0 && raster->h > 0) size = SDL_Point{raster->w, raster->h};
-        }
+    std::string why;
+    if (const std::optional<SvgSize> own = svg ? svgHeaderSize(*svg, &why) : std::nullopt) {
+        if (int(own->width) > 0 && int(own->height) > 0) size = SDL_Point{int(own->width), int(own->height)};
+    } else if (svg) {
+        reportOnce("size:" + name, "picture '" + name + "' " + why);
     }
     naturalSizes.emplace(name, size);
     return size;
@@ -588,16 +807,30 @@ CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, i
     return cached;
 }
 
-CachedTexture* SdlRenderBackend::Impl::tintedTexture(const std::string& name,
+CachedTexture* SdlRenderBackend::Impl::tintedTexture(const PictureKey& plainKey,
                                                      CachedTexture& plain, Uint32 tint) {
+    const std::string& name = plainKey.name;
     PictureKey key{name, plain.width, plain.height, tint};
     if (CachedTexture* hit = pictureCache.find(key, frameNumber)) return hit;
-    if (!plain.pixels) return nullptr;
+    if (!plain.pixels) {
+        // The first tint of this picture: from now on it keeps its pixels to bake the next
+        // ones from (a fade asks for a new tint every frame). Most pictures are never tinted
+        // and keep only their texture.
+        const std::string* svg = svgFor(name);
+        if (!svg) return nullptr;
+        plain.pixels = rasterSvg(*svg, plainKey.width, plainKey.height);
+        if (!plain.pixels || plain.pixels->w != plain.width || plain.pixels->h != plain.height) {
+            plain.pixels.reset();
+            return nullptr;
+        }
+        pictureCache.addBytes(plainKey, std::size_t(plain.width) * std::size_t(plain.height) * 4);
+        ++stats.pictureRasters;
+    }
     SurfacePtr tinted = tintedCopy(plain.pixels.get(), tint);
     return tinted ? remember(std::move(key), std::move(tinted)) : nullptr;
 }
 
-// Makes a texture of `surface` and caches it; the surface stays only where tints are baked.
+// Makes a texture of `surface` and caches it.
 CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surface) {
     TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
     if (!texture) return nullptr;
@@ -605,15 +838,13 @@ CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surfa
     const bool copy = software && fullyOpaque(surface.get());
     SDL_SetTextureBlendMode(texture.get(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int w = surface->w, h = surface->h;
-    std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
-    if (software && key.tint == kUntinted) {
-        bytes *= 2;
-    } else {
-        surface.reset();
-    }
-    return &pictureCache.insert(std::move(key),
-                                CachedTexture{std::move(texture), w, h, std::move(surface)}, bytes,
-                                frameNumber);
+    const SDL_Rect opaque = key.tint == kUntinted || (key.tint & 0xffu) == 0xffu
+                                ? opaqueRect(surface.get())
+                                : SDL_Rect{0, 0, 0, 0};
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
+    return &pictureCache.insert(std::move(key), CachedTexture{std::move(texture), w, h, nullptr, opaque},
+                                bytes, frameNumber);
 }
 
 TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
@@ -734,7 +965,10 @@ std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& fr
         const SDL_Rect p = pixelRect(fitted.toPixels(r));
         out.insert(out.end(), {p.x, p.y, p.w, p.h});
     };
-    for (const DrawCommand& command : frame.commands) {
+    const std::vector<bool> visible = visibleCommands(frame, fitted);
+    for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+        if (!visible[i]) continue;
+        const DrawCommand& command = frame.commands[i];
         out.push_back(std::int64_t(command.index()));
         if (const auto* p = std::get_if<DrawPicture>(&command)) {
             out.push_back(std::int64_t(std::hash<std::string>{}(p->picture)));
@@ -990,6 +1224,16 @@ std::optional<WindowPlace> SdlRenderBackend::windowPlace() const {
 }
 bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
 void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
+
+const RendererChoice& SdlRenderBackend::rendererChoice() const { return impl_->choice; }
+
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+    std::string lower;
+    for (char c : glRenderer) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"})
+        if (lower.find(cpu) != std::string::npos) return true;
+    return false;
+}
 
 SdlRenderStats SdlRenderBackend::stats() const {
     SdlRenderStats s = impl_->stats;

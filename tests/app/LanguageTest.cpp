@@ -160,7 +160,8 @@ TEST_P(LanguageTest, TheTableAndItsOverlaysSpeakOneLanguage) {
     expectOneLanguage("Gameplay without credit");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("en", "pt"));
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::Values("en", "pt"),
+                         [](const auto& each) { return std::string(each.param); });
 
 }  // namespace
 }  // namespace selva::app

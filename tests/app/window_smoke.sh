@@ -45,6 +45,10 @@ fi
 if ! grep -q 'object tree of "Store":' "$WORK/data/selva.log"; then
     echo "the store did not open after the click on its button"; cat "$WORK/game.log"; exit 1
 fi
+# The log says which renderer the window draws with, and why.
+if ! grep -q 'INFO  renderer: [a-z0-9]*' "$WORK/data/selva.log"; then
+    echo "the log does not name the renderer"; cat "$WORK/game.log"; exit 1
+fi
 if ! grep -q ': StoreScreen' "$WORK/data/selva.log"; then
     echo "the store screen has no StoreScreen"; cat "$WORK/game.log"; exit 1
 fi

@@ -154,6 +154,46 @@ INSTANTIATE_TEST_SUITE_P(Credits, AwardFromAnyCredit,
                          ::testing::Values(10000u, 2147480000u, 3000000000u),
                          [](const auto& each) { return "Credit" + std::to_string(each.param); });
 
+// The sixth number completes the card: the board keeps that card, every number lit, for as long
+// as the award screen is open, and shows the new card once it has closed.
+TEST_F(AwardScreens, TheCompletedCardStaysLitUntilTheSenaAwardCloses) {
+    enterTableWithScriptedEngine();
+    data(slot).senaMask = 0x1f;
+    slot.setDebugSena(true);
+    const SenaNumbers completed = slot.getSenaNumbers();
+    queueSpin(kLosing, true);
+    for (int k = 0; k < 6; ++k)
+        random.push(12 * k + 2);  // the new card: 2, 14, 26, 38, 50, 62
+    // The pictures the board's places show, against those of a card and its covered numbers.
+    const auto board = [&] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < 6; ++i)
+            shown.push_back(
+                table().senaValues->object().child(i)->get<platform::Image>()->picture.name);
+        return shown;
+    };
+    const auto drawn = [&](const SenaNumbers& card, uint32_t mask) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < 6; ++i)
+            names.push_back(
+                table().SenaScoreBoard_Images[std::size_t(3 * card[i] - ((mask >> i & 1u) ? 2 : 3))]
+                    .name);
+        return names;
+    };
+    press("SpinButton");
+    ASSERT_EQ(slot.getSenaPrize(), 20000u);
+    ASSERT_NE(slot.getSenaNumbers(), completed) << "the engine has drawn the next card";
+    int framesOpen = 0;
+    for (int i = 0; i < 60 * 30 && presenting(); ++i) {
+        frames(1);
+        if (!manager().currentBonus) continue;
+        ++framesOpen;
+        ASSERT_EQ(board(), drawn(completed, 0x3f)) << "while the award is open, at " << rt.time();
+    }
+    EXPECT_GT(framesOpen, 60);
+    EXPECT_EQ(board(), drawn(slot.getSenaNumbers(), slot.getSenaMask()));
+}
+
 TEST_F(AwardScreens, JackpotCountsItsPrizeAndLogsItAndWhichJackpotPaid) {
     enterTableWithScriptedEngine();
     slot.betUp();

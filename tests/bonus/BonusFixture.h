@@ -94,8 +94,10 @@ protected:
         random.push(atOpen);
         EXPECT_EQ(slot.getState(), state);
         entryCredit = slot.getCredit();
-        for (int i = 0; i < 200 && !manager().currentBonus; ++i)
+        for (int i = 0; i < 200 && !manager().currentBonus; ++i) {
+            preparedBeforeOpen = backend.prepared().size();
             frames(1);
+        }
         frames(1);  // its components start at the end of the frame that opened it
         rt.audio().clearPlays();
         return manager().currentBonus.get();
@@ -147,9 +149,17 @@ protected:
     }
     // Whether the backend was asked to rasterise the picture at the object's size.
     bool prepared(const std::string& picture, const platform::Object& at) {
+        return preparedSince(0, picture, at);
+    }
+    // The same, asked by the screen itself once open (not by the table ahead of it).
+    bool preparedByScreen(const std::string& picture, const platform::Object& at) {
+        return preparedSince(preparedBeforeOpen, picture, at);
+    }
+    bool preparedSince(std::size_t first, const std::string& picture, const platform::Object& at) {
         const platform::RectF r = rt.designRect(at);
-        for (const auto& p : backend.prepared())
-            if (p.picture == picture && p.rect.w == r.w && p.rect.h == r.h) return true;
+        const auto& all = backend.prepared();
+        for (std::size_t i = first; i < all.size(); ++i)
+            if (all[i].picture == picture && all[i].rect.w == r.w && all[i].rect.h == r.h) return true;
         return false;
     }
     bool animated(platform::Object& o, const std::string& parameter) {
@@ -158,6 +168,9 @@ protected:
 
     table::Manager& manager() { return *rt.find("Manager")->get<table::Manager>(); }
     table::gManager& table() { return *rt.find("Manager")->get<table::gManager>(); }
+    // Whether the table is presenting a spin, as the player sees it: the line and bet controls
+    // are locked from the press until the prize has been counted into the credit.
+    bool presenting() { return !table().LinechangeButton->interactable; }
     core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data() { return SlotTestAccess::data(slot); }
     std::vector<std::string> played() { return selva::test::clipsPlayed(rt.audio()); }
@@ -167,11 +180,33 @@ protected:
             n += name == clip;
         return n;
     }
+    // Plays whatever bonus screen is open the way a player would, one step at a time: the next
+    // sun, frog or the die on even steps, a press anywhere (which closes a finished game) on odd.
+    void playOpenScreen(int step) {
+        if (!open()) return;
+        if (step % 2 == 1) {
+            pressAnywhere();
+            return;
+        }
+        const std::string name = screen().name();
+        const int k = step / 2;
+        std::string target;
+        if (name == "Bonus1") target = "Panel/" + std::to_string(k % 12 + 1);
+        if (name == "Bonus2") target = "Panel/" + std::to_string(k % 5 + 1);
+        if (name == "Bonus6") target = "Die";
+        platform::Object* o = target.empty() ? nullptr : screen().findPath(target);
+        if (o && o->activeInHierarchy()) {
+            press(*o);
+        } else {
+            frames(1);
+        }
+    }
+
     // Runs the table's presentation to its end.
     void runUntilIdle() {
-        for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i)
+        for (int i = 0; i < 60 * 60 && presenting(); ++i)
             frames(1);
-        ASSERT_EQ(table().fastForward, 0);
+        ASSERT_FALSE(presenting());
     }
 
     // The press that closes a finished game: the screen goes, the table's count never takes the
@@ -180,11 +215,11 @@ protected:
         pressAnywhere();
         ASSERT_FALSE(open()) << "the press did not close the screen";
         int64_t highest = platform::labelNumber(*table().CreditPlate);
-        for (int i = 0; i < 60 * 60 && table().fastForward != 0; ++i) {
+        for (int i = 0; i < 60 * 60 && presenting(); ++i) {
             frames(1);
             highest = std::max<int64_t>(highest, platform::labelNumber(*table().CreditPlate));
         }
-        ASSERT_EQ(table().fastForward, 0);
+        ASSERT_FALSE(presenting());
         const int64_t credit = manager().slot->getCredit();
         EXPECT_EQ(highest, credit) << "the count went past the credit";
         EXPECT_EQ(table().CreditPlate->text, std::to_string(credit));
@@ -199,6 +234,7 @@ protected:
     core::RuntimeLog engineLog{rt};
     Slot slot{settings, random, clock, engineLog};
     uint32_t entryCredit = 0;
+    std::size_t preparedBeforeOpen = 0;  // the pictures prepared before the overlay opened
 };
 
 }  // namespace selva::bonus::test

@@ -13,35 +13,13 @@ namespace {
 
 enum class Award { None, Sena, Jackpot };
 
-// Plays whatever bonus screen is open the way a player would: the next sun, frog or the die,
-// and between them a press anywhere, which closes a finished game.
 class CreditArithmetic : public BonusFixture {
 protected:
-    void playOpenScreen(int step) {
-        if (!open()) return;
-        const std::string name = screen().name();
-        if (step % 2 == 1) {
-            pressAnywhere();
-            return;
-        }
-        const int k = step / 2;
-        std::string target;
-        if (name == "Bonus1") target = "Panel/" + std::to_string(k % 12 + 1);
-        if (name == "Bonus2") target = "Panel/" + std::to_string(k % 5 + 1);
-        if (name == "Bonus6") target = "Die";
-        platform::Object* o = target.empty() ? nullptr : screen().findPath(target);
-        if (o && o->activeInHierarchy()) {
-            press(*o);
-        } else {
-            frames(1);
-        }
-    }
-
     // Every value the table's credit label takes until the bonus screen has closed and the
     // presentation is over.
     std::vector<int64_t> watchCredit() {
         std::vector<int64_t> seen{labelNumber(*table().CreditPlate)};
-        for (int frame = 0; frame < 60 * 90 && (open() || table().fastForward != 0); ++frame) {
+        for (int frame = 0; frame < 60 * 90 && (open() || presenting()); ++frame) {
             if (frame % 20 == 19) {
                 playOpenScreen(frame / 20);
             } else {
@@ -50,7 +28,7 @@ protected:
             const int64_t now = labelNumber(*table().CreditPlate);
             if (now != seen.back()) seen.push_back(now);
         }
-        EXPECT_EQ(table().fastForward, 0) << "the presentation did not end";
+        EXPECT_FALSE(presenting()) << "the presentation did not end";
         return seen;
     }
 

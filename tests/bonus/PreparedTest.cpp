@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/bonus/BonusFixture.h"
@@ -21,11 +22,7 @@ struct Case {
 
 class Prepared : public BonusFixture, public ::testing::WithParamInterface<Case> {
 protected:
-    // Runs the table until it has prepared every overlay's pictures, and returns them.
-    std::vector<Drawn> waitUntilPrepared() {
-        for (int i = 0; i < 2000 && rt.picturesPending(); ++i)
-            frames(1);
-        EXPECT_FALSE(rt.picturesPending()) << "the table never finished preparing";
+    std::vector<Drawn> preparedSoFar() const {
         std::vector<Drawn> out;
         for (const auto& p : backend.prepared())
             out.emplace_back(p.picture, p.rect.w, p.rect.h);
@@ -34,37 +31,72 @@ protected:
     static bool has(const std::vector<Drawn>& ready, const Drawn& d) {
         return std::find(ready.begin(), ready.end(), d) != ready.end();
     }
+    // What the table had prepared when the overlay opened, and the overlay.
+    std::pair<std::vector<Drawn>, platform::Object*> spinUntilOpen(SlotState state,
+                                                                  const std::vector<int32_t>& atOpen) {
+        slot.setDebugState(state, false);
+        press("SpinButton");
+        random.push(atOpen);
+        EXPECT_EQ(slot.getState(), state);
+        std::vector<Drawn> ready = preparedSoFar();
+        for (int i = 0; i < 200 && !manager().currentBonus; ++i) {
+            ready = preparedSoFar();
+            frames(1);
+        }
+        frames(1);
+        return {ready, manager().currentBonus.get()};
+    }
 };
 
+// The table prepares nothing while it waits: which screen comes next is not known yet.
+TEST_F(Prepared, TheTableAtRestPreparesNoOverlay) {
+    enterTable();
+    frames(120);
+    EXPECT_FALSE(rt.picturesPending());
+    EXPECT_TRUE(backend.prepared().empty()) << backend.prepared().front().picture;
+}
+
+// Once the spin is played its bonus is known: that bonus's pictures, and no other screen's,
+// are ready before it opens.
 TEST_P(Prepared, EveryPictureABonusAsksForAsItOpensWasReadyBefore) {
     enterTable();
-    const std::vector<Drawn> ready = waitUntilPrepared();
-    const std::size_t before = backend.prepared().size();
-    ASSERT_NE(spinInto(GetParam().state, GetParam().atOpen), nullptr);
+    const auto [ready, screen] = spinUntilOpen(GetParam().state, GetParam().atOpen);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(ready.empty()) << "nothing was prepared before the screen opened";
     random.push(GetParam().later);
+    const std::size_t before = ready.size();
     ASSERT_GT(backend.prepared().size(), before) << "the screen asked for nothing";
     for (std::size_t i = before; i < backend.prepared().size(); ++i) {
         const platform::DrawPicture& p = backend.prepared()[i];
         EXPECT_TRUE(has(ready, {p.picture, p.rect.w, p.rect.h}))
             << p.picture << " at " << p.rect.w << " x " << p.rect.h << " was not ready";
     }
+    for (const Drawn& d : ready)
+        EXPECT_EQ(std::get<0>(d).rfind("award_", 0), std::string::npos)
+            << std::get<0>(d) << ": an award's picture, for a spin without an award";
     seconds(3);  // the game plays on and takes its draws
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBonus, Prepared,
-                         ::testing::Values(Case{SlotState::BONUS1, {}, {}},
-                                           Case{SlotState::BONUS2, {}, {}},
-                                           Case{SlotState::BONUS4, {205}, {}},
-                                           Case{SlotState::BONUS5, {80, 3}, {}},
-                                           Case{SlotState::BONUS6, {}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryBonus, Prepared,
+    ::testing::Values(Case{SlotState::BONUS1, {}, {}}, Case{SlotState::BONUS2, {}, {}},
+                      Case{SlotState::BONUS4, {205}, {}}, Case{SlotState::BONUS5, {80, 3}, {}},
+                      Case{SlotState::BONUS6, {}, {}}),
+    [](const auto& each) { return "Bonus" + std::to_string(int(each.param.state)); });
 
-// A sequence that always plays, like the award's turning rays, is ready before the screen opens.
+// A sequence that always plays, like the award's turning rays, is ready before the screen
+// opens, once the outcome says the award comes.
 class PreparedAward : public Prepared {};
 
 TEST_F(PreparedAward, TheRaysAreReadyBeforeItOpens) {
     enterTable();
-    const std::vector<Drawn> ready = waitUntilPrepared();
-    platform::Object* award = manager().openOverlay(manager().JackpotBonus);
+    slot.senaPrize = Slot::kSenaValue;  // as a spin that completed the sena leaves it
+    const std::vector<const platform::Template*> next = manager().overlaysToOpen();
+    ASSERT_EQ(next, std::vector<const platform::Template*>{&manager().senaBonus});
+    manager().prepareOverlaysToOpen();
+    for (int i = 0; i < 2000 && rt.picturesPending(); ++i) frames(1);
+    const std::vector<Drawn> ready = preparedSoFar();
+    platform::Object* award = manager().openOverlay(manager().senaBonus);
     ASSERT_NE(award, nullptr);
     const platform::RectF rays = rt.designRect(*award->findPath("Rays"));
     for (int i = 1; i <= 8; ++i)

@@ -11,6 +11,28 @@ namespace {
 
 class Bonus4 : public BonusFixture {};
 
+// A run whose save fails did not happen: the jaguar waits, and runs again, drawn anew, once
+// the game can be saved.
+TEST_F(Bonus4, ARunWhoseSaveFailsIsRunAgainOnceTheGameCanBeSaved) {
+    enterTable();
+    slot.setDebugState(SlotState::BONUS4, false);
+    press("SpinButton");
+    ASSERT_EQ(slot.getState(), SlotState::BONUS4);
+    settings.failWrites(true);
+    random.push({205});  // drawn, not kept
+    for (int i = 0; i < 200 && !open(); ++i) frames(1);
+    frames(2);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(random.remaining(), 0u) << "the run was tried";
+    EXPECT_EQ(slot.getState(), SlotState::BONUS4);
+    EXPECT_EQ(data().bonusValues[0], 0);
+    settings.failWrites(false);
+    random.push({50});
+    seconds(1);
+    EXPECT_EQ(slot.getState(), SlotState::BET);
+    EXPECT_EQ(data().bonusValues[0], 150);
+}
+
 TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
     enterTable();
     ASSERT_NE(spinInto(SlotState::BONUS4, {205}), nullptr);  // base 100 + 205
@@ -86,8 +108,8 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
     ASSERT_EQ(slot.getBonusPrize(), prize);
     platform::Object& wheel = *screen().child(std::size_t(0))->child(std::size_t(0));
     auto* turning = wheel.get<platform::Animator>();
-    EXPECT_TRUE(prepared(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
-    EXPECT_FALSE(prepared("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
+    EXPECT_TRUE(preparedByScreen(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
+    EXPECT_FALSE(preparedByScreen("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
     seconds(1.85);
     EXPECT_TRUE(turning->enabled());
     EXPECT_EQ(labelText("BonusBox/Value"), "0");
@@ -150,6 +172,7 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     EXPECT_EQ(random.scriptedUsed, 2) << "one throw";
     EXPECT_EQ(slot.getState(), SlotState::BET);
     EXPECT_TRUE(script<Bonus6Script>().chosed);
+    EXPECT_FALSE(child("Hint").activeInHierarchy()) << "the hint to throw stays after the throw";
     for (int i = 0; i < 200 && face.get<platform::Animator>()->enabled(); ++i) {
         EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(spinPrize)) << "until it lands";
         frames(1);

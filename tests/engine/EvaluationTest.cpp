@@ -136,51 +136,45 @@ TEST_F(Evaluation, WholeGrids) {
 }
 
 // Five 9 on the middle row: payline 0 matches the jackpot 1 row, and payline 19 crosses the
-// middle row in columns 1..3 and pays 200 x bet; with three 9 or more the dice follow.
-TEST_F(Evaluation, FiveNinesOnTheMiddleRowWithTheJackpotOff) {
-    const GridCase c = {"five 9, bet 1",
-                        "01010 99999 10101",
-                        25,
-                        1,
-                        200,
-                        SlotState::BONUS6,
-                        0,
-                        0x80001,
-                        0x3e0,
-                        false};
-    playCase(c);
-    expectOutcome(c);
-    EXPECT_EQ(SlotTestAccess::payJackpot(*slot), 0u);
-    EXPECT_EQ(slot->getJackpot1Prize(), 0u);
-    EXPECT_EQ(data().jackpot1, SlotDefs::JACKPOT1_MIN + 25);
-    EXPECT_EQ(slot->countJackpot, 0);
-    EXPECT_EQ(slot->getCredit(), 10000u - 25 + 200);
-}
-
-TEST_F(Evaluation, FiveNinesOnTheMiddleRowWinJackpotOneAtBetTwo) {
-    const GridCase c = {"five 9, bet 2",
-                        "01010 99999 10101",
-                        25,
-                        2,
-                        400,
-                        SlotState::BONUS6,
-                        0,
-                        0x80001,
-                        0x3e0,
-                        false};
-    playCase(c);
-    expectOutcome(c);
-    // The jackpot paid includes this spin's own contribution of 50 hundredths.
-    const uint32_t won = (SlotDefs::JACKPOT1_MIN + 50) / 100;
-    EXPECT_EQ(SlotTestAccess::payJackpot(*slot), 1u);
-    EXPECT_EQ(slot->getJackpot1Prize(), won);
-    EXPECT_EQ(slot->getJackpot2Prize(), 0u);
-    EXPECT_EQ(data().jackpot1, SlotDefs::JACKPOT1_MIN);
-    EXPECT_EQ(data().jackpot2, SlotDefs::JACKPOT2_MIN + 50);
-    EXPECT_EQ(slot->countJackpot, 1);
-    EXPECT_EQ(slot->creditOutJackpot, int64_t(won));
-    EXPECT_EQ(slot->getCreditOut(), int64_t(won) + 400);
-    EXPECT_EQ(slot->getCredit(), 10000u - 50 + 400 + won);
+// middle row in columns 1..3 and pays 200 x bet; with three 9 or more the dice follow. The jackpot
+// is on from bet 2 only: at bet 1 the row is marked and nothing more is paid; at bet 2 it wins
+// jackpot 1, which includes this spin's own contribution (its price, in hundredths).
+TEST_F(Evaluation, FiveNinesOnTheMiddleRowWinJackpotOneFromBetTwo) {
+    constexpr uint32_t kWon = (SlotDefs::JACKPOT1_MIN + 50) / 100;
+    const struct {
+        GridCase grid;
+        uint32_t jackpotsPaid, jackpot1Prize;
+        uint32_t jackpot1After, jackpot2After;  // hundredths
+        uint32_t credit;
+    } cases[] = {
+        {{"five 9, bet 1", "01010 99999 10101", 25, 1, 200, SlotState::BONUS6, 0, 0x80001, 0x3e0, false},
+         0,
+         0,
+         SlotDefs::JACKPOT1_MIN + 25,
+         SlotDefs::JACKPOT2_MIN + 25,
+         10000u - 25 + 200},
+        {{"five 9, bet 2", "01010 99999 10101", 25, 2, 400, SlotState::BONUS6, 0, 0x80001, 0x3e0, false},
+         1,
+         kWon,
+         SlotDefs::JACKPOT1_MIN,
+         SlotDefs::JACKPOT2_MIN + 50,
+         10000u - 50 + 400 + kWon},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid.name);
+        playCase(c.grid);
+        expectOutcome(c.grid);
+        EXPECT_EQ(SlotTestAccess::payJackpot(*slot), c.jackpotsPaid);
+        EXPECT_EQ(slot->getJackpot1Prize(), c.jackpot1Prize);
+        EXPECT_EQ(slot->getJackpot2Prize(), 0u);
+        EXPECT_EQ(data().jackpot1, c.jackpot1After);
+        EXPECT_EQ(data().jackpot2, c.jackpot2After);
+        EXPECT_EQ(slot->countJackpot, int32_t(c.jackpotsPaid));
+        EXPECT_EQ(slot->creditOutJackpot, int64_t(c.jackpot1Prize));
+        EXPECT_EQ(slot->getCreditOut(), int64_t(c.jackpot1Prize) + c.grid.slotPrize);
+        EXPECT_EQ(slot->getCredit(), c.credit);
+        freshEngine();
+    }
 }
 
 // Four 9 in columns 0..3 of the top row: paylines 1 and 15 match the jackpot 2 rows, paylines

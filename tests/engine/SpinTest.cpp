@@ -56,28 +56,33 @@ protected:
     }
 };
 
-TEST_F(Refusal, NotInitialisedComesFirst) {
-    const Snapshot before = snapshot();  // credit 0: also below the price
-    EXPECT_EQ(slot->play(), -1);
-    expectUnchanged(before);
-}
-
-TEST_F(Refusal, BonusStateComesBeforeCredit) {
-    initEngine();
-    data().state = SlotState::BONUS2;
-    slot->debugCredit(3);
-    const Snapshot before = snapshot();
-    EXPECT_EQ(slot->play(), -2);
-    expectUnchanged(before);
-}
-
-TEST_F(Refusal, CreditOneBelowThePrice) {
-    initEngine();
-    setLinesAndBet(25, 4);
-    slot->debugCredit(99);
-    const Snapshot before = snapshot();
-    EXPECT_EQ(slot->play(), -3);
-    expectUnchanged(before);
+// The refusals in the order they are tested: each case also breaks the rules after it (not
+// initialised with no credit, a bonus state with too little credit), so the first one wins.
+TEST_F(Refusal, ComeInOrderAndChangeNothing) {
+    const struct {
+        const char* what;
+        bool initialised;
+        SlotState state;
+        uint32_t lines, bet, credit;
+        int32_t result;
+    } cases[] = {
+        {"not initialised, credit 0", false, SlotState::BET, 25, 1, 0, -1},
+        {"bonus 2, credit 3", true, SlotState::BONUS2, 25, 1, 3, -2},
+        {"credit one below the price", true, SlotState::BET, 25, 4, 99, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.initialised) {
+            initEngine();
+            data().state = c.state;
+            setLinesAndBet(c.lines, c.bet);
+            slot->debugCredit(c.credit);
+        }
+        const Snapshot before = snapshot();
+        EXPECT_EQ(slot->play(), c.result);
+        expectUnchanged(before);
+        freshEngine();
+    }
 }
 
 TEST_F(Spin, CreditEqualToThePricePlays) {

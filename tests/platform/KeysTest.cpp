@@ -67,19 +67,28 @@ protected:
     int spins = 0, backs = 0;
 };
 
-TEST_F(KeysUnderAnOverlay, AnInterstitialTakesEveryKeyAndEscapeClosesIt) {
-    auto interstitial = localAds->createInterstitial("unit");
-    interstitial->loadAd();
-    interstitial->show();
-    rt.advance(0.02f);
-    press("Space");
-    press("Return");
-    EXPECT_EQ(spins, 0) << "Space must not spin the reels under the advertisement";
-    press("Escape");
-    EXPECT_EQ(backs, 0) << "Escape must not leave the screen from under the advertisement";
-    EXPECT_EQ(rt.find("AdInterstitial"), nullptr) << "Escape closes the advertisement";
-    press("Space");
-    EXPECT_EQ(spins, 1);
+// The interstitial says what closes it, and each of those keys does, without reaching the screen
+// under it: a player pressing Space or Return to spin is not left stuck behind it.
+TEST_F(KeysUnderAnOverlay, AnInterstitialSaysHowToCloseItAndReturnSpaceAndEscapeDo) {
+    for (const char* key : {"Return", "Space", "Escape"}) {
+        SCOPED_TRACE(key);
+        const int spinsBefore = spins;
+        auto interstitial = localAds->createInterstitial("unit");
+        interstitial->loadAd();
+        interstitial->show();
+        rt.advance(0.02f);
+        const Object* hint = rt.find("AdInterstitial/AdCloseHint");
+        ASSERT_NE(hint, nullptr);
+        const std::string text = hint->get<Label>()->text;
+        EXPECT_NE(text.find("Return"), std::string::npos) << text;
+        EXPECT_NE(text.find("Esc"), std::string::npos) << text;
+        press(key);
+        EXPECT_EQ(rt.find("AdInterstitial"), nullptr) << "the key did not close the advertisement";
+        EXPECT_EQ(spins, spinsBefore) << "the key reached the screen under the advertisement";
+        EXPECT_EQ(backs, 0);
+        press("Space");
+        EXPECT_EQ(spins, spinsBefore + 1) << "the screen hears its keys again";
+    }
 }
 
 TEST_F(KeysUnderAnOverlay, ARewardedVideoTakesEveryKeyUntilItEnds) {

@@ -145,6 +145,7 @@ TEST_F(MotionTest, FramesReplaceAnImagesPictureAndTheLastPlayingSequenceWins) {
 
 // Broken motions stop the load at the motion, with the reason.
 struct BadMotion {
+    const char* name;
     const char* motion;
     const char* path;
     const char* reason;
@@ -167,29 +168,31 @@ TEST_P(BadMotions, StopTheLoadAtTheMotion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadMotions,
-    ::testing::Values(BadMotion{R"({"kind": "frames", "pictures": ["leaf", "nothing"]})",
-                                "/objects/0/components/0/motions/1/pictures/1",
-                                "no picture \"nothing\""},
-                      BadMotion{R"({"kind": "frames", "fps": 10})",
-                                "/objects/0/components/0/motions/1", "non-empty \"pictures\""},
-                      BadMotion{R"({"kind": "frames", "pictures": []})",
-                                "/objects/0/components/0/motions/1", "\"pictures\""},
-                      BadMotion{R"({"kind": "frames", "pictures": ["leaf"], "fps": 0})",
-                                "/objects/0/components/0/motions/1", "\"fps\""},
-                      BadMotion{R"({"kind": "frames", "pictures": ["leaf"], "offset": [0, 1]})",
-                                "/objects/0/components/0/motions/1",
-                                "\"offset\" for a \"frames\" motion"},
-                      BadMotion{R"({"kind": "tween", "offset": [0, 1], "ease": "bouncy"})",
-                                "/objects/0/components/0/motions/1", "unknown ease \"bouncy\""},
-                      BadMotion{R"({"kind": "tween", "offset": [1]})",
-                                "/objects/0/components/0/motions/1", "\"offset\""},
-                      BadMotion{R"({"kind": "tween", "duration": -1})",
-                                "/objects/0/components/0/motions/1", "\"duration\""},
-                      BadMotion{R"({"kind": "tween", "fps": 3})",
-                                "/objects/0/components/0/motions/1", "\"fps\" for a \"tween\""},
-                      BadMotion{R"({"kind": "bob", "loop": true})",
-                                "/objects/0/components/0/motions/1", "\"loop\" for a \"bob\""}),
-    [](const auto& each) { return "Case" + std::to_string(each.index); });
+    ::testing::Values(
+        BadMotion{"FramesWithAMissingPicture",
+                  R"({"kind": "frames", "pictures": ["leaf", "nothing"]})",
+                  "/objects/0/components/0/motions/1/pictures/1", "no picture \"nothing\""},
+        BadMotion{"FramesWithoutPictures", R"({"kind": "frames", "fps": 10})",
+                  "/objects/0/components/0/motions/1", "non-empty \"pictures\""},
+        BadMotion{"FramesWithNoPictures", R"({"kind": "frames", "pictures": []})",
+                  "/objects/0/components/0/motions/1", "\"pictures\""},
+        BadMotion{"FramesAtZeroFps", R"({"kind": "frames", "pictures": ["leaf"], "fps": 0})",
+                  "/objects/0/components/0/motions/1", "\"fps\""},
+        BadMotion{"FramesWithAnOffset",
+                  R"({"kind": "frames", "pictures": ["leaf"], "offset": [0, 1]})",
+                  "/objects/0/components/0/motions/1", "\"offset\" for a \"frames\" motion"},
+        BadMotion{"TweenWithAnUnknownEase",
+                  R"({"kind": "tween", "offset": [0, 1], "ease": "bouncy"})",
+                  "/objects/0/components/0/motions/1", "unknown ease \"bouncy\""},
+        BadMotion{"TweenWithAShortOffset", R"({"kind": "tween", "offset": [1]})",
+                  "/objects/0/components/0/motions/1", "\"offset\""},
+        BadMotion{"TweenOfNegativeDuration", R"({"kind": "tween", "duration": -1})",
+                  "/objects/0/components/0/motions/1", "\"duration\""},
+        BadMotion{"TweenWithFps", R"({"kind": "tween", "fps": 3})",
+                  "/objects/0/components/0/motions/1", "\"fps\" for a \"tween\""},
+        BadMotion{"BobThatLoops", R"({"kind": "bob", "loop": true})",
+                  "/objects/0/components/0/motions/1", "\"loop\" for a \"bob\""}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace selva::platform::test

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"RequiredEmpty", "/objects/2/components/0/pictures",
                  "required field \"pictures\" is empty"},
         BadScene{"Malformed", "", "malformed JSON"},
-        BadScene{"NoSuchScreen", "", "cannot read the file"}));
+        BadScene{"NoSuchScreen", "", "cannot read the file"}),
+    [](const auto& each) { return std::string(each.param.screen); });
 
 // A scene that is no regular file is refused unread: a FIFO would hang the load, a device
 // would be read without end.
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplateFile{"BrokenNested", "BrokenNested.Popup.json",
                         "/templates/Coin/components/0/picture", "no picture \"nothing\""},
         BadTemplateFile{"MissingTemplate", "MissingTemplate.json", "/objects/1/components/0/bonus",
-                        "nor in MissingTemplate.Bonus9.json"}));
+                        "nor in MissingTemplate.Bonus9.json"}),
+    [](const auto& each) { return std::string(each.param.screen); });
 
 TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {
     const auto error = rt.openScreen("WrongType");

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "TestSupport.h"
 
@@ -134,11 +136,15 @@ TEST_P(WaitTiming, EndsOnTheFirstFrameThatReachesStartPlusWait) {
     EXPECT_LT(at - c.dt, c.seconds + 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, WaitTiming,
-                         ::testing::Values(WaitCase{0.25f, 0.5f, 2}, WaitCase{0.25f, 0.6f, 3},
-                                           WaitCase{1.0f / 60, 0.1f, 6},
-                                           WaitCase{1.0f / 60, 1.0f, 60}, WaitCase{0.25f, 0.0f, 1},
-                                           WaitCase{0.5f, 0.1f, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Waits, WaitTiming,
+    ::testing::Values(WaitCase{0.25f, 0.5f, 2}, WaitCase{0.25f, 0.6f, 3},
+                      WaitCase{1.0f / 60, 0.1f, 6}, WaitCase{1.0f / 60, 1.0f, 60},
+                      WaitCase{0.25f, 0.0f, 1}, WaitCase{0.5f, 0.1f, 1}),
+    [](const auto& each) {
+        const auto ms = [](float s) { return std::to_string(std::lround(s * 1000)); };
+        return "Frame" + ms(each.param.dt) + "ms_Wait" + ms(each.param.seconds) + "ms";
+    });
 
 TEST_F(SequenceTest, AWaitStartedInATickIsMeasuredFromThatFrame) {
     Driver& d = driver("d");

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                                            LocaleCase{"en_US.UTF-8", "pt_BR", "pt_BR", "en"},
                                            LocaleCase{nullptr, "pt_BR.UTF-8", "en_GB", "pt"},
                                            LocaleCase{"", "", "pt_BR", "pt"},
-                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}));
+                                           LocaleCase{"es_ES", nullptr, "pt_BR", "en"}),
+                         [](const auto& each) { return "Case" + std::to_string(each.index); });
 
 TEST(DeviceTest, OpensOnlyWebAddressesThroughTheHookAndCanBeOverridden) {
     Device device;

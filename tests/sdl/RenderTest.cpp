@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -341,12 +342,15 @@ TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
     EXPECT_EQ(s.textRenders, 1u);
     EXPECT_EQ(s.textHits, 1u);
 
-    picture.tint = {1, 0, 0, 0.5f};  // tints and moves reuse the raster
+    // The first tint of a picture rasterises it once more, for the pixels tints are baked from.
+    picture.tint = {1, 0, 0, 0.5f};
+    label.color.a = 0.5f;  // a fading label keeps its texture
+    backend->present(frameOf());
+    picture.tint = {1, 0, 0, 0.25f};  // later tints and moves reuse those pixels
     picture.rect.x = 150;
-    label.color.a = 0.5f;  // and a fading label keeps its texture
     backend->present(frameOf());
     s = backend->stats();
-    EXPECT_EQ(s.pictureRasters, 1u);
+    EXPECT_EQ(s.pictureRasters, 2u);
     EXPECT_EQ(s.textRenders, 1u);
 
     label.color = {1, 0, 0, 1};  // a new colour is rendered afresh, and shows
@@ -362,7 +366,7 @@ TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
     label.text = "WIN 500";  // and new text is rendered afresh
     backend->present(frameOf());
     s = backend->stats();
-    EXPECT_EQ(s.pictureRasters, 2u);
+    EXPECT_EQ(s.pictureRasters, 3u);
     EXPECT_EQ(s.textRenders, 3u);
 }
 
@@ -394,6 +398,42 @@ TEST_F(SdlRender, PreparesQueuedPicturesAheadAndDrawsThemTheSame) {
     for (int y = 0; y < 720; y += 3)
         for (int x = 0; x < 1280; x += 3)
             ASSERT_TRUE(ahead.at(x, y).near(plain.at(x, y), 0)) << x << "," << y;
+}
+
+// A picture keeps only its texture; its pixels are kept beside it once it is drawn tinted,
+// since the software renderer bakes each tint into a copy of its own.
+TEST_F(SdlRender, APictureKeepsItsPixelsOnlyOnceItIsDrawnTinted) {
+    ASSERT_TRUE(backend);
+    constexpr std::size_t kRaster = 160 * 160 * 4;  // 100 design pixels at 1280 x 720
+    DrawPicture picture{"white", {100, 100, 100, 100}, {1, 1, 1, 1}};
+    backend->present(Frame{kNavy, {picture}});
+    EXPECT_EQ(backend->stats().cachedBytes, kRaster);
+    picture.tint = {1, 1, 1, 0.5f};
+    backend->present(Frame{kNavy, {picture}});
+    EXPECT_EQ(backend->stats().cachedBytes, 3 * kRaster) << "texture, pixels and the tinted copy";
+    picture.tint = {1, 1, 1, 0.25f};
+    backend->present(Frame{kNavy, {picture}});
+    EXPECT_EQ(backend->stats().cachedBytes, 4 * kRaster);
+    EXPECT_EQ(backend->stats().pictureRasters, 2u);
+}
+
+// Leaving out what an opaque board hides changes no pixel of the picture.
+TEST_F(SdlRender, WhatAnOpaqueBoardHidesIsLeftOutWithTheSamePicture) {
+    ASSERT_TRUE(backend);
+    const DrawPicture board{"board", {0, 0, 800, 450}, {1, 1, 1, 1}};
+    const DrawPicture hidden{"halves", {300, 150, 100, 100}, {1, 1, 1, 1}};
+    const DrawPicture underRim{"white", {4, 150, 40, 40}, {1, 1, 1, 1}};
+    backend->present(Frame{kNavy, {board}});  // the board's raster, and its opacity, are known
+    const auto rastersBefore = backend->stats().pictureRasters;
+    const Image without = shoot(Frame{kNavy, {underRim, board}});
+    const Image with = shoot(Frame{kNavy, {hidden, underRim, board}});
+    EXPECT_EQ(backend->stats().pictureRasters, rastersBefore + 1) << "the hidden one was drawn";
+    for (int y = 0; y < 720; y += 2)
+        for (int x = 0; x < 1280; x += 2)
+            ASSERT_TRUE(with.at(x, y).near(without.at(x, y), 0)) << x << "," << y;
+    const Image bare = shoot(Frame{kNavy, {board}});
+    EXPECT_FALSE(bare.at(int(24 * 1.6), int(170 * 1.6)).near(with.at(int(24 * 1.6), int(170 * 1.6)), 20))
+        << "the picture under the rim must show";
 }
 
 TEST_F(SdlRender, CachesStayWithinTheirBudget) {
@@ -463,6 +503,22 @@ TEST(SdlRenderCreate, RejectsAnImpossibleSize) {
     options.width = 0;
     EXPECT_EQ(SdlRenderBackend::create(options, error), nullptr);
     EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+}
+
+// The GL rasterisers that run on the processor are told from real graphics hardware by the
+// name GL gives itself.
+TEST(RendererChoiceTest, ARasteriserOnTheProcessorIsToldFromHardware) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases) EXPECT_EQ(isSoftwareRasteriser(name), cpu) << name;
 }
 
 }  // namespace

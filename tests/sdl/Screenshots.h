@@ -80,6 +80,10 @@ inline PictureSource testPictures() {
                       <rect x="20" y="20" width="10" height="10" fill="#ff0000"/>
                       <rect x="2" y="2" width="4" height="4" fill="#ffff00"/></svg>)"},
         {"broken", "this is not a picture"},
+        // An overlay's board: opaque dark green inside a see-through rim.
+        {"board", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20" width="20" height="20">
+                      <rect width="20" height="20" fill="#000000" fill-opacity="0.5"/>
+                      <rect x="2" y="2" width="16" height="16" fill="#104020"/></svg>)"},
     };
     return [](const std::string& name) -> std::optional<std::string> {
         auto it = pictures.find(name);

@@ -87,6 +87,30 @@ TEST_F(WindowManners, ASameLookingFrameIsNotDrawnAgainUnlessTheWindowWasSpoilt) 
     EXPECT_EQ(backend->stats().frames, drawn + 2) << "an exposed window must be drawn again";
 }
 
+// What lies under the opaque part of a later picture (a bonus's board over the table) is not
+// drawn, and its changes (a flashing cell) draw nothing; under the see-through rim it shows.
+TEST_F(WindowManners, WhatAnOpaqueBoardHidesChangesNothingOnTheWindow) {
+    backend->setPictureSource(testing::testPictures());
+    const DrawPicture board{"board", {0, 0, 800, 450}, {1, 1, 1, 1}};
+    Frame frame;
+    frame.commands = {DrawPicture{"white", {300, 150, 100, 100}, {1, 1, 1, 1}}, board};
+    backend->present(frame);
+    backend->present(frame);  // the board's opacity is known once it is drawn
+    const auto drawn = backend->stats().frames;
+    std::get<DrawPicture>(frame.commands[0]).tint = {1, 0, 0, 0.5f};
+    backend->present(frame);
+    std::get<DrawPicture>(frame.commands[0]).picture = "halves";
+    backend->present(frame);
+    EXPECT_EQ(backend->stats().frames, drawn) << "a change under the board was drawn";
+
+    std::get<DrawPicture>(frame.commands[0]).rect = {4, 150, 40, 40};  // under the rim
+    backend->present(frame);
+    EXPECT_EQ(backend->stats().frames, drawn + 1);
+    std::get<DrawPicture>(frame.commands[0]).picture = "white";
+    backend->present(frame);
+    EXPECT_EQ(backend->stats().frames, drawn + 2) << "a change under the rim shows";
+}
+
 TEST_F(WindowManners, ShiftTabIsAKeyOfItsOwn) {
     for (Uint16 mod : {KMOD_NONE, KMOD_LSHIFT}) {
         SDL_Event e{};

@@ -74,6 +74,34 @@ TEST(MenuScreens, BannerShowsOnTheMenuAndAboutOnly) {
     EXPECT_FALSE(game.gm().isBannerVisible());
 }
 
+// PLAY holds the focus as the menu opens, whether the player came by mouse or by keyboard, and
+// is the first stop of Tab; Return then plays.
+TEST(MenuScreens, PlayIsFocusedFirstAndReturnPlays) {
+    for (bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "by keyboard" : "by mouse");
+        platform::MemorySettings store;
+        Game game(store, "en");
+        ASSERT_TRUE(game.toMenu());
+        if (byKeyboard) {  // back to the menu from the about page with Escape
+            game.click("AboutButton");
+            ASSERT_TRUE(game.runUntilScreen("About", 0.2));
+            game.rt.handleEvent({platform::InputKind::KeyDown, 0, 0, "Escape"});
+            ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
+            game.frames(1);
+        }
+        ASSERT_NE(game.rt.focused(), nullptr) << "nothing has the focus";
+        EXPECT_EQ(game.rt.focused()->name(), "PlayButton");
+        for (const char* k : {"Tab", "Shift+Tab"}) {
+            game.rt.handleEvent({platform::InputKind::KeyDown, 0, 0, k});
+            game.frames(1);
+        }
+        ASSERT_NE(game.rt.focused(), nullptr);
+        EXPECT_EQ(game.rt.focused()->name(), "PlayButton") << "Tab and back lead to PLAY";
+        game.rt.handleEvent({platform::InputKind::KeyDown, 0, 0, "Return"});
+        EXPECT_TRUE(game.runUntilScreen("Gameplay", 0.2));
+    }
+}
+
 TEST(MenuScreens, MenuShowsTheEnginesCreditAfterTheTable) {
     platform::MemorySettings store;
     Game game(store, "en");

@@ -177,7 +177,7 @@ TEST_F(SettingsScreenTest, AScreenOpenedFromTheKeyboardStartsFocused) {
         EXPECT_EQ(focused(), c.first) << c.screen;
         game.click("BackButton");
         ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2)) << c.screen;
-        EXPECT_EQ(focused(), "none") << "the menu opened by a click shows no focus";
+        EXPECT_EQ(focused(), "PlayButton") << "the menu, however it opens, focuses PLAY";
     }
     key(game, "Tab");
     game.rt.loadScreen("Prize List");

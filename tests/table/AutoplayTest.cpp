@@ -1,9 +1,11 @@
 // Autoplay and quick spin on the real table: the spins autoplay plays, what stops it, the spin
-// control counting down, quick spin's timeline, and the long press that switches it.
+// control counting down, quick spin's timeline, and the long press that switches it; and the
+// how-to shown over the reels the first time the table opens.
 #include <gtest/gtest.h>
 
 #include "table/Autoplay.h"
 #include "table/QuickSpin.h"
+#include "tests/support/TextFit.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {
@@ -84,8 +86,31 @@ TEST_F(AutoplayTable, PlaysTheChosenSpinsCountingDownOnTheSpinControl) {
     EXPECT_EQ(slot.hands, 10u);
     EXPECT_EQ(autoplay().lastStop(), AutoplayStop::Finished);
     EXPECT_EQ(spinCaption(), caption) << "the spin control's own caption comes back";
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     EXPECT_EQ(settings.writeCount(), 10u) << "one save a spin, as pressed spins";
+}
+
+TEST_F(AutoplayTable, TheKeyboardAloneStartsIt) {
+    enterTableWithScriptedEngine();
+    queueSpin(kLosing, true);
+    backend.key("A");
+    frames(1);
+    ASSERT_TRUE(rt.find("AutoPanel"));
+    // Keys now belong to the panel: Tab walks its controls, Return presses one.
+    for (int i = 0; i < 12 && (!rt.focused() || rt.focused()->name() != "Count10"); ++i) {
+        backend.key("Tab");
+        frames(1);
+    }
+    ASSERT_TRUE(rt.focused());
+    ASSERT_EQ(rt.focused()->name(), "Count10");
+    backend.key("Return");
+    frames(2);
+    EXPECT_TRUE(autoplay().running());
+    EXPECT_EQ(slot.hands, 1u) << "the Return that started it did not also stop it";
+    backend.key("Left");
+    frames(1);
+    EXPECT_EQ(autoplay().lastStop(), AutoplayStop::Press);
+    ASSERT_GT(runUntilIdle(), 0);
 }
 
 TEST_F(AutoplayTable, AnyPressStopsItAfterTheSpinUnderWay) {
@@ -228,13 +253,54 @@ TEST_F(AutoplayTable, HoldingTheSpinControlSwitchesQuickSpinWithoutASpin) {
         backend.inject({platform::InputKind::PointerUp, r.x + r.w / 2, r.y + r.h / 2, {}});
         frames(2);
         EXPECT_EQ(slot.hands, 0u) << "the long press did not spin";
-        EXPECT_EQ(table().fastForward, 0);
+        EXPECT_FALSE(presenting());
     }
     // A short press still spins.
     queueSpin(kLosing, true);
     press("SpinButton");
     EXPECT_EQ(slot.hands, 1u);
     ASSERT_GT(runUntilIdle(), 0);
+}
+
+TEST_F(AutoplayTable, ThePanelAndTheHowToFitInBothLanguages) {
+    selva::test::Fonts fonts;
+    ASSERT_NE(fonts.get(16, false), nullptr) << "no DejaVu Sans: install fonts-dejavu-core";
+    for (const char* language : {"en", "pt"}) {
+        rt.device().overrideLanguage(language);
+        enterTable();
+        for (const char* page : {"1", "2", "3"}) {
+            selva::test::expectTextsFit(rt, fonts, std::string("how-to page ") + page + " " + language);
+            if (std::string(page) != "3") press("HowToOverlay/HowToNext");
+        }
+        press("HowToOverlay/HowToNext");  // PLAY on the last page puts it away
+        EXPECT_FALSE(rt.find("HowToOverlay"));
+        press("AutoButton");
+        press("BonusButton");  // the longest choices
+        press("QuickButton");
+        selva::test::expectTextsFit(rt, fonts, std::string("autoplay ") + language);
+        press("AutoPanel/Panel/CloseButton");
+        platform::Preferences fresh;  // quick spin off and the how-to not yet seen, again
+        rt.changePreferences(fresh);
+        rt.loadScreen("MainMenu");
+        frames(2);
+    }
+}
+
+TEST_F(AutoplayTable, TheHowToShowsOnceOverTheReelsAndAPressElsewherePlaysOn) {
+    enterTableWithScriptedEngine();
+    ASSERT_TRUE(rt.find("HowToOverlay")) << "the first time the table opens";
+    EXPECT_TRUE(rt.preferences().howToPlaySeen);
+    // The spin control is free: its press spins and puts the how-to away.
+    queueSpin(kLosing, true);
+    press("SpinButton");
+    EXPECT_EQ(slot.hands, 1u);
+    EXPECT_FALSE(rt.find("HowToOverlay"));
+    ASSERT_GT(runUntilIdle(), 0);
+    // Seen once, it does not come back.
+    rt.loadScreen("MainMenu");
+    frames(2);
+    enterTable();
+    EXPECT_FALSE(rt.find("HowToOverlay"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/EngineServices.h"
 #include "core/GameHistory.h"
 #include "table/HistoryScreen.h"
+#include "tests/support/TextFit.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {
@@ -21,6 +22,7 @@ class Recall : public ::testing::Test {
 protected:
     Recall() {
         store.beforeWrite = [this] { history->beforeSave(*slot, settings); };
+        store.afterFailedWrite = [this] { history->saveFailed(); };
         rt.setSettings(&settings);
         restart();
     }
@@ -99,16 +101,23 @@ TEST_F(Recall, ABonusAddsItsStepsToItsGameAlsoAfterARestart) {
     EXPECT_EQ(core::playedGames(settings)[0].game, 2);
 }
 
+// A spin whose save fails did not happen, and neither did its game: the retry of the save
+// records nothing, and the spin played again is the next game.
 TEST_F(Recall, AGameIsKeptExactlyWhenItsSaveIs) {
+    spin(kLosing, true);
     settings.failWrites("database or disk is full");
-    spin(kMiddleThrees);
-    EXPECT_TRUE(slot->saveFailed());
-    EXPECT_TRUE(core::playedGames(settings).empty());
+    selva::test::queueGrid(random, kMiddleThrees);
+    random.push(selva::test::kNoSenaBall);
+    ASSERT_EQ(slot->play(), Slot::kNotSaved);
     settings.failWrites("");
     ASSERT_EQ(slot->saveGame(), 0) << "the retry";
+    ASSERT_EQ(core::playedGames(settings).size(), 1u) << "no game for the spin that did not happen";
+    spin(kColumns);
     const std::vector<core::PlayedGame> games = core::playedGames(settings);
-    ASSERT_EQ(games.size(), 1u);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].game, 2);
     EXPECT_EQ(games[0].prize, slot->getSlotPrize());
+    EXPECT_EQ(games[1].game, 1);
 }
 
 TEST(HistoryText, SaysWhatTheGamePaidInBothLanguages) {
@@ -167,6 +176,31 @@ TEST_F(HistoryScreenTest, ShowsTheNewestGameFirstAndPagesBackAndForth) {
     backend.key("Escape");
     frames(2);
     EXPECT_EQ(rt.screenName(), "Gameplay");
+}
+
+TEST_F(HistoryScreenTest, ALongGameFitsInBothLanguages) {
+    selva::test::Fonts fonts;
+    ASSERT_NE(fonts.get(16, false), nullptr) << "no DejaVu Sans: install fonts-dejavu-core";
+    core::PlayedGame g;
+    g.game = 100000;
+    g.lines = 25, g.bet = 10, g.credit = 4000000000u, g.senaBall = 90, g.sena = 20000;
+    g.jackpot1 = 123456;
+    for (int cell = 0; cell < 15; ++cell) g.grid[cell] = kColumns[cell % 5][cell / 5];
+    g.lineMask = 0x1f00000;  // the five column lines
+    g.prize = 1500;
+    g.bonus = 2;
+    for (uint32_t k = 1; k <= 12; ++k) g.steps.push_back({k < 12 ? 3 : 0, 1000 * k, {}});
+    auto& store = static_cast<platform::MemorySettings&>(rt.settings());
+    store.stageRecord({g.game, core::recordText(g)});
+    const std::array<platform::SettingEntry, 1> save = {{{"PCREDIT", 1000}}};
+    ASSERT_TRUE(store.setMany(save));
+    for (const char* language : {"en", "pt"}) {
+        rt.device().overrideLanguage(language);
+        rt.loadScreen("History");
+        frames(2);
+        ASSERT_EQ(rt.screenName(), "History");
+        selva::test::expectTextsFit(rt, fonts, std::string("history ") + language);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(Controls, RefusedSpinOnlyClicks) {
     press("SpinButton");
     EXPECT_EQ(clipCount("buttonClick"), 1);
     EXPECT_EQ(rt.audio().plays().size(), 1u);
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     EXPECT_EQ(visibleCells(), 15);
     EXPECT_EQ(text(table().CreditPlate), credit);
     EXPECT_TRUE(logLines().empty()) << "a refused spin writes no trace";
@@ -180,7 +180,7 @@ TEST_F(Controls, BackAndPrizeListLeaveWithAClick) {
     EXPECT_EQ(clipCount("buttonClick"), 1);
     // A new visit starts from scratch; the engine keeps its lines and bet.
     enterTable();
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
     EXPECT_EQ(table().presentationsFinished(), 0);
     EXPECT_EQ(table().paidAmount, 0);
     press("PrizeListButton");

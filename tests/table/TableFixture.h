@@ -59,6 +59,10 @@ public:
 class TableFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
+    // The presentation's timeline, in seconds after the press on the spin control.
+    static constexpr double kCreditShowsTheBet = 0.2;  // the credit drops by the spin's price
+    static constexpr double kLosingSpinEnds = 1.15;    // a spin without prize or award ends here
+    static constexpr double kJust = 0.01;              // less than a frame: just before or after
 
     TableFixture() : rt(SELVA_ASSETS_DIR), audio(rt.clock()), engineLog(rt) {
         rt.log().setEcho(false);
@@ -132,11 +136,14 @@ protected:
     double runUntilIdle(double limit = 30) {
         const double end = rt.time() + limit;
         while (rt.time() < end) {
-            if (table().fastForward == 0) return rt.time();
+            if (!presenting()) return rt.time();
             frames(1);
         }
         return -1;
     }
+    // Whether a spin is being presented, as the player sees it: the line and bet controls are
+    // locked from the press until the prize has been counted into the credit.
+    bool presenting() { return !table().LinechangeButton->interactable; }
 
     platform::Object& managerObject() { return *rt.find("Manager"); }
     Manager& manager() { return *managerObject().get<Manager>(); }

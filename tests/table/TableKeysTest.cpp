@@ -33,13 +33,11 @@ TEST_F(TableKeys, NoKeyReachesTheTableUnderAnInterstitial) {
     interstitial->show();
     frames(1);
     const uint32_t hands = gm().slot.hands;
-    for (const char* name : {"Space", "Return"})
-        key(name);
-    EXPECT_EQ(gm().slot.hands, hands) << "a key spun the reels under the advertisement";
-    key("Escape");
+    key("Return");  // closes the advertisement, and does nothing else
     frames(1);
-    EXPECT_EQ(rt.screenName(), "Gameplay") << "Escape left the table from under the advertisement";
-    EXPECT_EQ(rt.find("AdInterstitial"), nullptr) << "Escape closes the advertisement";
+    EXPECT_EQ(gm().slot.hands, hands) << "a key spun the reels under the advertisement";
+    EXPECT_EQ(rt.screenName(), "Gameplay");
+    EXPECT_EQ(rt.find("AdInterstitial"), nullptr) << "Return closes the advertisement";
     key("Space");
     EXPECT_EQ(gm().slot.hands, hands + 1) << "with the advertisement gone, Space spins again";
 }

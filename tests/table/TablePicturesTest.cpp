@@ -63,11 +63,10 @@ TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     const double t0 = press("SpinButton");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
               before);
-    advanceTo(t0 + 1.16);
+    advanceTo(t0 + kLosingSpinEnds + kJust);
     EXPECT_EQ(table().senaBall->text, "42");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
               "sena_ball_42");
-    EXPECT_EQ(gm().senaCovered, std::vector<int32_t>{42});
 }
 
 TEST(GeneratedPictures, EveryBallAndBoardNumberIsDrawnDigitByDigit) {

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RequiredTableFields,
                                            RequiredField{"gManager", "ImageParent"},
                                            RequiredField{"gManager", "SenaBall_Images"},
                                            RequiredField{"Manager", "BetObjects"},
-                                           RequiredField{"Manager", "senaBonus"}));
+                                           RequiredField{"Manager", "senaBonus"}),
+                         [](const auto& each) {
+                             return std::string(each.param.component) + "_" + each.param.field;
+                         });
 
 TEST_F(TableSceneTest, ABrokenOverlayFileStopsTheTableAtLoadNamingThatFile) {
     copyScenes();

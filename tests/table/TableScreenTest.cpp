@@ -33,9 +33,9 @@ TEST_F(Presentation, LosingSpinFollowsTheTimelineAndEndsAt115) {
     EXPECT_TRUE(table().SpinButton->interactable);
     EXPECT_TRUE(rt.find("BackReelSet/BackReel0"));
 
-    advanceTo(t0 + 0.19);
+    advanceTo(t0 + kCreditShowsTheBet - kJust);
     EXPECT_EQ(text(table().CreditPlate), "10000");
-    advanceTo(t0 + 0.21);
+    advanceTo(t0 + kCreditShowsTheBet + kJust);
     EXPECT_EQ(text(table().CreditPlate), "9975");
     // Columns stop at 0.4, 0.55, 0.7, 0.85 and 1.0 s.
     const double stops[5] = {0.4, 0.55, 0.7, 0.85, 1.0};
@@ -46,10 +46,10 @@ TEST_F(Presentation, LosingSpinFollowsTheTimelineAndEndsAt115) {
         EXPECT_EQ(visibleCells(), 3 * (c + 1)) << "after column " << c;
     }
     EXPECT_EQ(clipCount("stopSpinningClip"), 5);
-    advanceTo(t0 + 1.14);
-    EXPECT_EQ(table().fastForward, 1);
-    advanceTo(t0 + 1.16);
-    EXPECT_EQ(table().fastForward, 0);
+    advanceTo(t0 + kLosingSpinEnds - kJust);
+    EXPECT_TRUE(presenting());
+    advanceTo(t0 + kLosingSpinEnds + kJust);
+    EXPECT_FALSE(presenting());
     EXPECT_EQ(text(table().paidText), "0");
     EXPECT_EQ(text(table().prizePlate), "0");
     EXPECT_EQ(text(table().CreditPlate), "9975");
@@ -106,7 +106,7 @@ TEST_F(Presentation, WinningSpinShowsItsLinesCountsUpAndFlashes) {
     const int32_t before = labelNumber(*table().CreditPlate);
     std::vector<int32_t> steps;
     int32_t last = before;
-    while (table().fastForward != 0) {
+    while (presenting()) {
         frames(1);
         const int32_t now = labelNumber(*table().CreditPlate);
         if (now != last) steps.push_back(now - last);
@@ -163,15 +163,14 @@ TEST_F(Presentation, HurryDuringTheReelStopsShowsTheRestAtOnce) {
     const double t0 = press("SpinButton");
     advanceTo(t0 + 0.45);
     press("SpinButton");
-    EXPECT_EQ(table().fastForward, 2);
     EXPECT_EQ(slot.hands, 1u) << "a press during the presentation never starts a spin";
     advanceTo(t0 + 0.54);
     EXPECT_EQ(visibleCells(), 3);
     advanceTo(t0 + 0.56);
     EXPECT_EQ(visibleCells(), 15);
     EXPECT_EQ(clipCount("stopSpinningClip"), 5);
-    EXPECT_EQ(table().fastForward, 1) << "the hurry is used up when the reels stop";
-    // The prize display then runs at its normal pace: 0.1 s after the stop.
+    // The hurry is used up when the reels stop: the prize display runs at its normal pace, 0.1 s
+    // after the stop.
     advanceTo(t0 + 0.64);
     EXPECT_TRUE(prizeSounds().empty());
     advanceTo(t0 + 0.66);
@@ -190,7 +189,7 @@ TEST_F(Presentation, HurryDuringTheCountUpJumpsToTheEnd) {
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
     EXPECT_EQ(text(table().paidText), "250");
     EXPECT_EQ(text(table().prizePlate), "0");
-    EXPECT_EQ(table().fastForward, 0);
+    EXPECT_FALSE(presenting());
 }
 
 TEST_F(Presentation, TraceOfAColumnWin) {
@@ -242,15 +241,13 @@ TEST_F(Presentation, SenaWinIsHandedToItsOverlay) {
     enterTableWithScriptedEngine();
     data(slot).senaMask = 0x1f;  // five numbers covered; the forced ball covers the sixth
     slot.setDebugSena(true);
-    gm().senaCovered = {13, 25};
     queueSpin(kLosing, true);
     for (int k = 0; k < 6; ++k)
         random.push(12 * k + 2);  // the new card
     const double t0 = press("SpinButton");
     ASSERT_EQ(slot.getSenaPrize(), 20000u);
-    advanceTo(t0 + 1.16);
+    advanceTo(t0 + kLosingSpinEnds + kJust);
     EXPECT_TRUE(table().awardingSena);
-    EXPECT_TRUE(table().isBonus);
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "senaBonus");
     frames(1);  // its components start at the end of the frame that opened it
@@ -259,7 +256,6 @@ TEST_F(Presentation, SenaWinIsHandedToItsOverlay) {
         auto* label = ball ? ball->get<platform::Label>() : nullptr;
         EXPECT_EQ(text(label), std::to_string(kSena[i])) << "the completed card, not the new one";
     }
-    EXPECT_TRUE(gm().senaCovered.empty());
     EXPECT_EQ(text(table().CreditPlate), "9975") << "the award is not yet counted";
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_FALSE(table().awardingSena);
@@ -275,9 +271,9 @@ TEST_F(Presentation, JackpotWinIsHandedToItsOverlay) {
     const double t0 = press("SpinButton");
     const uint32_t jackpot = slot.getJackpot1Prize() + slot.getJackpot2Prize();
     ASSERT_GT(jackpot, 0u);
-    advanceTo(t0 + 0.21);
+    advanceTo(t0 + kCreditShowsTheBet + kJust);
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit() - jackpot));
-    advanceTo(t0 + 1.16);
+    advanceTo(t0 + kLosingSpinEnds + kJust);
     EXPECT_TRUE(table().awardingJackpot);
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "JackpotBonus");
@@ -293,7 +289,7 @@ TEST_F(Presentation, BonusSpinIsHandedToItsOverlayAndItsPrizeCountedAfterwards) 
     random.push(100);  // the jaguar's run, drawn as its screen opens: a base of 200
     const double t0 = press("SpinButton");
     ASSERT_EQ(slot.getState(), SlotState::BONUS4);
-    advanceTo(t0 + 1.16);
+    advanceTo(t0 + kLosingSpinEnds + kJust);
     const std::string creditBefore = text(table().CreditPlate);
     EXPECT_TRUE(table().awardingBonus);
     ASSERT_TRUE(manager().currentBonus);
@@ -316,7 +312,7 @@ TEST_F(Presentation, BonusSpinIsHandedToItsOverlayAndItsPrizeCountedAfterwards) 
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_EQ(text(table().paidText), std::to_string(bonus));
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
-    EXPECT_TRUE(table().isBonus) << "it stays set until a later spin without a bonus";
+    EXPECT_TRUE(table().LinechangeButton->interactable) << "the controls are back";
 }
 
 TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
@@ -342,7 +338,7 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     const uint32_t hands = gm().slot.hands;
     press("SpinButton");
     EXPECT_EQ(gm().slot.hands, hands + 1);
-    EXPECT_EQ(table().fastForward, 1);
+    EXPECT_TRUE(presenting());
 }
 
 // A die reopened at start: WIN tells the whole story, the spin's prize with the bonus's, as in
@@ -394,8 +390,8 @@ TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
     };
     watch(60 * 12);  // the jaguar's run
     press("Bonus4");
-    while (table().fastForward != 0 && rt.time() < 30) watch(1);
-    EXPECT_EQ(table().fastForward, 0);
+    while (presenting() && rt.time() < 30) watch(1);
+    EXPECT_FALSE(presenting());
     EXPECT_EQ(highest, credit) << "the label went past the credit";
     EXPECT_EQ(text(table().CreditPlate), std::to_string(credit));
 }
@@ -406,7 +402,7 @@ TEST_F(Presentation, SimulationRunReportsAHundredThousandHands) {
     frames(15);
     const uint32_t linesBefore = gm().slot.getLines();
     press("SpinButton");
-    EXPECT_EQ(table().fastForward, 0) << "the run presents nothing";
+    EXPECT_FALSE(presenting()) << "the run presents nothing";
     while (table().simulationsFinished() == 0 && rt.time() < 120)
         frames(1);
     ASSERT_EQ(table().simulationsFinished(), 1);

@@ -79,7 +79,8 @@ TEST_P(TableTextFit, TheJackpotAndSenaPlatesShowTheirScale) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TableTextFit, ::testing::Values("en", "pt"));
+INSTANTIATE_TEST_SUITE_P(Languages, TableTextFit, ::testing::Values("en", "pt"),
+                         [](const auto& each) { return std::string(each.param); });
 
 }  // namespace
 }  // namespace selva::table::test
