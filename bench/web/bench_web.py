@@ -99,13 +99,20 @@ def one_load(server, throttle, references=None):
             raise RuntimeError("the table did not open: " + " | ".join(tab.console[-10:]))
         frames = []  # one list per spin: the first spin also makes the sounds it plays first
         for _ in range(2):
+            # The controls take a tap once the last count-up has ended: tap until it spins.
             start = len(tab.console)
-            tab.evaluate("window.selvaFrames = []")
-            tab.tap(*box.point(*SPIN))
+            deadline = time.monotonic() + 60
+            while True:
+                tab.evaluate("window.selvaFrames = []")
+                tab.tap(*box.point(*SPIN))
+                try:
+                    tab.wait_log(r"^STATE: \d+ CREDIT", start, timeout=2)
+                    break
+                except AssertionError:
+                    if time.monotonic() > deadline:
+                        raise
             tab.wait_log("^Playing Paid Animation$", start, timeout=60)  # the reels have stopped
             frames.append([ms for _, ms in tab.evaluate("window.selvaFrames")])
-            # The lines and the count-up, then the controls take a tap again.
-            wait_shown(tab, box, TABLE_SPIN_BUTTON, references[1])
         return first, menu, frames, references
 
 
