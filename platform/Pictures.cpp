@@ -98,6 +98,15 @@ bool PictureCatalogue::has(const std::string& name, std::string* why) const {
     return svg(name, why).has_value();
 }
 
+namespace {
+std::string quoted(const std::filesystem::path& file) {
+    std::string text(1, '\'');
+    text.append(file.string());
+    text.push_back('\'');
+    return text;
+}
+}  // namespace
+
 std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::string* why) const {
     if (auto it = registered_.find(name); it != registered_.end()) return it->second;
     auto file = fileFor(name);
@@ -105,12 +114,13 @@ std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::s
     // Read like every other input file: a regular file, within its limit, its header sane.
     FileText text = readRegularFile(*file, kPictureFileLimit);
     if (!text.text) {
-        if (why && !text.missing) *why = "'" + file->string() + "': " + text.error;
+        // Built by appending: g++ 12 sees a false overlap in "'" + string + ... (-Wrestrict).
+        if (why && !text.missing) *why = quoted(*file) + ": " + text.error;
         return std::nullopt;
     }
     std::string problem;
     if (!svgHeaderSize(*text.text, &problem)) {
-        if (why) *why = "'" + file->string() + "' " + problem;
+        if (why) *why = quoted(*file) + " " + problem;
         return std::nullopt;
     }
     return std::move(text.text);
