@@ -99,11 +99,14 @@ bool PictureCatalogue::has(const std::string& name, std::string* why) const {
 }
 
 namespace {
-std::string quoted(const std::filesystem::path& file) {
-    std::string text(1, '\'');
-    text.append(file.string());
-    text.push_back('\'');
-    return text;
+// Built by appending: g++ 12 misreads the same chain of operator+ as an overlapping copy
+// (-Wrestrict) once it is inlined here.
+std::string namedProblem(const std::filesystem::path& file, const std::string& problem) {
+    std::string line = "'";
+    line += file.string();
+    line += "'";
+    line += problem;
+    return line;
 }
 }  // namespace
 
@@ -114,13 +117,12 @@ std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::s
     // Read like every other input file: a regular file, within its limit, its header sane.
     FileText text = readRegularFile(*file, kPictureFileLimit);
     if (!text.text) {
-        // Built by appending: g++ 12 sees a false overlap in "'" + string + ... (-Wrestrict).
-        if (why && !text.missing) *why = quoted(*file) + ": " + text.error;
+        if (why && !text.missing) *why = namedProblem(*file, ": " + text.error);
         return std::nullopt;
     }
     std::string problem;
     if (!svgHeaderSize(*text.text, &problem)) {
-        if (why) *why = quoted(*file) + " " + problem;
+        if (why) *why = namedProblem(*file, " " + problem);
         return std::nullopt;
     }
     return std::move(text.text);
