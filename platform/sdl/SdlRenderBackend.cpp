@@ -425,7 +425,9 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     const bool softwareGl = probeGl();  // before this process opens the display
     // SDL would otherwise put the software renderer's frames on the window through a GL
     // texture: the same rasteriser again, and its libraries loaded after all.
-    if (softwareGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (softwareGl || (asked && std::strcmp(asked, "software") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
