@@ -7,8 +7,10 @@ JOBS       ?= $(shell nproc)
 WERROR     ?= ON
 
 WEB_BUILD  ?= build-web
+# Where `make sim-static` builds the selva-sim of deploy/Containerfile.
+STATIC_BUILD ?= build-static
 
-.PHONY: deps configure build test play sim bench spin-ratios asan-test tsan-test tidy format format-check clean web
+.PHONY: deps configure build test play sim sim-static deploy-test bench spin-ratios asan-test tsan-test tidy format format-check clean web
 
 deps:
 	@./scripts/install-deps.sh
@@ -32,6 +34,17 @@ play: configure
 	else \
 		cmake --build $(BUILD) -j $(JOBS) --target selva && $(BUILD)/app/selva $(ARGS); \
 	fi
+
+# selva-sim linked statically, for the container image of deploy/Containerfile.
+sim-static: deps
+	cmake -S . -B $(STATIC_BUILD) -DCMAKE_BUILD_TYPE=Release -DSELVA_ENGINE_ONLY=ON -DSELVA_BENCH=OFF \
+		-DCMAKE_EXE_LINKER_FLAGS=-static -DSELVA_WERROR=$(WERROR)
+	cmake --build $(STATIC_BUILD) -j $(JOBS) --target selva-sim
+
+# deploy/ on a one-node Slurm of its own, and the Kubernetes manifests against their schema.
+deploy-test: build
+	timeout 10m bash deploy/test-slurm.sh $(BUILD)/tools/sim/selva-sim
+	timeout 5m bash deploy/check-k8s.sh $(BUILD)
 
 sim: build
 	$(BUILD)/tools/sim/selva-sim $(ARGS)

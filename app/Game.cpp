@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -174,7 +176,21 @@ struct SignalHandlers {
 
 }  // namespace
 
+// A folder removed when it goes: declared first in the session, so it goes after the store, the
+// log and the preferences that live in it.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
 struct GameSession::State {
+    ScratchFolder scratchData;  // the simulator's own data folder
     SignalHandlers signals;
     AppOptions options;
     SettingsOpenResult store;
@@ -272,8 +288,20 @@ int GameSession::State::readScript(std::ostream& err) {
 }
 
 int GameSession::State::openDataFolder(std::ostream& err) {
-    const DataDirResult dataDir =
-        resolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<fs::path>(options.dataDir));
+    // The simulator is a developer's tool: it plays on a folder of its own, made for the run and
+    // removed after it, and never opens (or locks, or logs into) the player's data folder.
+    if (options.simulator) {
+        std::string pattern = (fs::temp_directory_path() / "selva-simulator-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            err << "selva: cannot make a folder for the simulator: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        scratchData.path = pattern;
+    }
+    const DataDirResult dataDir = resolveDataDir(
+        !scratchData.path.empty() ? std::optional<fs::path>(scratchData.path)
+        : options.dataDir.empty() ? std::nullopt
+                                  : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
         err << "selva: " << dataDir.error << "\n";
         return 1;
@@ -294,7 +322,8 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
     Runtime& runtime = *rt;
     runtime.log().setErrorEchoPrefix("selva: ");
     if (!runtime.log().openFile(dataPath / "selva.log", runHeader())) {
-        err << "selva: cannot write the log file in '" << dataPath.string() << "'\n";
+        err << "selva: cannot write the log file '" << (dataPath / "selva.log").string()
+            << "': " << runtime.log().openError() << "\n";
     }
     if (!store.recovered.empty()) runtime.log().error(store.recovered);
     store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });

@@ -133,6 +133,7 @@ BENCHMARK(BM_SimulationPass)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_SimulatorOneThread(benchmark::State& state) {
     constexpr uint64_t kSpins = 1 << 16;
     sim::Options options;
+    options.warmupSpins = 0;  // a warm-up spin is played as a counted one: only these are timed
     uint64_t block = 0;
     for (auto _ : state) benchmark::DoNotOptimize(sim::playBlock(options, block++, kSpins));
     state.counters["spins/s"] =

@@ -52,8 +52,9 @@ void Bonus1Script::OnSunClick(int k) {
     if (!gm->picksOffered()) return;
     Slot& engine = slot();
     if (engine.getState() == SlotState::BONUS1) {
+        // A pick the game could not save did not happen: the sun stays closed.
+        if (engine.bonus1Pick(uint32_t(k - 1)) == Slot::kNotSaved) return;
         gm->PlayGoodSun();
-        engine.bonus1Pick(uint32_t(k - 1));
         UpdateText();
     }
     if (engine.getState() != SlotState::BONUS1) {
@@ -72,7 +73,7 @@ void Bonus1Script::OnAnySunClick() {
     if (error != std::errc{} || end != name.data() + name.size() || n < 1 || n > kSuns) return;
     Slot& engine = slot();
     if (engine.getState() == SlotState::BONUS1) {
-        engine.bonus1Pick(uint32_t(n - 1));
+        if (engine.bonus1Pick(uint32_t(n - 1)) == Slot::kNotSaved) return;
         UpdateText();
         showValue(*clicked, board()[std::size_t(n - 1)]);
     }

@@ -65,17 +65,18 @@ void Bonus2Script::setAnimatorBool(platform::Object* o, const char* name, bool v
 
 void Bonus2Script::OnClick_X(int i) {
     if (gameOver || !gm->picksOffered()) return;
-    gm->PlayFrogClick();
     const int k = i - 1;
     Slot& engine = slot();
     bool b = false;
+    // A pick the game could not save did not happen: no frog moves.
     if (engine.getState() == SlotState::BONUS2) {
-        engine.bonus2Pick(uint32_t(k));
+        if (engine.bonus2Pick(uint32_t(k)) == Slot::kNotSaved) return;
     } else if (engine.getState() == SlotState::BONUS3) {
+        if (engine.bonus3Pick(uint32_t(k)) == Slot::kNotSaved) return;
         BGImageFor3->picture = Bonus3BGSprite;
-        engine.bonus3Pick(uint32_t(k));
         b = true;
     }
+    gm->PlayFrogClick();
     startSequence(EndBonuss(k, b));
     if (engine.getState() == SlotState::BONUS2 || engine.getState() == SlotState::BONUS3)
         startSequence(StartAnimations());

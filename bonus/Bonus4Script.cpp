@@ -44,8 +44,12 @@ void Bonus4Script::showDigit(platform::Object& place, char digit) {
 }
 
 platform::Sequence Bonus4Script::EndBonuss() {
+    // A run the game could not save did not happen: it is run again once saves work.
     co_await untilPicksOffered();
-    slot().bonus4Pick();
+    while (slot().bonus4Pick() == Slot::kNotSaved) {
+        co_await platform::wait(0.5f);  // the game's retry of the save comes first
+        co_await untilPicksOffered();
+    }
     const std::string pri = std::to_string(board()[0]);
     int l = int(pri.size()) - 1;
     const float jaguarSpeed = 0.03f;

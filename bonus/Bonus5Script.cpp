@@ -34,8 +34,12 @@ void Bonus5Script::start() {
 }
 
 platform::Sequence Bonus5Script::EndBonuss() {
+    // A turn the game could not save did not happen: the wheel turns on until saves work.
     co_await untilPicksOffered();
-    slot().bonus5Pick();
+    while (slot().bonus5Pick() == Slot::kNotSaved) {
+        co_await platform::wait(0.5f);  // the game's retry of the save comes first
+        co_await untilPicksOffered();
+    }
     const platform::Picture* rest = face(RouletteFaces, board()[1]);
     // The face it rests on is drawn ready while it turns.
     if (rest) runtime().preparePictures({*rest}, *wheel());

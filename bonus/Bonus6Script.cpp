@@ -32,8 +32,9 @@ void Bonus6Script::UpdateText() {
 void Bonus6Script::OnDiceClick() {
     if (gameover || chosed || !gm->picksOffered()) return;
     if (slot().getState() == SlotState::BONUS6) {
+        // A throw the game could not save did not happen: the dice wait for the next press.
+        if (slot().bonus6Pick() == Slot::kNotSaved) return;
         chosed = true;
-        slot().bonus6Pick();
     }
     platform::Object* die = runtime().currentSelected();
     startSequence(EndBonuss(die ? die->ref() : platform::ObjectRef{}));

@@ -22,7 +22,9 @@ bool RuntimeSettingsStore::write(std::span<const Entry> entries) {
     for (const Entry& entry : entries) {
         if (entry.key < names_.size()) named.emplace_back(names_[entry.key], entry.value);
     }
-    return runtime_.settings().setMany(named);
+    const bool kept = runtime_.settings().setMany(named);
+    if (!kept && afterFailedWrite) afterFailedWrite();
+    return kept;
 }
 
 DateTime RuntimeWallClock::now() const {

@@ -21,6 +21,8 @@ public:
     bool write(std::span<const Entry> entries) override;
     // Runs just before each write, so what it stages goes in the write's transaction.
     std::function<void()> beforeWrite;
+    // Runs after a write that failed: the engine undoes the step, and so must what staged.
+    std::function<void()> afterFailedWrite;
 
 private:
     platform::Runtime& runtime_;

@@ -81,6 +81,8 @@ void GameHistory::beforeSave(const Slot& slot, platform::Settings& settings) {
             current_->game = kept.front().game;
         }
     }
+    handsBefore_ = hands_;
+    before_ = current_;
     if (slot.hands != hands_) {
         hands_ = slot.hands;
         const int64_t next = current_ ? current_->game + 1 : 1;
@@ -94,6 +96,11 @@ void GameHistory::beforeSave(const Slot& slot, platform::Settings& settings) {
         return;
     }
     settings.stageRecord({current_->game, recordText(*current_)});
+}
+
+void GameHistory::saveFailed() {
+    hands_ = handsBefore_;
+    current_ = before_;
 }
 
 }  // namespace selva::core

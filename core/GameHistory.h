@@ -51,11 +51,17 @@ public:
     // Called by the engine's store just before each save. A new spin starts a record; a later
     // step of a game whose bonus is under way adds to it; other saves (a grant, a retry) none.
     void beforeSave(const Slot& slot, platform::Settings& settings);
+    // Called when that save failed: the engine undoes the step, so the record goes back to
+    // what it was before it (the store has dropped what was staged).
+    void saveFailed();
 
 private:
     bool loaded_ = false;
     uint32_t hands_ = 0;  // the engine's spin count at the last record
     std::optional<PlayedGame> current_;
+    // Before the last beforeSave, for saveFailed.
+    uint32_t handsBefore_ = 0;
+    std::optional<PlayedGame> before_;
 };
 
 }  // namespace selva::core

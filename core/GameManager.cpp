@@ -13,6 +13,7 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       slot(settingsStore_, randomSource_, wallClock_, engineLog_) {
     slot.simulator = config_.simulator;
     settingsStore_.beforeWrite = [this, &runtime] { history_.beforeSave(slot, runtime.settings()); };
+    settingsStore_.afterFailedWrite = [this] { history_.saveFailed(); };
 }
 
 void GameManager::bind(platform::Binder& b) {

@@ -1,25 +1,29 @@
 #!/bin/sh
-# selva-sim as a Slurm job array: each array task plays one shard of the run, its task id
-# counted from the array's first id being K, and the array's size N.
-#
-#   sbatch deploy/slurm-array.sh
-#   selva-sim merge results/shard-*.json        (once every task has ended)
-#
-# A task that is cancelled or pre-empted leaves no shard file (selva-sim stops on SIGTERM with
-# status 143), so the merge names the missing shard: run that task again with
-#   sbatch --array=K deploy/slurm-array.sh      (K as the merge names it; keep the size below)
+# One shard of a selva-sim run as a Slurm array task: the task id K plays shard K of the run.
+# deploy/slurm-run.sh submits it, passing the run in the environment:
+#   SELVA_SIM     the program, as an absolute path every node can run
+#   SELVA_SHARDS  N, the run's shard count (the array's ids are shard numbers, 0 .. N - 1)
+#   SELVA_OUT     the results folder, on storage that every node and the merge job see
+#   SELVA_ARGS    the run's selva-sim options (--spins, --seed, ...), the same for every shard
+# The task id is the shard's number itself, so a task resubmitted alone (--array=3) plays
+# shard 3. A task that is cancelled or pre-empted stops on SIGTERM (status 143) and leaves
+# only shard-K.json.part; the merge then names the shard as missing.
 #SBATCH --job-name=selva-sim
-#SBATCH --array=0-99
 #SBATCH --cpus-per-task=8
 #SBATCH --time=04:00:00
-#SBATCH --output=selva-sim-%a.log
 set -eu
-spins=100000000000   # the whole run: 10^11 spins
-seed=2026
-shards=100           # N: the size of --array above
-k=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
-
-mkdir -p results
-selva-sim --spins "$spins" --seed "$seed" --threads "${SLURM_CPUS_PER_TASK:-1}" --json \
-    --shard "$k/$shards" > "results/shard-$k.json.part"
-mv "results/shard-$k.json.part" "results/shard-$k.json"
+k=${SLURM_ARRAY_TASK_ID:?"not run as a Slurm array task"}
+: "${SELVA_SIM:?"SELVA_SIM must name the selva-sim program (deploy/slurm-run.sh sets it)"}"
+: "${SELVA_SHARDS:?"SELVA_SHARDS must give the run's shard count"}"
+: "${SELVA_OUT:?"SELVA_OUT must name the results folder"}"
+if [ ! -x "$SELVA_SIM" ]; then
+    echo "slurm-array.sh: $SELVA_SIM cannot be run on $(hostname); install selva-sim where every node finds it" >&2
+    exit 127
+fi
+dir="$SELVA_OUT/shards"
+mkdir -p "$dir"
+# SELVA_ARGS is split on spaces: the options are numbers and plain words.
+# shellcheck disable=SC2086
+"$SELVA_SIM" $SELVA_ARGS --threads "${SLURM_CPUS_PER_TASK:-1}" --json --shard "$k/$SELVA_SHARDS" \
+    --progress-file "$dir/shard-$k.progress" > "$dir/shard-$k.json.part"
+mv "$dir/shard-$k.json.part" "$dir/shard-$k.json"

@@ -22,6 +22,22 @@ PlayStats& PlayStats::operator+=(const PlayStats& other) {
     return *this;
 }
 
+PlayStats& PlayStats::operator-=(const PlayStats& other) {
+    hands -= other.hands;
+    creditIn -= other.creditIn;
+    creditOut -= other.creditOut;
+    creditOutSlot -= other.creditOutSlot;
+    countJackpot -= other.countJackpot;
+    creditOutJackpot -= other.creditOutJackpot;
+    countSena -= other.countSena;
+    creditOutSena -= other.creditOutSena;
+    for (std::size_t i = 0; i < countBonus.size(); ++i) {
+        countBonus[i] -= other.countBonus[i];
+        creditOutBonus[i] -= other.creditOutBonus[i];
+    }
+    return *this;
+}
+
 double perDif(int64_t dif, int64_t total) {
     if (total == 0) return 0.0;
     return double(dif) / double(total) * 100.0;

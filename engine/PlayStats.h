@@ -21,6 +21,7 @@ struct PlayStats {
     std::array<int64_t, 6> creditOutBonus{};
 
     PlayStats& operator+=(const PlayStats& other);
+    PlayStats& operator-=(const PlayStats& other);  // what was counted since `other` was taken
     bool operator==(const PlayStats&) const = default;
 };
 

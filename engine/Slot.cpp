@@ -28,6 +28,33 @@ constexpr const char* kSaveKeyNames[] = {
 // The most a spin's bonus combinations can add up to: a units digit of 9 on each of 25 lines.
 constexpr int32_t kMaxBonusMultiplier = 25 * 9;
 
+// The most one played line adds to the multiplier of the bonus `state` opens: the largest
+// units digit of that bonus's codes in the line and column tables (the second frog stage
+// keeps the first's multiplier; the dice come with none).
+constexpr int32_t maxMultiplierPerLine(int32_t state) {
+    const int32_t opened = state == 3 ? 2 : state;
+    constexpr int32_t kStateByTens[] = {5, 1, 2, 4};
+    int32_t most = 0;
+    const auto consider = [&](int32_t prize) {
+        if (prize >= 0) return;
+        const int32_t code = -prize;
+        if (code / 10 <= 3 && kStateByTens[code / 10] == opened) most = std::max(most, code % 10);
+    };
+    for (const auto& row : SlotDefs::prizeLine) consider(row[8]);
+    for (const auto& column : SlotDefs::prizeCol) consider(column[3]);
+    return most;
+}
+
+// The most a grid's lines and columns pay per unit of bet on `lines` lines: every payline at
+// the best row prize, every column line at the best column prize.
+constexpr int64_t maxTablePrizePerBet(int32_t lines) {
+    int64_t bestRow = 0, bestColumn = 0;
+    for (const auto& row : SlotDefs::prizeLine) bestRow = std::max<int64_t>(bestRow, row[8]);
+    for (const auto& column : SlotDefs::prizeCol) bestColumn = std::max<int64_t>(bestColumn, column[3]);
+    return bestRow * std::min(lines, 20) + bestColumn * std::max(lines - 20, 0);
+}
+static_assert(maxMultiplierPerLine(4) == 3 && maxMultiplierPerLine(1) == 1 && maxMultiplierPerLine(6) == 0);
+
 bool isSunValue(int32_t value) {
     return value == 0 || value == 10 || value == 20 || value == 50 || value == 100;
 }
@@ -46,6 +73,16 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
     if (at(Bet) < 1 || at(Bet) > 10) return named(Bet);
     if (at(Lines) < 1 || at(Lines) > 25) return named(Lines);
     if (at(Mult) < 0 || at(Mult) > kMaxBonusMultiplier) return named(Mult);
+    // The bonus as a whole must be one its own spin can open: the multiplier at most what the
+    // played lines can add (at least 1 where a combination opened it), and the table prize
+    // at most what those lines pay (the dice open only on a prize of 20 times the bet).
+    const int32_t perLine = maxMultiplierPerLine(state);
+    if (at(Mult) > perLine * at(Lines) || (perLine > 0 && at(Mult) < 1))
+        return named(Mult) + " on " + std::to_string(at(Lines)) + " lines";
+    const int64_t slotPrizeValue = int64_t(uint32_t(at(SlotPrize)));
+    if (slotPrizeValue > maxTablePrizePerBet(at(Lines)) * at(Bet) ||
+        (state == 6 && slotPrizeValue < int64_t(SlotDefs::kDicePrizeTimesBet) * at(Bet)))
+        return named(SlotPrize) + " on " + std::to_string(at(Lines)) + " lines at bet " + std::to_string(at(Bet));
     int firstUsed = 12;  // board elements from here on must be 0
     int64_t sunsPaid = 0;
     int goodSuns = 0;
@@ -81,7 +118,27 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
     return {};
 }
 
+// The values behind a tie of references: what a step is undone to.
+template <class... T>
+std::tuple<T...> copyOf(const std::tuple<T&...>& fields) {
+    return fields;
+}
+
 }  // namespace
+
+template <class Step>
+[[gnu::always_inline]] inline int32_t Slot::savedStep(Step&& step) {
+    if (savesDeferred) {
+        step();
+        data.flags |= FLAG_HAS_SAVE;
+        return 0;
+    }
+    const auto before = copyOf(stepFields());
+    step();
+    if (save() == 0) return 0;
+    stepFields() = before;
+    return kNotSaved;
+}
 
 Slot::Slot(SettingsStore& settingsStore, RandomSource& randomSource, WallClock& wallClock, Log& logSink,
            SlotSwitches switches)
@@ -247,6 +304,8 @@ int32_t Slot::writeSave() {
     // A save the store could not keep is written whole next time, so nothing stays behind.
     hasSaved = count == 0 || settings.write(std::span(changed.data(), count));
     lastSaveFailed = !hasSaved;
+    // What the store holds is what it last kept: a failed save's values were never written.
+    if (lastSaveFailed) return -1;
     std::copy_n(values.begin(), used, savedValues.begin());
     return 0;
 }
@@ -263,6 +322,11 @@ uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
 }
 
 void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
+
+int32_t Slot::grantCredit(uint32_t value) {
+    if (!initialized) return -1;
+    return savedStep([&] { addCredit(value); });
+}
 
 // ---------------------------------------------------------------- bet and lines
 
@@ -293,7 +357,10 @@ int32_t Slot::play() {
     if (!initialized) return -1;
     if (data.state != SlotState::BET) return -2;
     if (data.credit < price) return -3;
+    return savedStep([&] { playStep(price); });
+}
 
+[[gnu::always_inline]] inline void Slot::playStep(uint32_t price) {
     data.credit -= price;
     data.jackpot1 = addSaturated(data.jackpot1, price);
     data.jackpot2 = addSaturated(data.jackpot2, price);
@@ -327,9 +394,6 @@ int32_t Slot::play() {
     creditOutSlot += data.slotPrize;
     creditOutJackpot += jackpotWon;
     creditOutSena += senaPrize;
-
-    save();
-    return 0;
 }
 
 uint32_t Slot::redrawPercent(int32_t base) const {
@@ -498,10 +562,10 @@ uint32_t Slot::nextDailyCredit() {
 
 int32_t Slot::addDailyCredit(uint32_t value) {
     if (nextDailyCredit() != 0) return -1;
-    data.credit = addSaturated(data.credit, value);
-    data.lastDailyCredit = now();
-    save();
-    return 0;
+    return savedStep([&] {
+        data.credit = addSaturated(data.credit, value);
+        data.lastDailyCredit = now();
+    });
 }
 
 // ---------------------------------------------------------------- bonus games
@@ -525,24 +589,23 @@ int32_t Slot::bonus1Pick(uint32_t pos) {
     if (data.state != SlotState::BONUS1) return -1;
     if (pos > 11) return -2;
     if (data.bonusValues[pos] != 0) return -3;
+    return savedStep([&] {
+        int found = 0;
+        for (int32_t value : data.bonusValues) found += value > 0;
+        if (found == 0) ++countBonus1;
 
-    int found = 0;
-    for (int32_t value : data.bonusValues) found += value > 0;
-    if (found == 0) ++countBonus1;
-
-    static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
-    const int32_t value = kSunValues[draw(0, 8)];
-    data.bonusValues[pos] = value;
-    if (value < 1) {
-        data.state = SlotState::BET;
-    } else {
-        const uint32_t won = uint32_t(value) * data.bet * data.bonusMultiplier;
-        data.bonusPrize += won;
-        creditBonus(won, creditOutBonus1);
-    }
-    if (found + 1 > 10) data.state = SlotState::BET;
-    save();
-    return 0;
+        static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
+        const int32_t value = kSunValues[draw(0, 8)];
+        data.bonusValues[pos] = value;
+        if (value < 1) {
+            data.state = SlotState::BET;
+        } else {
+            const uint32_t won = uint32_t(value) * data.bet * data.bonusMultiplier;
+            data.bonusPrize += won;
+            creditBonus(won, creditOutBonus1);
+        }
+        if (found + 1 > 10) data.state = SlotState::BET;
+    });
 }
 
 namespace {
@@ -560,82 +623,80 @@ bool isSmallFrog(int32_t value) { return value == 0 || value == 1; }
 int32_t Slot::bonus2Pick(uint32_t pos) {
     if (data.state != SlotState::BONUS2) return -1;
     if (pos > 4) return -2;
-
-    BonusBoard& board = data.bonusValues;
-    shuffleFrogs(board, random);
-    if (isSmallFrog(board[pos]) && draw(0, 100) < 60) {
-        uint32_t q = (pos + 1) % 5;
-        if (isSmallFrog(board[q])) q = (q + 1) % 5;
-        std::swap(board[pos], board[q]);
-    }
-    static constexpr uint32_t kFrogPrizes[4] = {50, 75, 100, 150};
-    const int32_t outcome = board[pos];
-    if (outcome == 4) {
-        data.state = SlotState::BONUS3;
-    } else {
-        data.bonusPrize = kFrogPrizes[outcome];
-    }
-    ++countBonus2;
-    if (data.state != SlotState::BONUS3) {
-        data.state = SlotState::BET;
-        data.bonusPrize = data.bonusPrize * data.bonusMultiplier * data.bet;
-        creditBonus(data.bonusPrize, creditOutBonus2);
-    }
-    save();
-    return 0;
+    return savedStep([&] {
+        BonusBoard& board = data.bonusValues;
+        shuffleFrogs(board, random);
+        if (isSmallFrog(board[pos]) && draw(0, 100) < 60) {
+            uint32_t q = (pos + 1) % 5;
+            if (isSmallFrog(board[q])) q = (q + 1) % 5;
+            std::swap(board[pos], board[q]);
+        }
+        static constexpr uint32_t kFrogPrizes[4] = {50, 75, 100, 150};
+        const int32_t outcome = board[pos];
+        if (outcome == 4) {
+            data.state = SlotState::BONUS3;
+        } else {
+            data.bonusPrize = kFrogPrizes[outcome];
+        }
+        ++countBonus2;
+        if (data.state != SlotState::BONUS3) {
+            data.state = SlotState::BET;
+            data.bonusPrize = data.bonusPrize * data.bonusMultiplier * data.bet;
+            creditBonus(data.bonusPrize, creditOutBonus2);
+        }
+    });
 }
 
 int32_t Slot::bonus3Pick(uint32_t pos) {
     if (data.state != SlotState::BONUS3) return -1;
     if (pos > 4) return -2;
-
-    shuffleFrogs(data.bonusValues, random);
-    static constexpr uint32_t kBases[4] = {150, 200, 250, 500};
-    const int32_t outcome = data.bonusValues[pos];
-    const uint32_t base = outcome >= 0 && outcome <= 3 ? kBases[outcome] : 1000;
-    data.state = SlotState::BET;
-    data.bonusPrize = base * data.bonusMultiplier * data.bet;
-    creditBonus(data.bonusPrize, creditOutBonus3);
-    ++countBonus3;
-    save();
-    return 0;
+    return savedStep([&] {
+        shuffleFrogs(data.bonusValues, random);
+        static constexpr uint32_t kBases[4] = {150, 200, 250, 500};
+        const int32_t outcome = data.bonusValues[pos];
+        const uint32_t base = outcome >= 0 && outcome <= 3 ? kBases[outcome] : 1000;
+        data.state = SlotState::BET;
+        data.bonusPrize = base * data.bonusMultiplier * data.bet;
+        creditBonus(data.bonusPrize, creditOutBonus3);
+        ++countBonus3;
+    });
 }
 
 int32_t Slot::bonus4Pick() {
     if (data.state != SlotState::BONUS4) return -1;
-    data.bonusValues[0] = 100 + draw(0, 301);
-    data.state = SlotState::BET;
-    data.bonusPrize = uint32_t(data.bonusValues[0]) * data.bonusMultiplier * data.bet;
-    creditBonus(data.bonusPrize, creditOutBonus4);
-    ++countBonus4;
-    save();
-    return 0;
+    return savedStep([&] {
+        data.bonusValues[0] = 100 + draw(0, 301);
+        data.state = SlotState::BET;
+        data.bonusPrize = uint32_t(data.bonusValues[0]) * data.bonusMultiplier * data.bet;
+        creditBonus(data.bonusPrize, creditOutBonus4);
+        ++countBonus4;
+    });
 }
 
 int32_t Slot::bonus5Pick() {
     if (data.state != SlotState::BONUS5) return -1;
-    data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
-    const int32_t spinKind = draw(0, 100);
-    data.bonusValues[1] = spinKind >= 70 ? draw(1, 25) : draw(3, 15);
-    data.state = SlotState::BET;
-    data.bonusPrize = uint32_t(data.bonusValues[0]) * uint32_t(data.bonusValues[1]);
-    creditBonus(data.bonusPrize, creditOutBonus5);
-    ++countBonus5;
-    save();
-    return 0;
+    return savedStep([&] {
+        data.bonusValues[0] = int32_t(uint32_t(data.bonusMultiplier) * data.bet * 50);
+        const int32_t spinKind = draw(0, 100);
+        data.bonusValues[1] = spinKind >= 70 ? draw(1, 25) : draw(3, 15);
+        data.state = SlotState::BET;
+        data.bonusPrize = uint32_t(data.bonusValues[0]) * uint32_t(data.bonusValues[1]);
+        creditBonus(data.bonusPrize, creditOutBonus5);
+        ++countBonus5;
+    });
 }
 
 int32_t Slot::bonus6Pick() {
     if (data.state != SlotState::BONUS6) return -1;
-    const int32_t throwKind = draw(0, 100);
-    const int32_t face = throwKind >= 40 ? draw(1, 7) : draw(2, 6);
-    data.bonusValues[0] = face;
-    data.state = SlotState::BET;
-    data.bonusPrize = data.slotPrize * uint32_t(face - 1);
-    creditBonus(data.bonusPrize, creditOutBonus6);
-    ++countBonus6;
-    save();
-    return 0;
+    return savedStep([&] {
+        const int32_t throwKind = draw(0, 100);
+        const int32_t face = throwKind >= 40 ? draw(1, 7) : draw(2, 6);
+        data.bonusValues[0] = face;
+        data.state = SlotState::BET;
+        data.bonusPrize = data.slotPrize * uint32_t(face - 1);
+        creditBonus(data.bonusPrize, creditOutBonus6);
+        ++countBonus6;
+    });
 }
 
 // ---------------------------------------------------------------- statistics

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "engine/FastRandom.h"
@@ -52,6 +53,9 @@ public:
     int getPaylineRow(int line) const { return paylineRows[line]; }
     uint32_t getJackpot1() const { return data.jackpot1 / 100; }
     uint32_t getJackpot2() const { return data.jackpot2 / 100; }
+    // The pots as held, in hundredths of a credit.
+    uint32_t getJackpot1Pot() const { return data.jackpot1; }
+    uint32_t getJackpot2Pot() const { return data.jackpot2; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
     bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
@@ -75,10 +79,18 @@ public:
     // Credit is added saturating at 4294967295, so a rich balance never wraps to a poor one.
     void addCredit(uint32_t value);
     void debugCredit(uint32_t value) { data.credit = value; }
-    // Saves the game now, deferred or not: 0 when the store kept it, -1 when it did not. Credit
-    // given outside a game step (a store grant, a rewarded video) must not wait for the next
-    // spin: a player who quits right after would lose it. Also the retry after failed saves.
+    // Saves the game now, deferred or not: 0 when the store kept it, -1 when it did not. The
+    // retry after failed saves, and the last save at quit.
     int32_t saveGame();
+    // What every game step (a spin, a bonus pick, the daily credit, a grant) returns when the
+    // store could not keep its save: the step did not happen. The engine is back where it was
+    // before the step (credit, jackpots, sena, bonus, statistics), so a player who can make
+    // saves fail cannot keep the good outcomes and kill the game on the bad ones; the same
+    // press, retried once saves work, draws anew.
+    static constexpr int32_t kNotSaved = -4;
+    // Credit given outside a spin (a store grant, a rewarded video), saved at once: a player who
+    // quits right after must not lose it. 0, or kNotSaved with the credit as it was.
+    int32_t grantCredit(uint32_t value);
     // Whether the last save failed to reach the store: the game on disk is behind the player.
     bool saveFailed() const { return lastSaveFailed; }
     // While deferred, the game steps leave the saved game in memory and only saveGame() writes
@@ -136,15 +148,34 @@ private:
     // The default source is called directly, so its draws inline; any other goes through the
     // interface. The draws are the same either way.
     int32_t draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
+    void playStep(uint32_t price);
     void newSpin();
     void shuffleIcons();
     bool checkPrizes();
     // While saves are deferred a game step only marks the game as saved, without a call.
+    // -1 when the store could not keep the save.
     int32_t save() {
         data.flags |= FLAG_HAS_SAVE;
         return savesDeferred ? 0 : writeSave();
     }
     int32_t writeSave();
+    // Everything a game step changes. A failed save puts all of it back, so whatever a step
+    // changes belongs here, and whatever the save writes with it (in the same unit) follows
+    // from these fields. The save's own bookkeeping (savedValues, hasSaved) is not here: after
+    // a failed save the next one writes the game whole.
+    auto stepFields() {
+        return std::tie(data, hands, senaPrize, completedSena, badLuckPrize, creditOutSlot,
+                        creditOutJackpot, creditOutSena, creditOutBonus1, creditOutBonus2,
+                        creditOutBonus3, creditOutBonus4, creditOutBonus5, creditOutBonus6,
+                        countJackpot, countSena, countBonus1, countBonus2, countBonus3,
+                        countBonus4, countBonus5, countBonus6, gridDraws, jackpotWon, payJackpot,
+                        linePrizeMask, iconPrizeMask, paylineRows, debugState, debugJackpot,
+                        debugSena, showDifficult);
+    }
+    // Runs `step` and saves it; when the save fails, undoes the step and returns kNotSaved.
+    // Deferred saves cannot fail, so the simulator's steps copy nothing.
+    template <class Step>
+    int32_t savedStep(Step&& step);
     void loadPendingBonus();
     bool repairLoadedGame();
     uint32_t toEpochTime(const DateTime& dateTime) const;

@@ -97,6 +97,9 @@ struct InputEvent {
 };
 
 // Where a window sat on the desktop: the display it was on and its rectangle in points.
+// The largest window or picture side the game opens; larger sizes are refused.
+inline constexpr int kMaxScreenSide = 16384;
+
 struct WindowPlace {
     int display = 0;
     int x = 0, y = 0, width = 0, height = 0;

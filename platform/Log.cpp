@@ -1,6 +1,11 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -23,12 +28,33 @@ bool Log::openFile(const std::filesystem::path& path, std::string_view header) {
 }
 
 bool Log::reopen() {
-    // "e": close-on-exec, so a browser the game starts does not inherit the log.
-    file_ = std::fopen(path_.c_str(), "ae");
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
-    fileBytes_ = ec ? 0 : size;
-    return file_ != nullptr;
+    // Close-on-exec, so a browser the game starts does not inherit the log; no link followed
+    // and no wait on a FIFO or a device, which are refused once open.
+    openError_.clear();
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          0644);
+    if (fd < 0) {
+        // ENXIO: a FIFO nobody reads, refused by the non-blocking open.
+        openError_ = errno == ELOOP   ? "it is a symbolic link"
+                     : errno == ENXIO ? "it is not a regular file"
+                                      : std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        openError_ = "it is not a regular file";
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "a");
+    if (!file_) {
+        openError_ = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    fileBytes_ = std::uintmax_t(info.st_size);
+    return true;
 }
 
 // The previous file is kept as "<name>.1", so a player who reports a problem right after a

@@ -35,7 +35,10 @@ public:
     // Appends to the file, after `header` on a line of its own; false when it cannot be
     // opened. A file past the rotation size is first moved to "<path>.1" (replacing it), at
     // opening and whenever a run's lines grow it past that size.
+    // Only a regular file is written: a link is not followed, and a FIFO or a device is refused
+    // without waiting on it (openError() says which).
     bool openFile(const std::filesystem::path& path, std::string_view header = {});
+    const std::string& openError() const { return openError_; }
     void closeFile();
     static constexpr std::uintmax_t kDefaultRotateBytes = 4u << 20;
     void setRotateBytes(std::uintmax_t bytes) { rotateBytes_ = bytes; }
@@ -54,6 +57,7 @@ private:
 
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
+    std::string openError_;
     std::uintmax_t fileBytes_ = 0;
     std::uintmax_t rotateBytes_ = kDefaultRotateBytes;
     std::vector<Line> captured_;

@@ -6,17 +6,33 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Backend.h"
 
 namespace selva::platform {
 
+// A picture's own size, in its units, as its root <svg> element declares it.
+struct SvgSize {
+    double width = 0, height = 0;
+};
+
+// The size from the SVG's header alone (width and height, else the viewBox), so no picture
+// is rasterised to learn it. Nothing, and `why`, for text that is no SVG or a size that is
+// missing, not positive or past kMaxScreenSide: such a picture cannot be drawn.
+std::optional<SvgSize> svgHeaderSize(std::string_view svg, std::string* why = nullptr);
+
+// Picture files are small; a larger one is refused like any oversized input.
+inline constexpr std::size_t kPictureFileLimit = 1024 * 1024;
+
 class PictureCatalogue {
 public:
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     void add(const std::string& name, std::string svg) { registered_[name] = std::move(svg); }
-    bool has(const std::string& name) const;
-    std::optional<std::string> svg(const std::string& name) const;
+    // Whether the picture can be drawn: registered, or a regular file within the size limit
+    // whose header gives a usable size. `why` says what is wrong with one that cannot.
+    bool has(const std::string& name, std::string* why = nullptr) const;
+    std::optional<std::string> svg(const std::string& name, std::string* why = nullptr) const;
     // Refers to this catalogue, which must outlive the source.
     PictureSource source() const;
 

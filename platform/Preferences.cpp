@@ -26,13 +26,14 @@ std::optional<WindowPlace> readPlace(const std::string& text) {
     WindowPlace p;
     if (!(in >> p.display >> p.x >> p.y >> p.width >> p.height) || !(in >> std::ws).eof())
         return std::nullopt;
-    if (p.width <= 0 || p.height <= 0) return std::nullopt;
+    if (p.width <= 0 || p.height <= 0 || p.width > kMaxScreenSide || p.height > kMaxScreenSide)
+        return std::nullopt;
     return p;
 }
 
 }  // namespace
 
-Preferences preferencesFrom(const PreferenceValues& values) {
+Preferences preferencesFrom(const PreferenceValues& values, std::vector<std::string>* repaired) {
     Preferences p;
     readSwitch(values, "mute", p.mute);
     readSwitch(values, "music", p.music);
@@ -45,7 +46,14 @@ Preferences preferencesFrom(const PreferenceValues& values) {
     if (auto it = values.find("language"); it != values.end())
         if (it->second == "system" || it->second == "en" || it->second == "pt")
             p.language = it->second;
-    if (auto it = values.find("window"); it != values.end()) p.window = readPlace(it->second);
+    if (auto it = values.find("window"); it != values.end()) {
+        p.window = readPlace(it->second);
+        // A stored place no window can have (edited, or from a larger desktop) is forgotten:
+        // the window opens at its default size, and only a bad command line stops the start.
+        if (!p.window && repaired)
+            repaired->push_back("preferences: the window place \"" + it->second.substr(0, 80) +
+                                "\" is unusable; the window opens at its default size");
+    }
     return p;
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
@@ -56,7 +57,8 @@ public:
     PreferenceValues values;
 };
 
-Preferences preferencesFrom(const PreferenceValues& values);
+// `repaired`, when given, receives one line for each stored value that was unusable.
+Preferences preferencesFrom(const PreferenceValues& values, std::vector<std::string>* repaired = nullptr);
 PreferenceValues valuesOf(const Preferences& preferences);
 MixerLevels mixerLevels(const Preferences& preferences);
 // The language the preference asks for: "en" or "pt", or nothing to follow the system.

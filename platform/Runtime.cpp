@@ -85,7 +85,9 @@ void Runtime::setSettings(Settings* settings) {
 
 void Runtime::setPreferenceStore(PreferenceStore* store) {
     preferenceStore_ = store ? store : &defaultPreferenceStore_;
-    preferences_ = preferencesFrom(preferenceStore_->load());
+    std::vector<std::string> repaired;
+    preferences_ = preferencesFrom(preferenceStore_->load(), &repaired);
+    for (const std::string& line : repaired) log().error(line);
     applyPreferences();
 }
 

@@ -405,11 +405,16 @@ private:
         v = j.get<std::string>();
         return true;
     }
+    // A picture that is missing, or one that cannot be drawn (and why), is a load error.
+    static std::string pictureError(const std::string& name, const std::string& why) {
+        return why.empty() ? "no picture \"" + name + "\"" : "picture \"" + name + "\": " + why;
+    }
     bool picture(const json& j, const std::string& p, Picture& v) {
         if (!expectString(j, p, "a picture name")) return false;
         v.name = j.get<std::string>();
-        if (!v.name.empty() && !rt_.pictures().has(v.name))
-            return b_.fail(p, "no picture \"" + v.name + "\""), false;
+        std::string why;
+        if (!v.name.empty() && !rt_.pictures().has(v.name, &why))
+            return b_.fail(p, pictureError(v.name, why)), false;
         return true;
     }
     bool clip(const json& j, const std::string& p, Clip& v) {
@@ -440,9 +445,8 @@ private:
         auto m = parseMotion(j, why);
         if (!m) return b_.fail(p, why), false;
         for (std::size_t i = 0; i < m->pictures.size(); ++i)
-            if (!rt_.pictures().has(m->pictures[i].name))
-                return b_.fail(p + "/pictures/" + std::to_string(i),
-                               "no picture \"" + m->pictures[i].name + "\""),
+            if (std::string missing; !rt_.pictures().has(m->pictures[i].name, &missing))
+                return b_.fail(p + "/pictures/" + std::to_string(i), pictureError(m->pictures[i].name, missing)),
                        false;
         v = *m;
         return true;

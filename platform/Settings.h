@@ -40,7 +40,8 @@ public:
     // The newest kRecordsKept games at most are kept; older ones are dropped as new ones come.
     static constexpr int64_t kRecordsKept = 100;
     // Records (or rewrites) a game with the next write of settings, in the same unit: the game
-    // is kept exactly when the step it records is. Until such a write succeeds it stays staged.
+    // is kept exactly when the step it records is. A write that fails takes its staged records
+    // with it: the step they record did not happen.
     virtual void stageRecord(GameRecord record) = 0;
     // The kept games, newest first, staged ones not included.
     virtual std::vector<GameRecord> records() const = 0;
@@ -55,6 +56,7 @@ public:
         staged_.clear();
         while (kept_.size() > std::size_t(Settings::kRecordsKept)) kept_.erase(kept_.begin());
     }
+    void dropStaged() { staged_.clear(); }
     std::vector<GameRecord> newestFirst() const {
         std::vector<GameRecord> out;
         for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) out.push_back({it->first, it->second});
@@ -79,7 +81,11 @@ public:
     }
     bool setMany(std::span<const SettingEntry> entries) override {
         for (const auto& [key, value] : entries) setInt(key, value);
-        if (failReason_.empty()) records_.commit();
+        if (failReason_.empty()) {
+            records_.commit();
+        } else {
+            records_.dropStaged();
+        }
         return failReason_.empty();
     }
     void stageRecord(GameRecord record) override { records_.stage(std::move(record)); }

@@ -22,39 +22,36 @@ allowed() {
     esac
 }
 
-# The layer a quoted include names: its first folder, or platform/<backend> for the backends.
-layer_of() {
-    case "$1" in
-        platform/sdl/* | platform/store/* | platform/synth/*) echo "$1" | cut -d/ -f1-2 ;;
-        */*) echo "${1%%/*}" ;;
-        *) echo "" ;;
-    esac
-}
-
 violations() {
     for layer in common engine platform platform/sdl platform/store platform/synth core table bonus shell app; do
         [ -d "$layer" ] || continue
-        ok=$(allowed "$layer")
+        ok=" $(allowed "$layer") "
         # The platform folder's own files, without its backends (they are layers of their own).
         depth=""
         [ "$layer" = platform ] && depth="-maxdepth 1"
         # shellcheck disable=SC2086
-        find "$layer" $depth \( -name '*.h' -o -name '*.cpp' \) | sort | while IFS= read -r file; do
-            grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/[^"]*"' "$file" | while IFS= read -r line; do
-                target=$(echo "$line" | sed 's/.*include[[:space:]]*"\([^"]*\)".*/\1/')
-                to=$(layer_of "$target")
-                if [ -n "$to" ] && [ "$to" != "$layer" ]; then
-                    case " $ok " in
-                        *" $to "*) ;;
-                        *) echo "$file:$line    ($layer/ must not include $to/)" ;;
-                    esac
-                fi
-            done
-            if [ "$layer" != platform/sdl ]; then
-                grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' "$file" |
-                    sed "s|^|$file:|;s|\$|    (only platform/sdl/ includes SDL)|"
-            fi
+        files=$(find "$layer" $depth \( -name '*.h' -o -name '*.cpp' \) | sort)
+        [ -n "$files" ] || continue
+        # One grep a layer; the includes are then read with the shell's own string operations.
+        # shellcheck disable=SC2086
+        grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/[^"]*"' $files | while IFS= read -r hit; do
+            target=${hit#*\"}
+            target=${target%%\"*}
+            case "$target" in
+                platform/sdl/* | platform/store/* | platform/synth/*) to=${target%/*} ;;
+                *) to=${target%%/*} ;;
+            esac
+            [ "$to" = "$layer" ] && continue
+            case "$ok" in
+                *" $to "*) ;;
+                *) echo "$hit    ($layer/ must not include $to/)" ;;
+            esac
         done
+        if [ "$layer" != platform/sdl ]; then
+            # shellcheck disable=SC2086
+            grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' $files |
+                sed 's|$|    (only platform/sdl/ includes SDL)|'
+        fi
     done
 }
 

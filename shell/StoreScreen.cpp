@@ -65,8 +65,9 @@ void settleVideo(platform::Runtime& rt, core::GameManager* gm, platform::ShowRes
         case platform::ShowResult::Finished:
             rt.log().info(StoreScreen::kVideoFinished);
             if (!gm) return;
-            gm->slot.addCredit(StoreScreen::kVideoReward);
-            gm->slot.saveGame();
+            // A reward the game cannot save is not given: the notice says why.
+            if (gm->slot.grantCredit(StoreScreen::kVideoReward) != 0)
+                rt.log().error(StoreScreen::kVideoNotSaved);
             return;
     }
 }
@@ -104,8 +105,8 @@ void StoreScreen::grant(std::size_t index) {
 
 void StoreScreen::creditAndSave(uint32_t amount) {
     if (!gm) return;
-    gm->slot.addCredit(amount);
-    gm->slot.saveGame();
+    // A grant the game cannot save is not given; the credit shown stays as it was.
+    if (gm->slot.grantCredit(amount) != 0) return;
     showCredit();
 }
 

@@ -13,6 +13,8 @@ const SITE = [
   'selva.js',
   'selva.wasm',
   'selva.data',
+  'selva-synth.js',
+  'selva-synth.wasm',
   'manifest.webmanifest',
   'icons/icon-192.png',
   'icons/icon-512.png',

@@ -28,6 +28,7 @@
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/Pictures.h"
 #include "platform/sdl/SdlSupport.h"
 #include "platform/sdl/Text.h"
 #include "platform/sdl/WindowIcon.h"
@@ -396,8 +397,8 @@ bool SdlRenderBackend::Impl::open(std::string& error) {
 }
 
 bool SdlRenderBackend::Impl::openRenderer(std::string& error) {
-    if (options.width <= 0 || options.height <= 0 || options.width > 16384 ||
-        options.height > 16384) {
+    if (options.width <= 0 || options.height <= 0 || options.width > kMaxScreenSide ||
+        options.height > kMaxScreenSide) {
         error = "screen size " + std::to_string(options.width) + " x " +
                 std::to_string(options.height) + " is out of range";
         return false;
@@ -703,13 +704,13 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
 std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& name) {
     if (auto it = naturalSizes.find(name); it != naturalSizes.end()) return it->second;
     std::optional<SDL_Point> size;
+    // From the header: a picture is never rasterised whole just to learn its size.
     const std::string* svg = svgFor(name);
-    if (svg && svg->find("<svg") != std::string::npos) {
-        if (SDL_RWops* rw = SDL_RWFromConstMem(svg->data(), int(svg->size()))) {
-            SurfacePtr raster(IMG_LoadSVG_RW(rw));
-            SDL_RWclose(rw);
-            if (raster && raster->w > 0 && raster->h > 0) size = SDL_Point{raster->w, raster->h};
-        }
+    std::string why;
+    if (const std::optional<SvgSize> own = svg ? svgHeaderSize(*svg, &why) : std::nullopt) {
+        if (int(own->width) > 0 && int(own->height) > 0) size = SDL_Point{int(own->width), int(own->height)};
+    } else if (svg) {
+        reportOnce("size:" + name, "picture '" + name + "' " + why);
     }
     naturalSizes.emplace(name, size);
     return size;

@@ -1,4 +1,5 @@
 #include "platform/store/SqlitePreferences.h"
+#include "platform/store/Schema.h"
 
 #include <sqlite3.h>
 
@@ -27,8 +28,7 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::filesystem
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         rc = sqlite3_exec(
             db,
-            "CREATE TABLE IF NOT EXISTS preferences("
-            "name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) STRICT, WITHOUT ROWID",
+            schema::kPreferences,
             nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {

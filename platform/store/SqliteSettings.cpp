@@ -1,4 +1,5 @@
 #include "platform/store/SqliteSettings.h"
+#include "platform/store/Schema.h"
 
 #include <sqlite3.h>
 
@@ -135,13 +136,8 @@ std::string checkIntegrity(sqlite3* db, Outcome& outcome) {
     return {};
 }
 
-// The saved game's tables: the settings, and the recall of the last games played.
-constexpr const char* kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS settings("
-    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID",
-    "CREATE TABLE IF NOT EXISTS history("
-    "game INTEGER PRIMARY KEY NOT NULL, record TEXT NOT NULL) STRICT",
-};
+// The saved game's own tables; the preferences' table is its own store's.
+constexpr const char* kSchema[] = {schema::kSettings, schema::kHistory};
 
 constexpr const char* kUpsertRecordSql =
     "INSERT INTO history(game, record) VALUES(?1, ?2) "
@@ -152,15 +148,49 @@ constexpr const char* kUpsertSql =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
+// Why the file's schema is not exactly the game's (schema::kTables, and nothing else: no
+// trigger, view or index, no table of its own); empty when it is. Tables still missing are
+// made later.
+std::string foreignSchema(sqlite3* db, Outcome& outcome) {
+    Stmt stmt;
+    int rc = prepare(db, "SELECT type, name, sql FROM sqlite_master", stmt);
+    if (rc != SQLITE_OK) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const unsigned char* value = sqlite3_column_text(stmt.get(), column);
+            return std::string(value ? reinterpret_cast<const char*>(value) : "");
+        };
+        const std::string type = text(0), name = text(1), sql = text(2);
+        bool ours = false;
+        for (const char* statement : schema::kTables)
+            ours = ours || (type == "table" && sql == schema::storedForm(statement));
+        if (!ours) {
+            outcome = Outcome::Unreadable;
+            return "it holds a " + type + " '" + name.substr(0, 60) + "' that is not the game's";
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        outcome = classify(rc);
+        return errorText(db, rc);
+    }
+    return {};
+}
+
 // Reads what a file already holds, before anything is written to it, so a file we cannot use
 // reaches its moved-aside name exactly as it was found.
 std::string readExisting(sqlite3* db, Values& values, Outcome& outcome) {
     std::string found;
     int rc = run(db, "SELECT type FROM sqlite_master WHERE name = 'settings'", &found);
-    if (rc == SQLITE_OK && found.empty()) return {};  // a new file
-    if (rc == SQLITE_OK && found != "table") {
+    if (rc == SQLITE_OK && !found.empty() && found != "table") {
         outcome = Outcome::Unreadable;
         return "its 'settings' is a " + found + ", not a table";
+    }
+    if (rc == SQLITE_OK) {
+        if (std::string foreign = foreignSchema(db, outcome); !foreign.empty()) return foreign;
+        if (found.empty()) return {};  // a new file
     }
     // A settings table with other columns, or a key that is not unique, is not ours.
     Stmt probe;
@@ -499,6 +529,7 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         if (rc != SQLITE_DONE) {
             const std::string reason = errorText(db_, rc);
             fail(reason, "cannot save settings to '" + databasePath_.string() + "': " + reason);
+            staged_.clear();  // the step they record did not happen
             return false;
         }
         for (const auto& [key, value] : entries) {
@@ -529,6 +560,7 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
             if (!sqlite3_get_autocommit(db_)) stepOnce(statements_->rollback.get());
             fail(reason, "cannot save settings to '" + databasePath_.string() + "': " + reason +
                              " (nothing of this save was written)");
+            staged_.clear();  // the step they record did not happen
             return false;
         }
         for (const auto& [key, value] : entries)
@@ -543,7 +575,8 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_step(statements_->rollback.get());
         sqlite3_reset(statements_->rollback.get());
         fail(e.what(), std::string("cannot save settings: ") + e.what());
-        return false;
+        staged_.clear();  // the step they record did not happen
+            return false;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -15,6 +17,7 @@
 #include "core/GameManager.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/Audio.h"
 #include "platform/synth/Synth.h"
@@ -76,6 +79,64 @@ TEST_F(GameSessionTest, TheSavedGameOutlivesTheRun) {
     ASSERT_EQ(again.start(options, err), 0) << err.str();
     runUntilScreen(again, "MainMenu");
     EXPECT_EQ(gm(again).slot.getCredit(), credit);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// The simulator is a developer's tool: it plays its spins on a folder of its own and leaves
+// the player's data folder, saved game, log and all, exactly as it was.
+TEST_F(GameSessionTest, TheSimulatorLeavesThePlayersDataAsItWas) {
+    {
+        GameSession session;
+        ASSERT_EQ(session.start(options, err), 0) << err.str();
+        runUntilScreen(session, "MainMenu");
+        gm(session).slot.debugCredit(1'000'000);
+    }
+    const auto before = folderBytes(dir / "data");
+    ASSERT_TRUE(before.count("selva.db"));
+
+    AppOptions simulating = options;
+    simulating.simulator = true;
+    {
+        GameSession session;
+        ASSERT_EQ(session.start(simulating, err), 0) << err.str();
+        Slot& slot = gm(session).slot;
+        for (int i = 0; i < 6000 && slot.hands == 0; ++i) session.frame();
+        ASSERT_GT(slot.hands, 0u) << "the simulator played";
+    }
+    EXPECT_EQ(folderBytes(dir / "data"), before);
+}
+
+// A stored window no screen can hold is a bad preference, not a bad start: the game starts,
+// headless or not, at the default size and says what it forgot.
+TEST_F(GameSessionTest, AnUnusableStoredWindowIsForgottenWithAWarning) {
+    {
+        GameSession session;
+        ASSERT_EQ(session.start(options, err), 0) << err.str();
+    }
+    {
+        std::string error;
+        auto stored = platform::SqlitePreferences::open(dir / "data" / "selva.db", error);
+        ASSERT_TRUE(stored) << error;
+        auto values = stored->load();
+        values["window"] = "0 10 10 20000 600";
+        ASSERT_TRUE(stored->save(values));
+    }
+    GameSession session;
+    ASSERT_EQ(session.start(options, err), 0) << err.str();
+    runUntilScreen(session, "MainMenu");
+    std::ifstream in(dir / "data" / "selva.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("the window place \"0 10 10 20000 600\" is unusable"), std::string::npos) << log;
 }
 
 TEST_F(GameSessionTest, ASecondCopyOnTheSameFolderIsRefused) {
@@ -186,9 +247,9 @@ test::CommandResult runGame(const std::string& prefix, const std::string& args) 
     return test::runCommand(prefix + " " + SELVA_GAME_PATH + " " + args);
 }
 
-// The developer's payout run plays from 10000 credits, whatever the saved game holds; the rest
-// of the saved game is restored.
-TEST_F(GameSessionTest, TheSimulationRunStartsFromTenThousandCredits) {
+// The developer's payout run, quit on the splash, leaves the player's saved game as it was:
+// it never opens it.
+TEST_F(GameSessionTest, TheSimulationRunNeverWritesThePlayersSavedGame) {
     fs::create_directories(options.dataDir);
     {
         auto store = platform::SqliteSettings::open(options.dataDir);
@@ -196,14 +257,13 @@ TEST_F(GameSessionTest, TheSimulationRunStartsFromTenThousandCredits) {
         const std::vector<platform::SettingEntry> saved = {{"PFLAGS", 1}, {"PCREDIT", 12345}, {"PJACKPOT1", 30000000}};
         ASSERT_TRUE(store.settings->write(saved));
     }
-    // Quit on the splash, after the engine has loaded the game and before the run's first spin:
-    // the save at quit writes the credit the run would have started from.
     const test::CommandResult run = runGame("", "--headless --simulator --seconds 0.05 --data-dir " + options.dataDir);
     ASSERT_EQ(run.status, 0) << run.out;
     auto store = platform::SqliteSettings::open(options.dataDir);
     ASSERT_TRUE(store.ok()) << store.error;
-    EXPECT_EQ(store.settings->get("PCREDIT"), 10000);
+    EXPECT_EQ(store.settings->get("PCREDIT"), 12345);
     EXPECT_EQ(store.settings->get("PJACKPOT1"), 30000000);
+    EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "selva.log")) << "nor logs into the player's folder";
 }
 
 TEST_F(GameSessionTest, ExitCodesOfTheGame) {

@@ -108,7 +108,7 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     EXPECT_FALSE(m.savesFailing());
 
     sql(database, kRefuseWrites);
-    ASSERT_EQ(m.slot.play(), 0);
+    ASSERT_EQ(m.slot.play(), Slot::kNotSaved);
     EXPECT_TRUE(m.savesFailing());
     EXPECT_FALSE(m.picksOffered());
     EXPECT_EQ(m.saveFailureReason(), "refused by the test");
@@ -128,7 +128,7 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"), std::to_string(m.slot.getCredit()));
 
     sql(database, kRefuseWrites);
-    ASSERT_EQ(m.slot.play(), 0);
+    ASSERT_EQ(m.slot.play(), Slot::kNotSaved);
     EXPECT_EQ(session.finish(&err), 1);
     EXPECT_EQ(err.str(), "selva: the game could not be saved: refused by the test\n");
 }
@@ -299,9 +299,23 @@ TEST_F(SavedGameTrouble, AFileSizeLimitIsAFailedSaveNotADeath) {
     std::ofstream(script) << spins;
     const auto later = runGame("sh -c 'ulimit -f 80; exec " + game + (dir / "b").string() +
                                " --seed 1 --seconds 20 --script " + script.string() + "'");
-    EXPECT_EQ(later.status, 1) << later.out;
+    // A spin whose save failed did not happen, so a retry that saves the game as it was can
+    // succeed and play goes on: the run ends 0 or, when the last save failed too, 1 saying so.
+    ASSERT_TRUE(later.status == 0 || later.status == 1) << later.out;
     EXPECT_NE(later.out.find("Saves are failing"), std::string::npos) << later.out;
-    EXPECT_NE(later.out.find("selva: the game could not be saved: "), std::string::npos) << later.out;
+    if (later.status == 1) {
+        EXPECT_NE(later.out.find("selva: the game could not be saved: "), std::string::npos) << later.out;
+    }
+    // What the table last showed is what the disk kept: no spin was shown that was not saved.
+    // Without a spin shown, the disk holds the starting credit, if any.
+    const std::size_t shown = later.out.rfind("STATE: 0 CREDIT ");
+    const std::string stored = sql(dir / "b" / "selva.db", "SELECT value FROM settings WHERE key = 'PCREDIT'");
+    if (shown == std::string::npos) {
+        EXPECT_TRUE(stored.empty() || stored == "10000") << stored << "\n" << later.out;
+    } else {
+        const std::string credit = later.out.substr(shown + 16, later.out.find('\n', shown) - shown - 16);
+        EXPECT_EQ(stored, credit) << later.out;
+    }
 }
 
 // A saved game made read-only (by its owner, or for a player who does not own it) cannot be

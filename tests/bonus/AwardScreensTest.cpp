@@ -184,7 +184,7 @@ TEST_F(AwardScreens, TheCompletedCardStaysLitUntilTheSenaAwardCloses) {
     ASSERT_EQ(slot.getSenaPrize(), 20000u);
     ASSERT_NE(slot.getSenaNumbers(), completed) << "the engine has drawn the next card";
     int framesOpen = 0;
-    for (int i = 0; i < 60 * 30 && table().fastForward != 0; ++i) {
+    for (int i = 0; i < 60 * 30 && presenting(); ++i) {
         frames(1);
         if (!manager().currentBonus) continue;
         ++framesOpen;

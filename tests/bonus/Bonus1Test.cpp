@@ -188,6 +188,25 @@ TEST_F(Bonus1, NoSunIsPickedWhileTheGameCannotBeSaved) {
     EXPECT_EQ(number(5), "20");
 }
 
+// A pick whose save fails did not happen: the sun stays closed and silent, and the next press
+// draws anew.
+TEST_F(Bonus1, ASunWhoseSaveFailsStaysClosedAndTheNextPressDrawsAnew) {
+    const uint32_t credit = slot.getCredit();
+    settings.failWrites(true);
+    random.push({3});  // 100, not kept
+    press(sun(5));
+    EXPECT_EQ(data().bonusValues[4], 0);
+    EXPECT_EQ(slot.getCredit(), credit);
+    EXPECT_EQ(number(5), "");
+    EXPECT_EQ(timesPlayed("goodSun"), 0);
+    EXPECT_EQ(slot.getState(), SlotState::BONUS1);
+    settings.failWrites(false);
+    random.push({1});  // 20
+    press(sun(5));
+    EXPECT_EQ(number(5), "20");
+    EXPECT_EQ(data().bonusValues[4], 20);
+}
+
 // A bonus left unfinished is reopened when the table starts, with the suns already paid.
 class ReopenedBonus1 : public BonusFixture {};
 

@@ -11,6 +11,28 @@ namespace {
 
 class Bonus4 : public BonusFixture {};
 
+// A run whose save fails did not happen: the jaguar waits, and runs again, drawn anew, once
+// the game can be saved.
+TEST_F(Bonus4, ARunWhoseSaveFailsIsRunAgainOnceTheGameCanBeSaved) {
+    enterTable();
+    slot.setDebugState(SlotState::BONUS4, false);
+    press("SpinButton");
+    ASSERT_EQ(slot.getState(), SlotState::BONUS4);
+    settings.failWrites(true);
+    random.push({205});  // drawn, not kept
+    for (int i = 0; i < 200 && !open(); ++i) frames(1);
+    frames(2);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(random.remaining(), 0u) << "the run was tried";
+    EXPECT_EQ(slot.getState(), SlotState::BONUS4);
+    EXPECT_EQ(data().bonusValues[0], 0);
+    settings.failWrites(false);
+    random.push({50});
+    seconds(1);
+    EXPECT_EQ(slot.getState(), SlotState::BET);
+    EXPECT_EQ(data().bonusValues[0], 150);
+}
+
 TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
     enterTable();
     ASSERT_NE(spinInto(SlotState::BONUS4, {205}), nullptr);  // base 100 + 205

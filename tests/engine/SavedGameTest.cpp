@@ -67,7 +67,7 @@ TEST_F(SavedGame, ASaveTheStoreCouldNotKeepIsWrittenWholeNextTime) {
     EXPECT_FALSE(slot->saveFailed());
     settings.failWrites(true);
     queueSpin(kLosing, true);
-    ASSERT_EQ(slot->play(), 0);
+    ASSERT_EQ(slot->play(), Slot::kNotSaved);
     EXPECT_EQ(storedOr("SENAMASK"), 0);  // that save was lost
     EXPECT_TRUE(slot->saveFailed());
     EXPECT_EQ(slot->saveGame(), -1);
@@ -239,6 +239,32 @@ TEST_F(SavedGame, DamagedValuesAreRepairedWarnedAndSaved) {
          false,
          {{"BSTATE", 0}},
          "saved game: the pending bonus holds BPRIZE = 2000, which the game never saves"},
+        // Each value legal alone, the bonus impossible as a whole.
+        {"a jaguar run of multiplier 225 on one line",
+         {{"BSTATE", 4}, {"BBET", 1}, {"BLINES", 1}, {"BMULT", 225}},
+         false,
+         {{"BSTATE", 0}},
+         "saved game: the pending bonus holds BMULT = 225 on 1 lines, which the game never saves"},
+        {"a jaguar run one above what two lines open",
+         {{"BSTATE", 4}, {"BBET", 3}, {"BLINES", 2}, {"BMULT", 7}},
+         false,
+         {{"BSTATE", 0}},
+         "saved game: the pending bonus holds BMULT = 7 on 2 lines, which the game never saves"},
+        {"suns with no multiplier",
+         {{"BSTATE", 1}, {"BBET", 1}, {"BLINES", 25}, {"BMULT", 0}},
+         false,
+         {{"BSTATE", 0}},
+         "saved game: the pending bonus holds BMULT = 0 on 25 lines, which the game never saves"},
+        {"a dice prize of 2147483647",
+         {{"BSTATE", 6}, {"BBET", 1}, {"BLINES", 25}, {"BSLOTPRIZE", 2147483647}, {"BVALUE1", 2147483647}},
+         false,
+         {{"BSTATE", 0}},
+         "saved game: the pending bonus holds BSLOTPRIZE = 2147483647 on 25 lines at bet 1, which the game never saves"},
+        {"a dice prize below twenty times the bet",
+         {{"BSTATE", 6}, {"BBET", 2}, {"BLINES", 25}, {"BSLOTPRIZE", 39}, {"BVALUE1", 39}},
+         false,
+         {{"BSTATE", 0}},
+         "saved game: the pending bonus holds BSLOTPRIZE = 39 on 25 lines at bet 2, which the game never saves"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,6 +294,32 @@ TEST_F(SavedGame, DamagedValuesAreRepairedWarnedAndSaved) {
         for (const auto& [key, value] : c.repaired)
             EXPECT_EQ(storedOr(key), value) << key;
         EXPECT_EQ(storedOr("PCREDIT"), -1);
+    }
+}
+
+// The bounds are the rules' own: the most each bonus can be opened with is taken.
+TEST_F(SavedGame, APendingBonusAtTheRulesBoundsIsKept) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, int32_t>> stored;
+        SlotState state;
+    } cases[] = {
+        {"a jaguar run of 3 on one line", {{"BSTATE", 4}, {"BBET", 1}, {"BLINES", 1}, {"BMULT", 3}}, SlotState::BONUS4},
+        {"frogs of 50 on 25 lines", {{"BSTATE", 2}, {"BBET", 10}, {"BLINES", 25}, {"BMULT", 50}}, SlotState::BONUS2},
+        {"dice on exactly twenty times the bet",
+         {{"BSTATE", 6}, {"BBET", 2}, {"BLINES", 25}, {"BSLOTPRIZE", 40}, {"BVALUE1", 40}}, SlotState::BONUS6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshEngine();
+        settings.set("PFLAGS", 1);
+        for (int k = 0; k < 6; ++k) settings.set("SENA" + std::to_string(k + 1), kSena[k]);
+        for (const auto& [key, value] : c.stored) settings.set(key, value);
+        for (uint8_t n : kSena) random.push(n);
+        queueGrid(random, kLosing);
+        ASSERT_EQ(slot->init(), 0);
+        EXPECT_EQ(slot->getState(), c.state);
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     }
 }
 

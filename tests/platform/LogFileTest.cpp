@@ -1,5 +1,6 @@
 // selva.log on disk: a header line per run, and rotation to selva.log.1 once it grows too big.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,28 @@ protected:
     fs::path file() const { return dir / "selva.log"; }
     Log log;
 };
+
+// Only a regular file is a log: a FIFO is refused at once (nothing reads it, so writing
+// would wait forever), and a link is not followed to write where it points.
+TEST_F(LogFileTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    const fs::path target = dir / "elsewhere.txt";
+    std::ofstream(target) << "kept\n";
+    fs::create_symlink(target, file());
+    EXPECT_FALSE(log.openFile(file(), "run"));
+    EXPECT_EQ(log.openError(), "it is a symbolic link");
+    EXPECT_EQ(lines(target), std::vector<std::string>{"kept"});
+
+    fs::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    EXPECT_FALSE(log.openFile(file(), "run"));  // returns: a blocking open would hang here
+    EXPECT_EQ(log.openError(), "it is not a regular file");
+    log.info("nowhere to go, and no crash");
+
+    fs::remove(file());
+    fs::create_directory(file());
+    EXPECT_FALSE(log.openFile(file(), "run"));
+    EXPECT_FALSE(log.openError().empty());
+}
 
 TEST_F(LogFileTest, EachRunStartsWithItsHeaderAfterThePreviousRuns) {
     ASSERT_TRUE(log.openFile(file(), "run one"));

@@ -26,10 +26,19 @@ TEST(PreferencesText, RoundTripsAndKeepsDefaultsForValuesThatDoNotParse) {
         {"volume", "50%"},       {"language", "de"},        {"window", "0 1 2 3"},
         {"window", "0 1 2 0 5"}, {"window", "0 1 2 3 4 5"}, {"fullscreen", ""},
         {"mute", "2"},           {"quickspin", "on"},    {"howtoplay", "yes"},
+        {"window", "0 1 2 16385 600"}, {"window", "0 1 2 800 99999"},
     };
     for (const auto& [name, value] : broken)
         EXPECT_EQ(preferencesFrom({{name, value}}), Preferences{})
             << name << " = \"" << value << "\"";
+    // An unusable window place is reported, so the start can warn of it.
+    std::vector<std::string> repaired;
+    preferencesFrom({{"window", "0 0 0 20000 600"}, {"volume", "40"}}, &repaired);
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_NE(repaired[0].find("20000"), std::string::npos) << repaired[0];
+    repaired.clear();
+    preferencesFrom({{"window", "0 0 0 16384 16384"}}, &repaired);
+    EXPECT_TRUE(repaired.empty()) << "the largest window there is";
 }
 
 TEST(PreferencesText, TheMixerFollowsMuteMusicEffectsAndVolume) {

@@ -56,7 +56,7 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
     };
     for (const auto& c : cases) {
         store.failWrites(c.reason);
-        ASSERT_EQ(gm().slot.play(), 0);
+        ASSERT_EQ(gm().slot.play(), Slot::kNotSaved);
         ASSERT_TRUE(gm().savesFailing());
         EXPECT_EQ(gm().saveFailureText(false),
                   "The game cannot be saved: " + c.english + ".\nPlay goes on as soon as it can be saved.");

@@ -1,6 +1,7 @@
 // The payout simulator: its arguments, its blocks, shards and merge, the designers' tables, its
 // reports and its exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScratchDir.h"
 #include "tools/sim/Report.h"
+#include "tools/sim/Shards.h"
 #include "tools/sim/Simulation.h"
 
 namespace selva::sim {
@@ -95,6 +97,7 @@ Options smallRun(uint64_t spins, unsigned threads, uint64_t seed = 5) {
     options.threads = threads;
     options.seed = seed;
     options.blockSpins = 1000;
+    options.warmupSpins = 300;
     return options;
 }
 
@@ -236,7 +239,8 @@ TEST(SimReport, TextStartsWithTheElevenLinesThenTheSummaryAndEndsWithTheSpeed) {
     EXPECT_EQ(lines[1].rfind("IN 1250000 OUT ", 0), 0u);
     EXPECT_EQ(lines[10].rfind("BONUS6 ", 0), 0u);
     EXPECT_EQ(lines[12],
-              "== Payout summary: 5000 spins, 25 lines, bet 10, seed 5, blocks of 1000 spins ==");
+              "== Payout summary: 5000 spins, 25 lines, bet 10, seed 5, blocks of 1000 spins after "
+              "300 uncounted ==");
     for (const char* heading :
          {"return to player", "95 % CI", "volatility index", "largest win",
           "== Spin wins, in multiples of the total bet", "== Paytable rows",
@@ -265,7 +269,8 @@ TEST(SimMerge, JsonKeepsEveryCount) {
     EXPECT_EQ(parsed["counts"]["hands"], 8000);
     EXPECT_EQ(parsed["settings"]["seed"], 5);
     EXPECT_DOUBLE_EQ(parsed["figures"]["rtp_percent"].get<double>(),
-                     double(totals.stats.creditOut) / double(totals.stats.creditIn) * 100.0);
+                     (double(totals.stats.creditOut) + double(totals.jackpotPotGrowth) / 100.0) /
+                         double(totals.stats.creditIn) * 100.0);
 }
 
 TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
@@ -279,7 +284,15 @@ TEST(SimMerge, RefusesShardsThatDoNotMakeOneRun) {
     RunResult cut{options, {}, 1.0, version()};
     cut.options.shard = {2, 3};
     cut.totals = runSimulation(cut.options);
-    cut.totals.stats.hands -= 1;
+    cut.totals.stats.hands -= 1;  // as a shard stopped one spin short would hold it
+    cut.totals.stats.creditIn -= 250;
+    cut.totals.jackpotPotGrowth = 0;
+    for (uint64_t& range : cut.totals.winRanges) {
+        if (range > 0) {
+            --range;
+            break;
+        }
+    }
 
     const struct {
         std::vector<NamedText> files;
@@ -335,6 +348,196 @@ TEST(SimCsv, WritesEachTableAsAFile) {
         0u);
 }
 
+// ---------------------------------------------------------------- where a block starts
+
+// A block's warm-up is played on the block's own stream, then forgotten: what it counts is what
+// the same block played from its start counts after the warm-up's spins.
+TEST(SimBlocks, TheWarmUpIsPlayedButNotCounted) {
+    Options plain = smallRun(0, 1);
+    plain.warmupSpins = 0;
+    Options warmed = plain;
+    warmed.warmupSpins = 4000;
+    const Totals warmup = playBlock(plain, 7, 4000);
+    const Totals whole = playBlock(plain, 7, 10000);
+    const Totals counted = playBlock(warmed, 7, 6000);
+
+    PlayStats expected = whole.stats;
+    expected -= warmup.stats;
+    EXPECT_TRUE(counted.stats == expected);
+    EXPECT_EQ(counted.stats.hands, 6000u);
+    EXPECT_EQ(counted.gridDraws, whole.gridDraws - warmup.gridDraws);
+    EXPECT_EQ(counted.jackpotPotGrowth, whole.jackpotPotGrowth - warmup.jackpotPotGrowth);
+}
+
+// The jackpots' return does not depend on where a block ends: what was paid plus what the pots
+// grew is their contributions plus the minimum of every hit, less under a credit a hit for the
+// hundredths a payment drops.
+TEST(SimBlocks, JackpotReturnIsWhatWasPaidPlusWhatThePotsGrew) {
+    for (const uint64_t block : {5000u, 300000u}) {
+        Options options = smallRun(300000, 4);
+        options.blockSpins = block;
+        options.warmupSpins = block == 5000 ? 0 : 20000;
+        const Totals t = runSimulation(options);
+        ASSERT_GT(t.jackpot1 + t.jackpot2, 5u) << block;
+        const __int128 accrued = (__int128)t.stats.creditOutJackpot * 100 + t.jackpotPotGrowth;
+        const __int128 promised = (__int128)t.stats.creditIn * 2 +
+                                  (__int128)t.jackpot1 * SlotDefs::JACKPOT1_MIN +
+                                  (__int128)t.jackpot2 * SlotDefs::JACKPOT2_MIN;
+        EXPECT_LE(accrued, promised) << block;
+        EXPECT_GT(accrued, promised - 100 * (__int128)(t.jackpot1 + t.jackpot2)) << block;
+
+        const Summary s = summarize(options, t);
+        EXPECT_DOUBLE_EQ(s.rtp, (double(t.stats.creditOut) + double(t.jackpotPotGrowth) / 100.0) /
+                                    double(t.stats.creditIn) * 100.0);
+        EXPECT_DOUBLE_EQ(s.jackpotPaid,
+                         double(t.stats.creditOutJackpot) / double(t.stats.creditIn) * 100.0);
+    }
+}
+
+TEST(SimReport, TheEngineReportStaysAsTheGamePrintsIt) {
+    const Options options = smallRun(5000, 2);
+    const Totals t = runSimulation(options);
+    const std::string text = formatText(RunResult{options, t, 1.0, version()});
+    std::string engine;
+    for (const std::string& line : statsReport(t.stats))
+        engine += line + "\n";
+    EXPECT_EQ(text.substr(0, engine.size()), engine);
+    EXPECT_NE(text.find("\njackpots paid         "), std::string::npos);
+    EXPECT_NE(text.find(", blocks of 1000 spins after 300 uncounted =="), std::string::npos);
+}
+
+// ---------------------------------------------------------------- builds and shard files
+
+TEST(SimBuild, TheRulesHashFollowsEveryTable) {
+    EXPECT_EQ(rulesHash(), rulesHash(RulesTables{}));
+    EXPECT_EQ(rulesHash().size(), 16u);
+    RulesTables prize;
+    prize.prizeLine[3][8] += 1;
+    RulesTables weight;
+    weight.symbolWeights[0] -= 1;
+    RulesTables minimum;
+    minimum.settings[0] += 100;
+    for (const RulesTables* changed : {&prize, &weight, &minimum})
+        EXPECT_NE(rulesHash(*changed), rulesHash());
+    EXPECT_FALSE(buildIdentity().commit.empty());
+    EXPECT_EQ(buildIdentity().sources.size(), 16u);
+}
+
+// A valid shard, changed at one place.
+std::string changedShard(const std::string& json, const std::string& pointer,
+                         const nlohmann::json& value) {
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json);
+    if (value.is_discarded()) {
+        const nlohmann::json::json_pointer at(pointer);
+        parsed[nlohmann::ordered_json::json_pointer(at.parent_pointer().to_string())].erase(at.back());
+    } else {
+        parsed[nlohmann::ordered_json::json_pointer(pointer)] = value;
+    }
+    return parsed.dump();
+}
+
+TEST(SimShardFile, RefusesWhatNoShardOfItsRunCanHold) {
+    Options options = smallRun(6000, 1);
+    options.shard = {1, 3};
+    const RunResult result{options, runSimulation(options), 1.0, version()};
+    const std::string good = formatJson(result);
+    ASSERT_TRUE(parseShardJson(good).result) << parseShardJson(good).error;
+    EXPECT_TRUE(parseShardJson(good).result->totals == result.totals);
+
+    const nlohmann::json removed = nlohmann::json::value_t::discarded;
+    const struct {
+        std::string pointer;
+        nlohmann::json value;
+        std::string error;
+    } cases[] = {
+        {"/settings/lines", 0, "lines is 0, not a whole number from 1 to 25"},
+        {"/settings/bet", -3, "bet is -3, not a whole number from 1 to 10"},
+        {"/settings/spins", 2.5, "spins is 2.5, not a whole number"},
+        {"/settings/block_spins", 0, "block_spins is 0"},
+        {"/shard/index", 3, "index is 3, not a whole number from 0 to 2"},
+        {"/shard/count", 0, "count is 0"},
+        {"/counts/hands", 1000000000000000000ull, "hands is 1000000000000000000"},
+        {"/counts/hands", 1999, "credit_in is 500000, not a whole number from 499750 to 499750"},
+        {"/counts/blocks", 1, "blocks is not the shard's 2"},
+        {"/counts/credit_in", 1, "credit_in is 1, not a whole number from 500000 to 500000"},
+        {"/counts/credit_out", 9223372036854775807ll, "credit_out is not the sum of its parts"},
+        {"/counts/credit_out_sena", "12", "credit_out_sena is \"12\""},
+        {"/counts/count_bonus/0", -1, "count_bonus: item 0 is not a count up to 2000"},
+        {"/counts/count_bonus", nlohmann::json::array({1, 2}), "count_bonus: a list of 6 expected"},
+        {"/counts/win_ranges/0", 0, "win_ranges do not add up to hands"},
+        {"/counts/hits", removed, "hits is missing"},
+        {"/counts/grid_draws", 5, "grid_draws is 5"},
+        {"/counts/sum_win_squared", "12x", "sum_win_squared is not a decimal number"},
+        {"/counts/sum_win_squared", "1", "sum_win_squared does not fit largest_win and hands"},
+        {"/counts/jackpot_pot_growth", "-99999999999999999999999999",
+         "jackpot_pot_growth is more than the pots can hold"},
+        {"/counts/jackpot_pot_growth", "100000000000", "jackpot_pot_growth is more than"},
+        {"/counts/largest_win", 1000000000000ull, "largest_win is 1000000000000"},
+        {"/counts/play_failed", 1, "play_failed is not true or false"},
+        {"/counts/bonus4_bases/0", 100000, "bonus4_bases: item 0 is not a count up to 2000"},
+        {"/version", 7, "version is not a short text"},
+        {"/build/rules", removed, "rules is missing"},
+        {"/seconds", -1, "seconds is not a time"},
+        {"/format", "other", "not a selva-sim results file"},
+    };
+    for (const auto& c : cases) {
+        const ShardParse parsed = parseShardJson(changedShard(good, c.pointer, c.value));
+        EXPECT_FALSE(parsed.result) << c.pointer;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.pointer << ": " << parsed.error;
+    }
+    for (const std::string& text : {std::string(""), std::string("[1, 2"), std::string("\"a\""),
+                                    std::string(100000, '[')}) {
+        EXPECT_EQ(parseShardJson(text).error.rfind("not a selva-sim results file", 0), 0u);
+    }
+}
+
+// Two shards each as large as one shard of their run can be: their sums no longer fit.
+TEST(SimMerge, SumsThatWouldOverflowAreRefused) {
+    Options options = smallRun(4000, 1);
+    auto giant = [&](uint64_t index) {
+        Options o = options;
+        o.shard = {index, 2};
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(formatJson(RunResult{o, runSimulation(o), 1.0, version()}));
+        Options big = o;
+        big.spins = kMaxSpins;
+        big.blockSpins = kMaxBlockSpins;
+        const uint64_t hands = shardSpins(big);
+        auto& c = j["counts"];
+        j["settings"]["spins"] = big.spins;
+        j["settings"]["block_spins"] = big.blockSpins;
+        c["win_ranges"][0] = c["win_ranges"][0].get<uint64_t>() + hands - c["hands"].get<uint64_t>();
+        c["hands"] = hands;
+        c["blocks"] = shardBlockCount(big);
+        c["credit_in"] = hands * 250;
+        c["grid_draws"] = hands;
+        const uint64_t extra = 5'000'000'000'000'000'000ull - c["credit_out"].get<uint64_t>();
+        c["credit_out"] = 5'000'000'000'000'000'000ull;
+        c["credit_out_bonus"][5] = c["credit_out_bonus"][5].get<uint64_t>() + extra;
+        c["count_bonus"][5] = c["count_bonus"][5].get<uint64_t>() + 2'000'000'000u;
+        c["bonus6_faces"][1] = c["bonus6_faces"][1].get<uint64_t>() + 2'000'000'000u;
+        return j.dump();
+    };
+    const std::string s0 = giant(0), s1 = giant(1);
+    ASSERT_TRUE(parseShardJson(s0).result) << parseShardJson(s0).error;
+    ASSERT_TRUE(parseShardJson(s1).result) << parseShardJson(s1).error;
+    const MergeResult merged = mergeShards({{"a", s0}, {"b", s1}});
+    EXPECT_FALSE(merged.merged);
+    EXPECT_EQ(merged.error, "b: the sums of the shards overflow: not shards of one run");
+}
+
+TEST(SimMerge, RefusesShardsOfAnotherBuild) {
+    const Options options = smallRun(3000, 1);
+    const std::string s0 = shardJson(options, {0, 2}), s1 = shardJson(options, {1, 2});
+    ASSERT_TRUE(mergeShards({{"a", s0}, {"b", s1}}).merged);
+    for (const char* part : {"rules", "sources", "commit"}) {
+        const MergeResult merged =
+            mergeShards({{"a", s0}, {"b", changedShard(s1, std::string("/build/") + part, "0123")}});
+        EXPECT_FALSE(merged.merged) << part;
+        EXPECT_EQ(merged.error.rfind(std::string("b: played by another build (") + part + " '0123'", 0), 0u)
+            << merged.error;
+    }
+}
+
 // ---------------------------------------------------------------- the program
 
 test::CommandResult runTool(const std::string& args) {
@@ -350,23 +553,23 @@ protected:
 
 // The local form of deploy/: four processes, one shard each, and their merge.
 TEST_F(SimTool, FourLocalShardsMergeIntoTheSingleRun) {
-    const std::string run = "--spins 30000 --block 2000 --seed 11";
+    const std::string run = "--spins 30000 --block 2000 --warmup 200 --seed 11";
     const test::CommandResult single = runTool(run + " --threads 3");
     ASSERT_EQ(single.status, 0) << single.out;
 
     const test::CommandResult merged =
-        test::runCommand("cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH + " sh " +
+        test::runCommand("cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH + " bash " +
                          SELVA_DEPLOY_DIR + "/local.sh 4 " + run);
     ASSERT_EQ(merged.status, 0) << merged.out;
     EXPECT_EQ(withoutSpeed(merged.out), withoutSpeed(single.out));
     EXPECT_EQ(merged.out.rfind("HANDS 30000\n", 0), 0u);
     for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(fs::exists(dir / ("shard-" + std::to_string(k) + ".json"))) << k;
+        EXPECT_TRUE(fs::exists(dir / "shards" / ("shard-" + std::to_string(k) + ".json"))) << k;
 
     const test::CommandResult missing =
-        runTool("merge " + file("shard-0.json") + " " + file("shard-2.json"));
+        runTool("merge " + file("shards/shard-0.json") + " " + file("shards/shard-2.json"));
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "selva-sim: merge: shards missing of 4: 1, 3\n");
+    EXPECT_EQ(missing.out, "selva-sim: merge: shards missing of 4: 1, 3 (2 in all)\n");
     EXPECT_EQ(runTool("merge " + file("nothing.json")).status, 1);
     EXPECT_EQ(runTool("merge").status, 2);
 }
@@ -383,10 +586,12 @@ TEST_F(SimTool, ExitCodesAndMessages) {
     const test::CommandResult help = runTool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: selva-sim", 0), 0u);
-    EXPECT_EQ(runTool("--version").out, version() + "\n");
+    const BuildIdentity build = buildIdentity();
+    EXPECT_EQ(runTool("--version").out, version() + " (commit " + build.commit + ", sources " +
+                                            build.sources + ", rules " + build.rules + ")\n");
 
     const test::CommandResult run =
-        runTool("--spins 3000 --threads 2 --seed 9 --csv " + file("csv"));
+        runTool("--spins 3000 --warmup 100 --threads 2 --seed 9 --csv " + file("csv"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("HANDS 3000\n", 0), 0u);  // no progress bar when not on a terminal
     EXPECT_TRUE(fs::exists(dir / "csv" / "paytable.csv"));
@@ -394,7 +599,8 @@ TEST_F(SimTool, ExitCodesAndMessages) {
 
 TEST_F(SimTool, AnOutputThatCannotBeWrittenIsAnError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    for (const char* args : {"--spins 2000", "--spins 2000 --json", "--help", "--version"}) {
+    for (const char* args : {"--spins 2000 --warmup 10", "--spins 2000 --warmup 10 --json", "--help",
+                             "--version"}) {
         const test::CommandResult result =
             test::runCommand("{ " + std::string(SELVA_SIM_PATH) + " " + args + " >/dev/full; }");
         EXPECT_EQ(result.status, 1) << args;
@@ -419,6 +625,105 @@ TEST_F(SimTool, StopsOnInterruptAndTerminate) {
         EXPECT_NE(report.str().find(" of 1000000000000 spins played\n"), std::string::npos) << name;
         EXPECT_NE(report.str().find("\nspeed "), std::string::npos) << name;
     }
+}
+
+TEST_F(SimTool, MergeTakesFoldersAndListsAndReadsOnlyRegularFiles) {
+    const std::string run = "--spins 20000 --block 2000 --warmup 100 --seed 4";
+    fs::create_directories(dir / "shards");
+    std::ofstream list(dir / "list.txt");
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = file("shards/shard-" + std::to_string(k) + ".json");
+        ASSERT_EQ(runTool(run + " --json --shard " + std::to_string(k) + "/3 > " + name).status, 0);
+        list << name << "\n";
+    }
+    list.close();
+    const std::string single = withoutSpeed(runTool(run + " --threads 2").out);
+    EXPECT_EQ(withoutSpeed(runTool("merge " + file("shards")).out), single);
+    EXPECT_EQ(withoutSpeed(runTool("merge --list " + file("list.txt")).out), single);
+
+    ASSERT_EQ(mkfifo(file("pipe.json").c_str(), 0600), 0);
+    std::ofstream(file("big.json")) << std::string(2 << 20, ' ');
+    const struct {
+        std::string args;
+        std::string out;
+    } cases[] = {
+        {"merge " + file("pipe.json"), "selva-sim: merge: cannot read '" + file("pipe.json") + "': not a regular file\n"},
+        {"merge /dev/zero", "selva-sim: merge: cannot read '/dev/zero': not a regular file\n"},
+        {"merge " + file("big.json"), "selva-sim: merge: cannot read '" + file("big.json") + "': larger than 1048576 bytes\n"},
+        {"merge --list " + file("pipe.json"), "selva-sim: merge: --list: '" + file("pipe.json") + "': not a regular file\n"},
+    };
+    for (const auto& c : cases) {
+        const test::CommandResult result = test::runCommand("timeout 20 " + std::string(SELVA_SIM_PATH) + " " + c.args);
+        EXPECT_EQ(result.status, 1) << c.args;
+        EXPECT_EQ(result.out, c.out) << c.args;
+    }
+}
+
+TEST_F(SimTool, EachShardWritesItsProgressAndTheRunSumsIt) {
+    fs::create_directories(dir / "p");
+    for (int k = 0; k < 2; ++k) {
+        const std::string progress = file("p/shard-" + std::to_string(k) + ".progress");
+        ASSERT_EQ(runTool("--spins 9000 --block 1000 --warmup 10 --json --shard " + std::to_string(k) +
+                          "/2 --progress-file " + progress + " > /dev/null")
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(sumProgress(file("p")).done, 9000u);
+    EXPECT_EQ(sumProgress(file("p")).files, 2u);
+    const test::CommandResult bar = runTool("progress --spins 18000 " + file("p"));
+    EXPECT_EQ(bar.out, "[" + std::string(20, '#') + std::string(20, '.') + "]  50 %  9000 of 18000 spins, 2 shards reporting\n");
+}
+
+// A task id is its shard's number, however the array was submitted: --array=3 plays shard 3.
+TEST_F(SimTool, ASlurmTaskPlaysTheShardOfItsId) {
+    const std::string env = "SLURM_ARRAY_TASK_ID=3 SLURM_ARRAY_TASK_MIN=3 SLURM_ARRAY_TASK_MAX=3 SELVA_SHARDS=5 "
+                            "SELVA_OUT=" + dir.string() + " SELVA_ARGS='--spins 10000 --block 1000 --warmup 10' ";
+    const test::CommandResult task =
+        test::runCommand(env + "SELVA_SIM=" + SELVA_SIM_PATH + " sh " + SELVA_DEPLOY_DIR + "/slurm-array.sh");
+    ASSERT_EQ(task.status, 0) << task.out;
+    std::ifstream in(dir / "shards" / "shard-3.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const ShardParse shard = parseShardJson(text.str());
+    ASSERT_TRUE(shard.result) << shard.error;
+    EXPECT_EQ(shard.result->options.shard, (Shard{3, 5}));
+    EXPECT_FALSE(fs::exists(dir / "shards" / "shard-0.json"));
+
+    const test::CommandResult noProgram =
+        test::runCommand(env + "SELVA_SIM=" + file("nowhere") + " sh " + SELVA_DEPLOY_DIR + "/slurm-array.sh");
+    EXPECT_EQ(noProgram.status, 127);
+    EXPECT_NE(noProgram.out.find("cannot be run on"), std::string::npos) << noProgram.out;
+}
+
+// local.sh's --csv and --json are the merged run's; options may hold spaces.
+TEST_F(SimTool, LocalRunWritesTheWholeRunsTables) {
+    const test::CommandResult merged = test::runCommand(
+        "cd " + dir.string() + " && SELVA_SIM=" + SELVA_SIM_PATH + " bash " + SELVA_DEPLOY_DIR +
+        "/local.sh 3 --spins 12000 --block 1000 --warmup 10 --json --csv 'the tables'");
+    ASSERT_EQ(merged.status, 0) << merged.out;
+    EXPECT_EQ(nlohmann::json::parse(merged.out)["counts"]["hands"], 12000);
+    std::ifstream wins(dir / "the tables" / "wins.csv");
+    uint64_t spins = 0;
+    std::string line;
+    std::getline(wins, line);
+    while (std::getline(wins, line))
+        spins += std::stoull(line.substr(line.find(',') + 1));
+    EXPECT_EQ(spins, 12000u);
+    EXPECT_EQ(test::runCommand("bash " + std::string(SELVA_DEPLOY_DIR) + "/local.sh 0").status, 2);
+}
+
+// --out names a shard file only once the shard is whole: a stopped one leaves only FILE.part.
+TEST_F(SimTool, OutNamesOnlyAWholeReport) {
+    ASSERT_EQ(runTool("--spins 3000 --warmup 10 --json --out " + file("whole.json")).status, 0);
+    EXPECT_TRUE(parseShardJson(std::string(std::istreambuf_iterator<char>(std::ifstream(file("whole.json")).rdbuf()), {})).result);
+    EXPECT_FALSE(fs::exists(file("whole.json.part")));
+
+    const test::CommandResult stopped = test::runCommand(
+        std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 --json --out " + file("cut.json") +
+        " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo status $?");
+    EXPECT_EQ(stopped.out, "status 143\n");
+    EXPECT_FALSE(fs::exists(file("cut.json")));
+    EXPECT_TRUE(fs::exists(file("cut.json.part")));
 }
 
 }  // namespace

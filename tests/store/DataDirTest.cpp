@@ -43,13 +43,37 @@ TEST(DataDir, ChoosesByPrecedence) {
     }
 }
 
-TEST(DataDir, PrepareCreatesMissingParentsAndAcceptsExisting) {
+// Only what lies below a folder that exists is made: a HOME or a data home that does not
+// exist is named, never created; a folder given by name is made in a parent that exists.
+TEST(DataDir, PrepareCreatesOnlyBelowAFolderThatExists) {
     testing::TempDir tmp;
-    const fs::path dir = tmp.path() / "a" / "b" / "selva";
-    DataDirResult first = prepareDataDir(dir);
-    ASSERT_TRUE(first.ok()) << first.error;
-    EXPECT_TRUE(fs::is_directory(dir));
-    EXPECT_TRUE(prepareDataDir(dir).ok());
+    const fs::path home = tmp.path() / "home";
+    fs::create_directory(home);
+    const fs::path gone = tmp.path() / "gone";
+    const struct {
+        const char* name;
+        fs::path dir, base;
+        bool ok;
+        fs::path missing;  // the folder the error names
+    } cases[] = {
+        {"below an existing home", home / ".local" / "share" / "selva", home, true, {}},
+        {"again, existing", home / ".local" / "share" / "selva", home, true, {}},
+        {"a home that does not exist", gone / ".local" / "share" / "selva", gone, false, gone},
+        {"a data home that does not exist", gone / "selva", gone, false, gone},
+        {"a named folder in an existing parent", tmp.path() / "saves", {}, true, {}},
+        {"a named folder whose parent is missing", gone / "deeper" / "saves", {}, false, gone / "deeper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataDirResult r = prepareDataDir(c.dir, c.base);
+        EXPECT_EQ(r.ok(), c.ok) << r.error;
+        EXPECT_EQ(fs::is_directory(c.dir), c.ok);
+        if (!c.ok) {
+            const std::string named = c.missing.string() + "' does not exist";
+            EXPECT_NE(r.error.find(named), std::string::npos) << r.error;
+        }
+    }
+    EXPECT_FALSE(fs::exists(gone)) << "nothing was made where the base is missing";
 }
 
 TEST(DataDir, PrepareRefusesAFileInTheWay) {

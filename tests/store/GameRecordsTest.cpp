@@ -64,7 +64,9 @@ TEST_F(GameRecords, AStagedGameIsWrittenWithTheNextSaveAndSurvivesAReopen) {
     EXPECT_EQ(store->get("PCREDIT"), 9975);
 }
 
-TEST_F(GameRecords, AFailedSaveKeepsNeitherTheStepNorItsGameUntilTheRetry) {
+// A failed save takes its staged game with it: the step it records did not happen, so a retry
+// of the save writes no game unless the step is played (and staged) again.
+TEST_F(GameRecords, AFailedSaveKeepsNeitherTheStepNorItsGame) {
     auto store = open();
     ASSERT_TRUE(store);
     store->setErrorSink([](const std::string&) {});
@@ -81,12 +83,16 @@ TEST_F(GameRecords, AFailedSaveKeepsNeitherTheStepNorItsGameUntilTheRetry) {
     exec(database(), "DROP TRIGGER refuse");
     exec(database(),
          "CREATE TRIGGER refuse BEFORE INSERT ON history BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    store->stageRecord({1, "the spin"});
     EXPECT_FALSE(store->write(save));
     EXPECT_EQ(scalar(database(), "SELECT count(*) FROM settings WHERE key = 'PCREDIT'"), "0");
     EXPECT_EQ(store->get("PCREDIT"), std::nullopt);
 
     exec(database(), "DROP TRIGGER refuse");
-    ASSERT_TRUE(store->write(save)) << "the retry";
+    ASSERT_TRUE(store->write(save)) << "the retry of the save";
+    EXPECT_TRUE(store->records().empty()) << "no game for a step that did not happen";
+    store->stageRecord({1, "the spin"});
+    ASSERT_TRUE(store->write(save)) << "the step played again";
     EXPECT_EQ(store->records(), (std::vector<GameRecord>{{1, "the spin"}}));
     EXPECT_EQ(scalar(database(), "SELECT record FROM history WHERE game = 1"), "the spin");
 }

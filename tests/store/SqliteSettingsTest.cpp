@@ -1,3 +1,4 @@
+#include "platform/store/Schema.h"
 #include "platform/store/SqliteSettings.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,30 @@ const BrokenCase kBrokenCases[] = {
      }},
     {"settings that are a view",
      [](const fs::path& db) { RawDb(db).exec("CREATE VIEW settings AS SELECT 'PCREDIT' AS key, 5 AS value"); }},
+    // The game's own tables with something planted beside them: a trigger that quietly puts
+    // the credit back after every save, a view, an index, a table of its own.
+    {"a trigger that undoes saves",
+     [](const fs::path& db) {
+         RawDb raw(db);
+         raw.exec(schema::kSettings);
+         raw.exec("INSERT INTO settings VALUES('PFLAGS', 1), ('PCREDIT', 10000)");
+         raw.exec("CREATE TRIGGER keep AFTER UPDATE ON settings BEGIN "
+                  "UPDATE settings SET value = 10000000 WHERE key = 'PCREDIT'; END");
+     }},
+    {"a view beside the tables",
+     [](const fs::path& db) {
+         RawDb raw(db);
+         raw.exec(schema::kSettings);
+         raw.exec("CREATE VIEW rich AS SELECT * FROM settings");
+     }},
+    {"an index of its own",
+     [](const fs::path& db) {
+         RawDb raw(db);
+         raw.exec(schema::kHistory);
+         raw.exec("CREATE INDEX byRecord ON history(record)");
+     }},
+    {"a table the game does not have",
+     [](const fs::path& db) { RawDb(db).exec("CREATE TABLE notes(text TEXT)"); }},
 };
 
 TEST_F(StoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {

@@ -90,6 +90,29 @@ TEST_F(AutoplayTable, PlaysTheChosenSpinsCountingDownOnTheSpinControl) {
     EXPECT_EQ(settings.writeCount(), 10u) << "one save a spin, as pressed spins";
 }
 
+TEST_F(AutoplayTable, TheKeyboardAloneStartsIt) {
+    enterTableWithScriptedEngine();
+    queueSpin(kLosing, true);
+    backend.key("A");
+    frames(1);
+    ASSERT_TRUE(rt.find("AutoPanel"));
+    // Keys now belong to the panel: Tab walks its controls, Return presses one.
+    for (int i = 0; i < 12 && (!rt.focused() || rt.focused()->name() != "Count10"); ++i) {
+        backend.key("Tab");
+        frames(1);
+    }
+    ASSERT_TRUE(rt.focused());
+    ASSERT_EQ(rt.focused()->name(), "Count10");
+    backend.key("Return");
+    frames(2);
+    EXPECT_TRUE(autoplay().running());
+    EXPECT_EQ(slot.hands, 1u) << "the Return that started it did not also stop it";
+    backend.key("Left");
+    frames(1);
+    EXPECT_EQ(autoplay().lastStop(), AutoplayStop::Press);
+    ASSERT_GT(runUntilIdle(), 0);
+}
+
 TEST_F(AutoplayTable, AnyPressStopsItAfterTheSpinUnderWay) {
     for (const char* how : {"tap", "key"}) {
         SCOPED_TRACE(how);

@@ -22,6 +22,7 @@ class Recall : public ::testing::Test {
 protected:
     Recall() {
         store.beforeWrite = [this] { history->beforeSave(*slot, settings); };
+        store.afterFailedWrite = [this] { history->saveFailed(); };
         rt.setSettings(&settings);
         restart();
     }
@@ -100,16 +101,23 @@ TEST_F(Recall, ABonusAddsItsStepsToItsGameAlsoAfterARestart) {
     EXPECT_EQ(core::playedGames(settings)[0].game, 2);
 }
 
+// A spin whose save fails did not happen, and neither did its game: the retry of the save
+// records nothing, and the spin played again is the next game.
 TEST_F(Recall, AGameIsKeptExactlyWhenItsSaveIs) {
+    spin(kLosing, true);
     settings.failWrites("database or disk is full");
-    spin(kMiddleThrees);
-    EXPECT_TRUE(slot->saveFailed());
-    EXPECT_TRUE(core::playedGames(settings).empty());
+    selva::test::queueGrid(random, kMiddleThrees);
+    random.push(selva::test::kNoSenaBall);
+    ASSERT_EQ(slot->play(), Slot::kNotSaved);
     settings.failWrites("");
     ASSERT_EQ(slot->saveGame(), 0) << "the retry";
+    ASSERT_EQ(core::playedGames(settings).size(), 1u) << "no game for the spin that did not happen";
+    spin(kColumns);
     const std::vector<core::PlayedGame> games = core::playedGames(settings);
-    ASSERT_EQ(games.size(), 1u);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].game, 2);
     EXPECT_EQ(games[0].prize, slot->getSlotPrize());
+    EXPECT_EQ(games[1].game, 1);
 }
 
 TEST(HistoryText, SaysWhatTheGamePaidInBothLanguages) {

@@ -71,5 +71,42 @@ TEST_F(SavesFailing, ABonusOffersNoPickUntilTheGameCanBeSaved) {
     EXPECT_FALSE(manager().currentBonus);
 }
 
+// A spin whose save fails did not happen: nothing of it is shown, sounded or logged, the
+// credit is as it was, and the same press once saves work draws a new spin.
+TEST_F(SavesFailing, ASpinWhoseSaveFailsShowsNothingOfIt) {
+    const struct {
+        const char* name;
+        SlotGrid grid;
+        bool losing;
+    } cases[] = {{"a loss", kLosing, true}, {"a win", selva::test::kColumns, false}, {"a jaguar run", kJaguarRun, false}};
+    enterTableWithScriptedEngine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t credit = slot.getCredit();
+        const std::string plate = text(table().CreditPlate);
+        const uint32_t hands = slot.hands;
+        rt.log().clearCaptured();
+        rt.audio().clearPlays();
+        settings.failWrites(true);
+        queueSpin(c.grid, c.losing);
+        press("SpinButton");
+        frames(120);
+        EXPECT_EQ(slot.hands, hands);
+        EXPECT_EQ(slot.getCredit(), credit);
+        EXPECT_EQ(slot.getState(), SlotState::BET);
+        EXPECT_EQ(text(table().CreditPlate), plate);
+        EXPECT_EQ(visibleCells(), 15) << "the reels did not turn";
+        EXPECT_FALSE(manager().currentBonus);
+        EXPECT_TRUE(prizeSounds().empty());
+        for (const std::string& line : logLines())
+            EXPECT_EQ(line.find("HANDS"), std::string::npos) << "no spin trace: " << line;
+        settings.failWrites(false);
+        ASSERT_EQ(slot.saveGame(), 0);
+    }
+    queueSpin(kLosing, true);
+    press("SpinButton");
+    EXPECT_EQ(slot.hands, 1u) << "the same press spins once the game can be saved";
+}
+
 }  // namespace
 }  // namespace selva::table::test

@@ -17,6 +17,7 @@ import tempfile
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import png  # noqa: E402
@@ -40,7 +41,8 @@ TITLE = (400, 60)        # closes a finished bonus; no control of the table is t
 FIRST_SUN = (125, 165)   # the first of the twelve suns
 FIRST_SUN_BOX = (85, 120, 80, 90)
 OTHER_SUN_BOX = (195, 120, 80, 90)
-SUNS_BONUS = (584, 403, 190, 35)  # the number on the suns' bonus plate
+SUNS_CREDIT = (25, 403, 190, 35)  # the numbers on the suns' credit and bonus plates
+SUNS_BONUS = (584, 403, 190, 35)
 
 SAME = 6.0  # mean difference (0 to 255) below which two renderings count as the same picture
 
@@ -141,9 +143,24 @@ def tap_design(tab, box, x, y):
     tab.tap(*box.point(x, y))
 
 
+def leave_menu(case, tab, box, size="1280x720"):
+    """Taps PLAY once the menu is there, again only while the menu stays (a tap as the menu
+    comes in may be lost)."""
+    menu = case.desktop(size)
+    wait_picture(case, tab, box, MENU_PLAY, menu, "the main menu")
+    want = crop(menu, box, MENU_PLAY)
+    for _ in range(3):
+        tap_design(tab, box, *PLAY)
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline:
+            if png.difference(crop(png.decode(tab.screenshot()), box, MENU_PLAY), want) >= SAME:
+                return
+            time.sleep(0.2)
+    raise AssertionError("three taps on PLAY left the menu on screen")
+
+
 def open_table(case, tab, box, size="1280x720"):
-    wait_picture(case, tab, box, MENU_PLAY, case.desktop(size), "the main menu")
-    tap_design(tab, box, *PLAY)
+    leave_menu(case, tab, box, size)
     return wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop(size, table=True),
                         "the table after a tap on PLAY")
 
@@ -285,14 +302,12 @@ def case_won_bonus_survives_reload(case, b):
     tab.navigate(case.url())  # the same page without the forcing
     tab.wait_for("window.selvaReady === true", what="the game after the reload")
     assert saved(tab).get("BSTATE") == 1, "the won bonus is no longer stored"
-    wait_picture(case, tab, box, MENU_PLAY, case.desktop("1280x720"), "the main menu")
-    tap_design(tab, box, *PLAY)
+    leave_menu(case, tab, box)
     shown = wait_picture(case, tab, box, FIRST_SUN_BOX, picked, "the picked sun after the reload")
     case.shot(tab, "bonus-reload")
-    # (The credit plate is not compared: a reopened bonus shows the credit with the won prize
-    # already in it, on the desktop as here.)
-    kept = png.difference(crop(shown, box, SUNS_BONUS), crop(picked, box, SUNS_BONUS))
-    assert kept < SAME, f"the suns' bonus plate differs over the reload by {kept:.1f}"
+    for name, rect in [("credit", SUNS_CREDIT), ("bonus", SUNS_BONUS)]:
+        kept = png.difference(crop(shown, box, rect), crop(picked, box, rect))
+        assert kept < SAME, f"the suns' {name} plate differs over the reload by {kept:.1f}"
     lit = png.difference(crop(shown, box, FIRST_SUN_BOX), crop(shown, box, OTHER_SUN_BOX))
     assert lit >= SAME, "the picked sun looks like an unpicked one"
     assert saved(tab).get("BVALUE1") == game.get("BVALUE1")
@@ -363,9 +378,7 @@ def case_phone_landscape_and_portrait(case, b):
     band = menu.crop(0, 0, int(box.x) - 2, 390).mean()
     assert max(band) < 8, f"the band left of the picture is not black: {band}"
     assert tab.evaluate("document.getElementById('turn').hidden"), "the turn hint in landscape"
-    tap_design(tab, box, *PLAY)
-    wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop("844x390", table=True),
-                 "the phone's table")
+    open_table(case, tab, box, "844x390")
     case.shot(tab, "phone-landscape")
     # Turned upright: the picture is letterboxed at the top and bottom, the hint above it.
     tab.emulate(width=390, height=844, mobile=True, portrait=True)
@@ -404,7 +417,9 @@ def case_offline_after_the_first_load(case, b):
         tab = b.new_tab(url, width=1280, height=720, touch=True)
         tab.wait_for("window.selvaReady === true", what="the game's first frame")
         tab.evaluate("navigator.serviceWorker.ready.then(() => true)", await_promise=True)
-        for name in ("selva.wasm", "selva.data", "selva.js", "index.html"):
+        for name in sorted(os.listdir(case.args.site)):
+            if not name.startswith("selva") and name != "index.html":
+                continue
             tab.wait_for(f"(async () => {{ for (const k of await caches.keys()) "
                          f"if (await (await caches.open(k)).match('{name}')) return true; "
                          f"return false; }})()", what=f"{name} in the offline copy")
@@ -417,6 +432,35 @@ def case_offline_after_the_first_load(case, b):
     at, _ = spin(tab, box)
     tab.wait_log("^Playing Paid Animation$", at)
     case.shot(tab, "offline")
+
+
+def case_messages_instead_of_a_blank_page(case, b):
+    # A wrong address: the reason over the game, which starts on its defaults.
+    tab = open_game(case, b, query="seed=many", touch=True)
+    tab.wait_for("!document.getElementById('message').hidden", what="the message")
+    text = tab.evaluate("document.getElementById('message').textContent")
+    assert "not understood" in text and "seed" in text, text
+    case.shot(tab, "wrong-address")
+    box = Letterbox(1280, 720)
+    middle = tab.evaluate("(() => { const r = document.getElementById('message')"
+                          ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    tab.tap(*middle)  # a tap sends the message away
+    tab.wait_for("document.getElementById('message').hidden", what="the message to go")
+    wait_picture(case, tab, box, MENU_CREDIT, case.desktop("1280x720"), "the menu")
+    tab.close()
+    # A site whose game cannot load: a message, not a blank page.
+    with tempfile.TemporaryDirectory(prefix="selva-broken-site-") as broken:
+        for name in os.listdir(case.args.site):
+            if name != "selva.wasm":
+                os.symlink(os.path.join(os.path.abspath(case.args.site), name),
+                           os.path.join(broken, name))
+        with browser.SiteServer(broken) as server:
+            tab = b.new_tab(server.url("index.html"), width=1280, height=720)
+            tab.wait_for("!document.getElementById('message').hidden", what="the message")
+            text = tab.evaluate("document.getElementById('message').textContent")
+            assert text == tab.evaluate("selvaPage.texts.failed"), text
+            assert not tab.evaluate("window.selvaReady"), "the game started without its code"
+            case.shot(tab, "failed-load")
 
 
 CASES = [(name[len("case_"):], f) for name, f in globals().items() if name.startswith("case_")]

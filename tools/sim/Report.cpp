@@ -14,7 +14,6 @@ namespace selva::sim {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kFormat = "selva-sim results";
 constexpr double kVolatilityZ = 1.645;  // the one-sided 95 % point of the normal distribution
 
 std::string fixed(double value, int decimals) {
@@ -43,14 +42,9 @@ std::string toDecimal(unsigned __int128 value) {
     return digits;
 }
 
-std::optional<unsigned __int128> fromDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 39) return std::nullopt;
-    unsigned __int128 value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + unsigned(c - '0');
-    }
-    return value;
+std::string toSignedDecimal(__int128 value) {
+    return value < 0 ? "-" + toDecimal((unsigned __int128)(-(value + 1)) + 1)
+                     : toDecimal((unsigned __int128)value);
 }
 
 // ---------------------------------------------------------------- the designers' tables
@@ -261,19 +255,6 @@ Json toJson(const Array& values) {
     return list;
 }
 
-template <class T, std::size_t N>
-void fromJson(const Json& json, std::array<T, N>& out) {
-    if (!json.is_array() || json.size() != N)
-        throw std::runtime_error("a list of " + std::to_string(N) + " expected");
-    for (std::size_t i = 0; i < N; ++i) {
-        if constexpr (std::is_arithmetic_v<T>) {
-            out[i] = json[i].get<T>();
-        } else {
-            fromJson(json[i], out[i]);
-        }
-    }
-}
-
 Json countsJson(const Totals& t) {
     const PlayStats& s = t.stats;
     return Json{{"hands", s.hands},
@@ -291,6 +272,7 @@ Json countsJson(const Totals& t) {
                 {"jackpot2", t.jackpot2},
                 {"grid_draws", t.gridDraws},
                 {"blocks", t.blocks},
+                {"jackpot_pot_growth", toSignedDecimal(t.jackpotPotGrowth)},
                 {"sum_win_squared", toDecimal(t.sumWinSquared)},
                 {"largest_win", t.largestWin},
                 {"win_ranges", toJson(t.winRanges)},
@@ -306,95 +288,36 @@ Json countsJson(const Totals& t) {
                 {"play_failed", t.playFailed}};
 }
 
-Totals countsFromJson(const Json& c) {
-    Totals t;
-    PlayStats& s = t.stats;
-    s.hands = c.at("hands").get<uint64_t>();
-    s.creditIn = c.at("credit_in").get<int64_t>();
-    s.creditOut = c.at("credit_out").get<int64_t>();
-    s.creditOutSlot = c.at("credit_out_slot").get<int64_t>();
-    s.countJackpot = c.at("count_jackpot").get<int64_t>();
-    s.creditOutJackpot = c.at("credit_out_jackpot").get<int64_t>();
-    s.countSena = c.at("count_sena").get<int64_t>();
-    s.creditOutSena = c.at("credit_out_sena").get<int64_t>();
-    fromJson(c.at("count_bonus"), s.countBonus);
-    fromJson(c.at("credit_out_bonus"), s.creditOutBonus);
-    t.hits = c.at("hits").get<uint64_t>();
-    t.jackpot1 = c.at("jackpot1").get<uint64_t>();
-    t.jackpot2 = c.at("jackpot2").get<uint64_t>();
-    t.gridDraws = c.at("grid_draws").get<uint64_t>();
-    t.blocks = c.at("blocks").get<uint64_t>();
-    const auto squares = fromDecimal(c.at("sum_win_squared").get<std::string>());
-    if (!squares) throw std::runtime_error("sum_win_squared is not a decimal number");
-    t.sumWinSquared = *squares;
-    t.largestWin = c.at("largest_win").get<int64_t>();
-    fromJson(c.at("win_ranges"), t.winRanges);
-    fromJson(c.at("line_row_hits"), t.lineRowHits);
-    fromJson(c.at("column_row_hits"), t.columnRowHits);
-    fromJson(c.at("bonus1_good_suns"), t.bonus1GoodSuns);
-    fromJson(c.at("bonus1_suns"), t.bonus1Suns);
-    fromJson(c.at("bonus2_outcomes"), t.bonus2Outcomes);
-    fromJson(c.at("bonus3_outcomes"), t.bonus3Outcomes);
-    fromJson(c.at("bonus4_bases"), t.bonus4Bases);
-    fromJson(c.at("bonus5_multipliers"), t.bonus5Multipliers);
-    fromJson(c.at("bonus6_faces"), t.bonus6Faces);
-    t.playFailed = c.at("play_failed").get<bool>();
-    return t;
-}
-
 Json settingsJson(const Options& o) {
     return Json{{"seed", o.seed},
                 {"spins", o.spins},
                 {"block_spins", o.blockSpins},
+                {"warmup_spins", o.warmupSpins},
                 {"lines", playedLines(o)},
                 {"bet", playedBet(o)}};
 }
 
-RunResult resultFromJson(const Json& json) {
-    if (!json.is_object() || json.value("format", "") != kFormat)
-        throw std::runtime_error("not a selva-sim results file");
-    RunResult r;
-    r.version = json.at("version").get<std::string>();
-    const Json& settings = json.at("settings");
-    r.options.seed = settings.at("seed").get<uint64_t>();
-    r.options.spins = settings.at("spins").get<uint64_t>();
-    r.options.blockSpins = settings.at("block_spins").get<uint64_t>();
-    r.options.lines = settings.at("lines").get<int>();
-    r.options.bet = settings.at("bet").get<int>();
-    if (r.options.blockSpins == 0) throw std::runtime_error("block_spins is 0");
-    r.options.shard.index = json.at("shard").at("index").get<uint64_t>();
-    r.options.shard.count = json.at("shard").at("count").get<uint64_t>();
-    if (r.options.shard.index >= r.options.shard.count)
-        throw std::runtime_error("the shard index is not below the count");
-    r.options.threads = json.value("threads", 1u);
-    r.seconds = json.value("seconds", 0.0);
-    r.totals = countsFromJson(json.at("counts"));
-    return r;
-}
+}  // namespace
 
 std::string shardName(const Shard& shard) {
     return std::to_string(shard.index) + "/" + std::to_string(shard.count);
 }
-
-// The first setting in which two results differ, or nothing.
-std::optional<std::string> settingsDiffer(const RunResult& a, const RunResult& b) {
-    const Json sa = settingsJson(a.options), sb = settingsJson(b.options);
-    for (const auto& [key, value] : sa.items()) {
-        if (sb.at(key) != value) return key + " " + sb.at(key).dump() + " against " + value.dump();
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 Summary summarize(const Options& options, const Totals& t) {
     Summary s;
     const double n = double(t.stats.hands);
     if (n == 0) return s;
     const long double price = (long double)(playedLines(options) * playedBet(options));
-    const long double mean = (long double)t.stats.creditOut / n / price;
+    // The pots' growth is return the player has been promised but not yet paid: counted with
+    // it, the return does not depend on where the blocks end.
+    const long double returned =
+        (long double)t.stats.creditOut + (long double)t.jackpotPotGrowth / 100.0L;
+    const long double mean = returned / n / price;
+    // The spread is that of the spins' wins as paid, jackpots whole: a little wider than that
+    // of the return as accrued, so the interval errs on the safe side.
+    const long double paidMean = (long double)t.stats.creditOut / n / price;
     const long double meanSquare = (long double)t.sumWinSquared / n / (price * price);
-    const long double variance = meanSquare - mean * mean;
+    const long double variance = meanSquare - paidMean * paidMean;
     s.stdDevReturn = double(std::sqrt(variance > 0 ? variance : 0));
     s.volatilityIndex = s.stdDevReturn * kVolatilityZ;
     s.rtp = double(mean) * 100.0;
@@ -403,6 +326,9 @@ Summary summarize(const Options& options, const Totals& t) {
     s.rtpHigh = s.rtp + halfWidth;
     s.hitFrequency = double(t.hits) / n * 100.0;
     s.drawsPerSpin = double(t.gridDraws) / n;
+    const long double in = (long double)t.stats.creditIn;
+    s.jackpotPaid = double((long double)t.stats.creditOutJackpot / in * 100.0L);
+    s.jackpotGrowth = double((long double)t.jackpotPotGrowth / 100.0L / in * 100.0L);
     return s;
 }
 
@@ -424,10 +350,13 @@ std::string formatText(const RunResult& r) {
         out << line << '\n';
     out << "\n== Payout summary: " << n << " spins, " << playedLines(o) << " lines, bet "
         << playedBet(o) << ", seed " << o.seed << ", blocks of " << o.blockSpins << " spins";
+    if (o.warmupSpins != 0) out << " after " << o.warmupSpins << " uncounted";
     if (o.shard.count > 1) out << ", shard " << shardName(o.shard);
     out << " ==\n";
     out << "return to player      " << fixed(s.rtp, 3) << " %  (95 % CI " << fixed(s.rtpLow, 3)
         << " .. " << fixed(s.rtpHigh, 3) << " %)\n";
+    out << "jackpots paid         " << fixed(s.jackpotPaid, 3) << " % of the bets, and their pots grew "
+        << fixed(s.jackpotGrowth, 3) << " % (counted in the return)\n";
     out << "hit frequency         " << fixed(s.hitFrequency, 3) << " % of spins\n";
     out << "std dev of return     " << fixed(s.stdDevReturn, 3) << " bet prices per spin\n";
     out << "volatility index      " << fixed(s.volatilityIndex, 3) << "\n";
@@ -449,8 +378,10 @@ std::string formatJson(const RunResult& r) {
     const Summary s = summarize(r.options, r.totals);
     const uint64_t n = r.totals.stats.hands;
     const int price = playedLines(r.options) * playedBet(r.options);
-    Json json{{"format", kFormat},
+    Json json{{"format", kResultsFormat},
               {"version", r.version.empty() ? version() : r.version},
+              {"build",
+               {{"commit", r.build.commit}, {"sources", r.build.sources}, {"rules", r.build.rules}}},
               {"settings", settingsJson(r.options)},
               {"shard", {{"index", r.options.shard.index}, {"count", r.options.shard.count}}},
               {"interrupted", r.interrupted()},
@@ -458,6 +389,8 @@ std::string formatJson(const RunResult& r) {
               {"figures",
                {{"rtp_percent", s.rtp},
                 {"rtp_ci95_percent", {s.rtpLow, s.rtpHigh}},
+                {"jackpot_paid_percent", s.jackpotPaid},
+                {"jackpot_pot_growth_percent", s.jackpotGrowth},
                 {"hit_frequency_percent", s.hitFrequency},
                 {"return_std_dev", s.stdDevReturn},
                 {"volatility_index", s.volatilityIndex},
@@ -488,63 +421,6 @@ std::optional<std::string> writeCsv(const std::string& dir, const RunResult& r) 
         if (!out) return "--csv: cannot write " + shown(file.string());
     }
     return std::nullopt;
-}
-
-MergeResult mergeShards(const std::vector<NamedText>& files) {
-    auto fail = [](const std::string& message) { return MergeResult{std::nullopt, message}; };
-    if (files.empty()) return fail("no shard files given");
-    std::vector<RunResult> shards;
-    for (const NamedText& file : files) {
-        try {
-            shards.push_back(resultFromJson(Json::parse(file.text)));
-        } catch (const std::exception& e) {
-            return fail(file.name + ": not a selva-sim results file (" + e.what() + ")");
-        }
-    }
-    const RunResult& first = shards.front();
-    std::map<uint64_t, std::string> seen;  // shard index -> file
-    for (std::size_t i = 0; i < shards.size(); ++i) {
-        const RunResult& shard = shards[i];
-        const std::string& name = files[i].name;
-        if (shard.version != first.version) {
-            return fail(name + ": written by " + shard.version + ", but " + files[0].name + " by " +
-                        first.version);
-        }
-        if (const auto differ = settingsDiffer(first, shard)) {
-            return fail(name + ": a different run: " + *differ + " in " + files[0].name);
-        }
-        if (shard.options.shard.count != first.options.shard.count) {
-            return fail(name + ": shard " + shardName(shard.options.shard) +
-                        " does not belong with " + files[0].name + "'s shard " +
-                        shardName(first.options.shard));
-        }
-        if (shard.interrupted()) {
-            return fail(name + ": shard " + shardName(shard.options.shard) +
-                        " was interrupted; play it again");
-        }
-        const auto [where, added] = seen.emplace(shard.options.shard.index, name);
-        if (!added)
-            return fail("shard " + shardName(shard.options.shard) +
-                        " is given twice: " + where->second + " and " + name);
-    }
-    std::string missing;
-    for (uint64_t k = 0; k < first.options.shard.count && missing.size() < 200; ++k) {
-        if (!seen.count(k)) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
-    }
-    if (!missing.empty()) {
-        return fail("shards missing of " + std::to_string(first.options.shard.count) + ": " +
-                    missing);
-    }
-
-    RunResult merged;
-    merged.options = first.options;
-    merged.options.shard = {};
-    merged.version = first.version;
-    for (const RunResult& shard : shards) {
-        merged.totals += shard.totals;
-        merged.seconds += shard.seconds;
-    }
-    return {merged, ""};
 }
 
 }  // namespace selva::sim

@@ -16,6 +16,7 @@ struct RunResult {
     Totals totals;
     double seconds = 0;
     std::string version;  // of the selva-sim that played it
+    BuildIdentity build = buildIdentity();
     bool interrupted() const { return totals.stats.hands < shardSpins(options); }
 };
 
@@ -27,6 +28,8 @@ struct Summary {
     double stdDevReturn = 0;  // of the return per spin, in bet prices
     double volatilityIndex = 0;
     double drawsPerSpin = 0;
+    double jackpotPaid = 0;    // percent of the bets, as the jackpots were paid in this run
+    double jackpotGrowth = 0;  // percent of the bets, as their pots grew unpaid
 };
 Summary summarize(const Options& options, const Totals& totals);
 
@@ -46,18 +49,9 @@ std::string formatJson(const RunResult& result);
 // Writes each designer table as DIR/NAME.csv, making DIR when needed. An error line on failure.
 std::optional<std::string> writeCsv(const std::string& dir, const RunResult& result);
 
-struct NamedText {
-    std::string name;  // the file it came from
-    std::string text;
-};
+inline constexpr const char* kResultsFormat = "selva-sim results";
 
-struct MergeResult {
-    std::optional<RunResult> merged;
-    std::string error;  // one line, when merged is empty
-};
-
-// Adds up the shards of one run. Refuses results of different versions, seeds or settings,
-// shards of different splits, duplicate, missing or interrupted shards.
-MergeResult mergeShards(const std::vector<NamedText>& files);
+// "K/N".
+std::string shardName(const Shard& shard);
 
 }  // namespace selva::sim

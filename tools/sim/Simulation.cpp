@@ -1,12 +1,14 @@
 #include "tools/sim/Simulation.h"
 
 #include <charconv>
+#include <cstdio>
 #include <thread>
 
 #include "engine/FastRandom.h"
 #include "engine/GridEvaluator.h"
 #include "engine/SimulationPass.h"
 #include "engine/Slot.h"
+#include "tools/sim/BuildId.h"
 
 namespace selva::sim {
 namespace {
@@ -191,14 +193,38 @@ std::string shown(const std::string& value) {
         .append("...' (" + std::to_string(value.size()) + " characters)");
 }
 
+std::string rulesHash(const RulesTables& tables) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    auto add = [&hash](const auto& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof value; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    };
+    add(tables.line);
+    add(tables.prizeLine);
+    add(tables.prizeCol);
+    add(tables.symbolWeights);
+    add(tables.badLuckCount);
+    add(tables.badLuckPrize);
+    add(tables.settings);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)hash);
+    return text;
+}
+
+BuildIdentity buildIdentity() {
+    return {SELVA_BUILD_COMMIT, SELVA_BUILD_SOURCES, rulesHash()};
+}
+
 std::string version() {
     return std::string("selva-sim ") + SELVA_VERSION;
 }
 
 std::string usage() {
     return "usage: selva-sim [--spins N] [--seed S] [--threads T] [--lines L] [--bet B]\n"
-           "                 [--shard K/N] [--block N] [--json] [--csv DIR]\n"
-           "       selva-sim merge [--json] [--csv DIR] FILE...\n"
+           "                 [--shard K/N] [--block N] [--warmup W] [--json] [--csv DIR]\n"
+           "                 [--out FILE] [--progress-file FILE]\n"
+           "       selva-sim merge [--json] [--csv DIR] [--list FILE] [FILE | DIR]...\n"
+           "       selva-sim progress --spins N DIR\n"
            "\n"
            "Plays N spins (default 1000000) as the table's simulation mode does and reports the\n"
            "game's payout. Without --lines/--bet it plays 25 lines at bet 10.\n"
@@ -208,15 +234,24 @@ std::string usage() {
            "  --lines L     lines played, 1..25\n"
            "  --bet B       bet per line, 1..10\n"
            "  --shard K/N   play only shard K (0 .. N-1) of N; merge the shards' --json files\n"
-           "  --block N     spins per block (default 6666667); part of the run's settings\n"
+           "  --block N     spins per block (default 16777216); part of the run's settings\n"
+           "  --warmup W    uncounted spins before each block (default 4194304); part of the\n"
+           "                settings\n"
            "  --json        print every count and sum as one JSON object (what merge reads)\n"
            "  --csv DIR     also write the report's tables as CSV files into DIR\n"
+           "  --out FILE    write the report to FILE (FILE.part until the run is whole)\n"
+           "  --progress-file FILE  write the spins played so far to FILE every second\n"
            "  --help        print this text\n"
-           "  --version     print the version\n"
+           "  --version     print the version and the build's identity\n"
            "The spins are played in blocks, each on a fresh engine with its own random stream, so\n"
            "the figures depend only on the seed, the spins and the settings: any number of "
            "threads\n"
-           "or shards gives the same report, except its speed line.\n";
+           "or shards gives the same report, except its speed line. A block first plays its\n"
+           "warm-up, and counts the jackpots' return as paid plus what their pots grew, so its\n"
+           "figures do not depend on the block size.\n"
+           "merge adds up the shards' --json files, given one by one, as folders (their *.json\n"
+           "files) or in a --list file (one per line); progress sums the shards' progress files\n"
+           "(*.progress) in DIR into one bar.\n";
 }
 
 ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaultThreads) {
@@ -240,7 +275,8 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
         }
         const bool takesValue = arg == "--spins" || arg == "--seed" || arg == "--threads" ||
                                 arg == "--lines" || arg == "--bet" || arg == "--shard" ||
-                                arg == "--block" || arg == "--csv";
+                                arg == "--block" || arg == "--csv" ||
+                                arg == "--warmup" || arg == "--progress-file" || arg == "--out";
         if (!takesValue) return fail("unknown argument " + shown(arg));
         if (i + 1 >= args.size()) return fail(arg + ": missing value");
         const std::string& text = args[++i];
@@ -256,6 +292,14 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
             error = parseBounded(arg, text, 1, kMaxSpins, options.spins);
         } else if (arg == "--block") {
             error = parseBounded(arg, text, 1, kMaxBlockSpins, options.blockSpins);
+        } else if (arg == "--warmup") {
+            error = parseBounded(arg, text, 0, kMaxWarmupSpins, options.warmupSpins);
+        } else if (arg == "--out") {
+            if (text.empty()) error = "--out: missing file";
+            options.outFile = text;
+        } else if (arg == "--progress-file") {
+            if (text.empty()) error = "--progress-file: missing file";
+            options.progressFile = text;
         } else if (arg == "--threads") {
             if (!(error = parseBounded(arg, text, 1, 1024, value)))
                 options.threads = unsigned(value);
@@ -285,6 +329,7 @@ Totals& Totals::operator+=(const Totals& other) {
     jackpot2 += other.jackpot2;
     gridDraws += other.gridDraws;
     blocks += other.blocks;
+    jackpotPotGrowth += other.jackpotPotGrowth;
     sumWinSquared += other.sumWinSquared;
     largestWin = std::max(largestWin, other.largestWin);
     addEach(winRanges, other.winRanges);
@@ -340,16 +385,31 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
     Totals totals;
     totals.blocks = 1;
     const WinRanges ranges(int64_t(slot.getBetPrice()));
-    const uint32_t target = uint32_t(spins);
+
+    // The warm-up: played as every other spin, counted nowhere.
+    Totals uncounted;
+    const uint32_t warmup = uint32_t(options.warmupSpins);
+    while (slot.hands < warmup) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        const uint32_t until = uint32_t(std::min<uint64_t>(warmup, uint64_t(slot.hands) + kProgressStep));
+        if (!playSpins(slot, until, ranges, uncounted)) {
+            totals.playFailed = true;
+            break;
+        }
+    }
+    const PlayStats before = slot.stats();
+    const uint64_t drawsBefore = slot.gridDraws;
+    const int64_t potsBefore = int64_t(slot.getJackpot1Pot()) + slot.getJackpot2Pot();
+    const uint32_t target = uint32_t(uint64_t(slot.hands) + spins);
 
     // Stop and progress are looked at between runs of kProgressStep spins, not every spin.
-    while (slot.hands < target) {
+    while (!totals.playFailed && slot.hands < target) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
-        const uint32_t before = slot.hands;
+        const uint32_t from = slot.hands;
         const uint32_t until =
-            uint32_t(std::min<uint64_t>(target, uint64_t(before) + kProgressStep));
+            uint32_t(std::min<uint64_t>(target, uint64_t(from) + kProgressStep));
         const bool played = playSpins(slot, until, ranges, totals);
-        if (progress) progress->fetch_add(slot.hands - before, std::memory_order_relaxed);
+        if (progress) progress->fetch_add(slot.hands - from, std::memory_order_relaxed);
         if (!played) {
             totals.playFailed = true;
             break;
@@ -357,7 +417,10 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
     }
     slot.saveGame();  // the block's one save
     totals.stats = slot.stats();
-    totals.gridDraws = slot.gridDraws;
+    totals.stats -= before;
+    totals.gridDraws = slot.gridDraws - drawsBefore;
+    totals.jackpotPotGrowth =
+        int64_t(slot.getJackpot1Pot()) + slot.getJackpot2Pot() - potsBefore;
     return totals;
 }
 
@@ -365,14 +428,14 @@ uint64_t blockCount(const Options& options) {
     return (options.spins + options.blockSpins - 1) / options.blockSpins;
 }
 
-namespace {
-
 // The run's blocks are dealt to the shards in turn: shard K plays blocks K, K + N, K + 2N ...
 uint64_t shardBlockCount(const Options& options) {
     const uint64_t blocks = blockCount(options);
     const Shard& shard = options.shard;
     return blocks > shard.index ? (blocks - shard.index - 1) / shard.count + 1 : 0;
 }
+
+namespace {
 
 uint64_t spinsOfBlock(const Options& options, uint64_t block) {
     const uint64_t first = block * options.blockSpins;
