@@ -31,6 +31,7 @@ struct AppOptions {
     // sleep, and it knows the system's language.
     bool hostPaced = false;
     std::optional<std::string> systemLanguage;  // "en" or "pt"
+    std::string logFile;  // empty: selva.log in the data folder
 };
 
 struct CommandLine {

@@ -326,8 +326,9 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
     rt = std::make_unique<Runtime>(assets);
     Runtime& runtime = *rt;
     runtime.log().setErrorEchoPrefix("selva: ");
-    if (!runtime.log().openFile(dataPath / "selva.log", runHeader())) {
-        err << "selva: cannot write the log file '" << (dataPath / "selva.log").string()
+    const fs::path logFile = options.logFile.empty() ? dataPath / "selva.log" : fs::path(options.logFile);
+    if (!runtime.log().openFile(logFile, runHeader())) {
+        err << "selva: cannot write the log file '" << logFile.string()
             << "': " << runtime.log().openError() << "\n";
     }
     if (!store.recovered.empty()) runtime.log().error(store.recovered);

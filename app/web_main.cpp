@@ -209,6 +209,9 @@ int main() {
     if (!page.query.ok()) showPageMessage(page.query.error.c_str());
     selva::app::AppOptions& options = page.query.options;
     options.dataDir = kDataDir;
+    // The log stays out of the browser's storage, which would copy all of it after every save;
+    // its lines are on the console.
+    options.logFile = "/tmp/selva.log";
     options.hostPaced = true;
     options.systemLanguage = selva::app::languageFromBrowser(takeString(browserLanguage()));
     page.databasePath = std::string(kDataDir) + "/" + selva::platform::SqliteSettings::kDatabaseName;

@@ -17,8 +17,9 @@ EMSCRIPTEN_KEEPALIVE int selva_clip_count() { return int(selva::platform::soundC
 // Makes the clip at that place of soundClipNames(); its samples stay readable until the next.
 EMSCRIPTEN_KEEPALIVE const int16_t* selva_make_clip(int index) {
     const std::vector<std::string> names = selva::platform::soundClipNames();
-    made = index >= 0 && std::size_t(index) < names.size() ? selva::platform::synthesizeClip(names[index])
-                                                           : selva::platform::PcmClip{};
+    const std::size_t place = std::size_t(index);
+    made = index >= 0 && place < names.size() ? selva::platform::synthesizeClip(names[place])
+                                              : selva::platform::PcmClip{};
     return made.samples.data();
 }
 EMSCRIPTEN_KEEPALIVE int selva_clip_samples() { return int(made.samples.size()); }

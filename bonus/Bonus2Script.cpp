@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/Texts.h"
+
 namespace selva::bonus {
 
 namespace {
@@ -13,6 +15,8 @@ void Bonus2Script::bind(platform::Binder& b) {
     bindFrame(b);
     b.required("BGImageFor3", BGImageFor3);
     b.required("Bonus3BGSprite", Bonus3BGSprite);
+    b.field("StageTitle", StageTitle);
+    b.field("SecondHint", SecondHint);
     b.required("bonus2Imgages", bonus2Imgages);
     b.required("bonus3Images", bonus3Images);
     for (int i = 1; i <= kFrogs; ++i)
@@ -29,7 +33,11 @@ void Bonus2Script::start() {
     // A game reopened when the table starts may already be on the second frog stage.
     const bool second = slot().getState() == SlotState::BONUS3;
     startFrame(second ? &core::GameManager::PlayBonus3BG : &core::GameManager::PlayBonus2BG);
-    if (second) BGImageFor3->picture = Bonus3BGSprite;
+    if (SecondHint) SecondHint->setActive(false);
+    if (second) {
+        BGImageFor3->picture = Bonus3BGSprite;
+        showSecondStage();
+    }
     picturesShownLater(
         [this](const std::vector<platform::Picture>& later, const platform::Object& on) {
             runtime().preparePictures(later, on);
@@ -77,6 +85,7 @@ void Bonus2Script::OnClick_X(int i) {
         b = true;
     }
     gm->PlayFrogClick();
+    hideHints();  // picked: "pick a frog" no longer applies
     startSequence(EndBonuss(k, b));
     if (engine.getState() == SlotState::BONUS2 || engine.getState() == SlotState::BONUS3)
         startSequence(StartAnimations());
@@ -119,9 +128,23 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
     gm->PlayBonus3BG();
     co_await platform::wait(2.0f);
     BGImageFor3->picture = Bonus3BGSprite;
+    showSecondStage();
     for (int n = 1; n <= kFrogs; ++n)
         if (platform::Image* image = revealImage(n)) image->setEnabled(false);
     setAnimatorBool(picked.get(), "goup", false);
+}
+
+void Bonus2Script::showSecondStage() {
+    if (StageTitle)
+        StageTitle->text =
+            core::translatedText("THE LAGOON|A LAGOA", runtime().device().isPortuguese());
+    if (PrizeText) PrizeText->object().setActive(false);
+    if (SecondHint) SecondHint->setActive(true);
+}
+
+void Bonus2Script::hideHints() {
+    if (PrizeText) PrizeText->object().setActive(false);
+    if (SecondHint) SecondHint->setActive(false);
 }
 
 void Bonus2Script::tick(float) {

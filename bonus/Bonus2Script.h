@@ -19,6 +19,9 @@ public:
     std::vector<platform::Picture> bonus3Images;
     bool gameOver = false;
     int32_t flag = 0;  // closing guard: 1 from start-up, 5 closed
+    // Optional: the screen's title and the second stage's own hint, shown when the lagoon comes.
+    platform::Label* StageTitle = nullptr;
+    platform::ObjectRef SecondHint;
 
     void bind(platform::Binder& b) override;
     void start() override;
@@ -28,6 +31,9 @@ public:
     void OnClick_X(int i);
 
 private:
+    // The lagoon's title and hint, in place of the pond's.
+    void showSecondStage();
+    void hideHints();
     platform::Sequence StartAnimations();
     platform::Sequence EndBonuss(int k, bool b);
     // Frog "n" (1..5) of the panel, or nullptr.

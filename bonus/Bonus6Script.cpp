@@ -35,6 +35,7 @@ void Bonus6Script::OnDiceClick() {
         // A throw the game could not save did not happen: the dice wait for the next press.
         if (slot().bonus6Pick() == Slot::kNotSaved) return;
         chosed = true;
+        if (PrizeText) PrizeText->object().setActive(false);  // thrown: "tap the die" is done
     }
     platform::Object* die = runtime().currentSelected();
     startSequence(EndBonuss(die ? die->ref() : platform::ObjectRef{}));

@@ -98,6 +98,18 @@ bool PictureCatalogue::has(const std::string& name, std::string* why) const {
     return svg(name, why).has_value();
 }
 
+namespace {
+// Built by appending: g++ 12 misreads the same chain of operator+ as an overlapping copy
+// (-Wrestrict) once it is inlined here.
+std::string namedProblem(const std::filesystem::path& file, const std::string& problem) {
+    std::string line = "'";
+    line += file.string();
+    line += "'";
+    line += problem;
+    return line;
+}
+}  // namespace
+
 std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::string* why) const {
     if (auto it = registered_.find(name); it != registered_.end()) return it->second;
     auto file = fileFor(name);
@@ -105,12 +117,12 @@ std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::s
     // Read like every other input file: a regular file, within its limit, its header sane.
     FileText text = readRegularFile(*file, kPictureFileLimit);
     if (!text.text) {
-        if (why && !text.missing) *why = "'" + file->string() + "': " + text.error;
+        if (why && !text.missing) *why = namedProblem(*file, ": " + text.error);
         return std::nullopt;
     }
     std::string problem;
     if (!svgHeaderSize(*text.text, &problem)) {
-        if (why) *why = "'" + file->string() + "' " + problem;
+        if (why) *why = namedProblem(*file, " " + problem);
         return std::nullopt;
     }
     return std::move(text.text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "platform/Elements.h"
 #include "platform/SceneLoader.h"
@@ -124,7 +125,7 @@ bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& e
         roots_.push_back(std::move(root));
     for (Component* c : built.components)
         queueStart(*c);
-    screen_ = name;
+    previousScreen_ = std::exchange(screen_, name);
     screenOpened_ = true;
     return true;
 }

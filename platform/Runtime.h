@@ -70,6 +70,8 @@ public:
     // Switches at the end of the frame; an error is logged and the current screen stays.
     void loadScreen(const std::string& name);
     const std::string& screenName() const { return screen_; }
+    // The screen shown before this one ("" at the first).
+    const std::string& previousScreenName() const { return previousScreen_; }
     const std::optional<SceneError>& lastLoadError() const { return lastError_; }
 
     // ---- objects
@@ -204,7 +206,7 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<InputEvent> queuedEvents_;
     std::optional<std::string> pendingScreen_;
-    std::string screen_;
+    std::string screen_, previousScreen_;
     std::optional<SceneError> lastError_;
     Input input_;
     ObjectRef pressed_;  // the button the pointer went down on

@@ -46,7 +46,7 @@ void StoreScreen::OnDailyRewardClick() {
     if (!gm || gm->slot.nextDailyCredit() != 0) return;
     if (gm->slot.addDailyCredit(kDailyReward) != 0) return;
     gm->PlayDailyRewardCollect();
-    showCredit();
+    countCredit();
     startSequence(DailyReward());
 }
 
@@ -92,11 +92,13 @@ void StoreScreen::OnWatchVideo() {
 
 void StoreScreen::HandleShowResult(platform::ShowResult result) {
     settleVideo(runtime(), gm, result);
-    showCredit();
+    if (result == platform::ShowResult::Finished) countCredit();
 }
 
 void StoreScreen::OnBackButtonClick() {
-    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
+    // Opened from the table's "not enough credit", the store leads back to the table.
+    const bool fromTable = runtime().previousScreenName() == core::kTableScreen;
+    core::goToScreen(runtime(), gm, fromTable ? core::kTableScreen : core::kMainMenuScreen);
 }
 
 void StoreScreen::grant(std::size_t index) {
@@ -107,11 +109,33 @@ void StoreScreen::creditAndSave(uint32_t amount) {
     if (!gm) return;
     // A grant the game cannot save is not given; the credit shown stays as it was.
     if (gm->slot.grantCredit(amount) != 0) return;
-    showCredit();
+    countCredit();
 }
 
 void StoreScreen::showCredit() {
-    if (gm) CreditPlate->text = std::to_string(gm->slot.getCredit());
+    if (!gm) return;
+    shown_ = gm->slot.getCredit();
+    CreditPlate->text = std::to_string(shown_);
+}
+
+void StoreScreen::countCredit() {
+    if (!gm) return;
+    if (counting_) stopSequence(counting_);
+    counting_ = startSequence(CountCredit(shown_));
+}
+
+platform::Sequence StoreScreen::CountCredit(uint32_t from) {
+    constexpr int kSteps = 30;  // half a second of frames
+    const uint32_t to = gm->slot.getCredit();
+    // Once, as a one-shot: a screen left mid-count must not leave a loop ringing.
+    if (gm->aud && gm->collectCoins) gm->aud->playOneShot(gm->collectCoins->clip);
+    for (int i = 1; i < kSteps && to > from; ++i) {
+        shown_ = from + uint32_t(uint64_t(to - from) * uint64_t(i) / kSteps);
+        CreditPlate->text = std::to_string(shown_);
+        co_await platform::wait(1.0f / 60.0f);
+    }
+    showCredit();
+    counting_ = 0;
 }
 
 }  // namespace selva::shell

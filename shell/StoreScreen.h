@@ -59,8 +59,14 @@ private:
     // Credits given outside a game step are saved at once, so quitting cannot lose them.
     void creditAndSave(uint32_t amount);
     void showCredit();
+    // A grant is heard and seen arriving: the plate counts from what it showed up to the new
+    // credit in about half a second, with the coin sound.
+    void countCredit();
+    platform::Sequence CountCredit(uint32_t from);
 
     core::GameManager* gm = nullptr;
+    platform::SequenceId counting_ = 0;
+    uint32_t shown_ = 0;
     Texts texts_ = kEnglish;
 };
 

@@ -20,6 +20,7 @@ void BigWin::bind(platform::Binder& b) {
     b.field("amount", amount);
     b.field("coins", coins);
     b.field("lingerSeconds", lingerSeconds);
+    b.field("atLeastSeconds", atLeastSeconds);
 }
 
 void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* counted) {
@@ -44,6 +45,7 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
 
 // Follows the count-up frame by frame, then stays a moment over the flashing lines.
 platform::Sequence BigWin::run(uint32_t paid, const platform::Label* counted) {
+    const double shownFrom = runtime().time();
     auto shownAmount = [&] {
         return counted ? std::min<int64_t>(labelNumber(*counted), paid) : int64_t(paid);
     };
@@ -55,6 +57,9 @@ platform::Sequence BigWin::run(uint32_t paid, const platform::Label* counted) {
     for (float left = lingerSeconds; left > 0 && !hurried_; left -= 0.1f)
         co_await platform::wait(0.1f);
     if (hurried_) co_await platform::wait(0.4f);
+    const double atLeastUntil = shownFrom + double(atLeastSeconds);
+    while (runtime().time() + 1e-6 < atLeastUntil)
+        co_await platform::wait(float(std::min(0.1, atLeastUntil - runtime().time())));
     running_ = 0;
     object().setActive(false);
 }

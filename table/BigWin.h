@@ -22,6 +22,9 @@ public:
     // Coins shown by tier: the first third for a big win, two thirds for huge, all for mega.
     std::vector<platform::ObjectRef> coins;
     float lingerSeconds = 2.0f;  // how long it stays once the count-up has reached the win
+    // and how long it shows at the least, a hurried count-up included: a banner gone in a second
+    // and a half is missed. The next spin ends it whenever it starts.
+    float atLeastSeconds = 4.0f;
 
     void bind(platform::Binder& b) override;
     // Starts the celebration when `paid` is big enough; `counted` is the label the count-up

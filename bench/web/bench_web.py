@@ -13,6 +13,7 @@ import argparse
 import gzip
 import json
 import os
+import signal
 import statistics
 import sys
 import time
@@ -66,7 +67,7 @@ def wait_shown(tab, box, rect, reference, timeout=60):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         at = tab.evaluate("performance.now()") / 1000
-        if png.difference(png.decode(tab.screenshot()).crop(*box.rect(*rect)), reference) < 6:
+        if png.difference(png.decode(tab.screenshot(clip=box.rect(*rect))), reference) < 6:
             return at
     return None
 
@@ -96,22 +97,31 @@ def one_load(server, throttle, references=None):
         tab.tap(*box.point(*PLAY))
         if wait_shown(tab, box, TABLE_SPIN_BUTTON, references[1]) is None:
             raise RuntimeError("the table did not open: " + " | ".join(tab.console[-10:]))
-        frames = []
-        for _ in range(3):
+        frames = []  # one list per spin: the first spin also makes the sounds it plays first
+        for _ in range(2):
+            # The controls take a tap once the last count-up has ended: tap until it spins.
             start = len(tab.console)
-            tab.evaluate("window.selvaFrames = []")
-            tab.tap(*box.point(*SPIN))
+            deadline = time.monotonic() + 60
+            while True:
+                tab.evaluate("window.selvaFrames = []")
+                tab.tap(*box.point(*SPIN))
+                try:
+                    tab.wait_log(r"^STATE: \d+ CREDIT", start, timeout=2)
+                    break
+                except AssertionError:
+                    if time.monotonic() > deadline:
+                        raise
             tab.wait_log("^Playing Paid Animation$", start, timeout=60)  # the reels have stopped
-            frames += [ms for _, ms in tab.evaluate("window.selvaFrames")]
-            # The lines and the count-up, then the controls take a tap again.
-            wait_shown(tab, box, TABLE_SPIN_BUTTON, references[1])
+            frames.append([ms for _, ms in tab.evaluate("window.selvaFrames")])
         return first, menu, frames, references
 
 
 def main():
+    # Stopped from outside (a timeout), the browsers and servers still close on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--json")
     args = parser.parse_args()
     missing = browser.missing_tools()
@@ -121,36 +131,36 @@ def main():
     raw, packed, files = site_size(args.site)
     result = {"site_bytes": raw, "site_gzip_bytes": packed, "files": files}
     print(f"site: {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB gzip-compressed "
-          f"(target under {TARGET_GZIP_MB} MB gzip)")
+          f"(target under {TARGET_GZIP_MB} MB gzip)", flush=True)
     for name, (r, z) in sorted(files.items(), key=lambda kv: -kv[1][0]):
         print(f"  {name:28} {r / 1e6:8.3f} MB  {z / 1e6:8.3f} MB gzip")
     with browser.SiteServer(args.site) as server:
         references = one_load(server, 1)[3]
         for throttle in (1, 4):
-            firsts, menus, frames = [], [], []
+            firsts, menus, spins = [], [], [[], []]
             for _ in range(args.runs):
                 first, menu, spin_frames, _ = one_load(server, throttle, references)
                 firsts.append(first)
                 if menu is not None:
                     menus.append(menu)
-                frames += spin_frames
-            frames.sort()
-            figures = {
-                "first_frame_s": statistics.median(firsts),
-                "menu_s": statistics.median(menus) if menus else None,
-                "spin_frame_ms_median": statistics.median(frames),
-                "spin_frame_ms_p95": frames[int(0.95 * (len(frames) - 1))],
-                "spin_frame_ms_max": frames[-1],
-                "spin_frames": len(frames),
-            }
-            result[f"cpu_{throttle}x"] = figures
+                for k, frames in enumerate(spin_frames):
+                    spins[k] += frames
+            figures = {"first_frame_s": statistics.median(firsts),
+                       "menu_s": statistics.median(menus) if menus else None}
             menu_text = f"{figures['menu_s']:.2f} s" if menus else "not seen"
             print(f"CPU {throttle}x: first frame {figures['first_frame_s']:.2f} s, menu on screen "
-                  f"{menu_text} (target {TARGET_MENU_S} s at 4x); frame while the reels spin: "
-                  f"median {figures['spin_frame_ms_median']:.2f} ms, 95th percentile "
-                  f"{figures['spin_frame_ms_p95']:.2f} ms, max {figures['spin_frame_ms_max']:.2f} ms "
-                  f"over {len(frames)} frames (target {TARGET_FRAME_MS} ms at 4x); "
-                  f"medians of {args.runs} cold loads")
+                  f"{menu_text} (target {TARGET_MENU_S} s at 4x), medians of {args.runs} cold "
+                  "loads", flush=True)
+            for name, frames in zip(("first spin", "second spin"), spins):
+                frames.sort()
+                figures[name] = {"median_ms": statistics.median(frames),
+                                 "p95_ms": frames[int(0.95 * (len(frames) - 1))],
+                                 "max_ms": frames[-1], "frames": len(frames)}
+                f = figures[name]
+                print(f"  frame while the reels spin, {name}: median {f['median_ms']:.2f} ms, "
+                      f"95th percentile {f['p95_ms']:.2f} ms, max {f['max_ms']:.2f} ms over "
+                      f"{f['frames']} frames (target {TARGET_FRAME_MS} ms at 4x)", flush=True)
+            result[f"cpu_{throttle}x"] = figures
     if args.json:
         with open(args.json, "w") as f:
             json.dump(result, f, indent=2)

@@ -175,11 +175,14 @@ void applyColor(SDL_Texture* texture, const Color& c) {
     SDL_SetTextureAlphaMod(texture, toByte(c.a));
 }
 
+// The window shrinks no further than the design size, where every text is checked to fit.
+constexpr int kMinimumWidth = int(kDesignWidth), kMinimumHeight = int(kDesignHeight);
+
 // A remembered place is used only on a display that is still there, and only if the window's
 // title bar lands on it: a monitor unplugged since must not hide the game off-screen.
 bool placeFits(const WindowPlace& place) {
     if (place.display < 0 || place.display >= SDL_GetNumVideoDisplays()) return false;
-    if (place.width < 320 || place.height < 180) return false;
+    if (place.width < kMinimumWidth || place.height < kMinimumHeight) return false;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(place.display, &bounds) != 0) return false;
     const SDL_Point corner{place.x, place.y};
@@ -448,7 +451,7 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
         error = std::string("window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window.get(), 320, 180);
+    SDL_SetWindowMinimumSize(window.get(), kMinimumWidth, kMinimumHeight);
     setWindowIcon(window.get());
     Uint32 rendererFlags = softwareGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (options.vsync && !softwareGl) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;

@@ -32,7 +32,8 @@ env -u SELVA_ASSETS "$WORK/elsewhere/selva" --headless --seconds 1 --data-dir "$
 grep -q "SELVA_ASSETS" "$WORK/lost.log" || { cat "$WORK/lost.log"; fail "the message does not name SELVA_ASSETS"; }
 grep -q "$PREFIX/share/selva\|$WORK/share/selva" "$WORK/lost.log" || { cat "$WORK/lost.log"; fail "the message does not say where it looked"; }
 
-"$PREFIX/bin/selva-sim" --spins 1000 >"$WORK/sim.log" 2>&1 || { cat "$WORK/sim.log"; fail "the installed simulator did not run"; }
+# No warm-up: the run only shows the installed simulator starts, and a sanitizer build plays slowly.
+"$PREFIX/bin/selva-sim" --spins 1000 --warmup 0 >"$WORK/sim.log" 2>&1 || { cat "$WORK/sim.log"; fail "the installed simulator did not run"; }
 
 if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$PREFIX/share/applications/$APP.desktop" || fail "desktop-file-validate"

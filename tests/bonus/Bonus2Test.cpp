@@ -109,6 +109,26 @@ TEST_F(Bonus2, PressesBeforeThePickDoNothing) {
     EXPECT_TRUE(gm().BonusSounds->isPlaying());
 }
 
+// The title and the hint say where the player is: the pond's hint goes with the pick, the lagoon
+// comes with a title and a hint of its own, and nothing asks for a pick after the last one.
+TEST_F(Bonus2, TheTitleAndTheHintFollowTheStages) {
+    open2();
+    const auto shown = [this] {
+        return std::string(child("Hint").activeInHierarchy() ? "pond hint " : "") +
+               (child("Hint3").activeInHierarchy() ? "lagoon hint " : "") +
+               labelText("Title/Text");
+    };
+    EXPECT_EQ(shown(), "pond hint FROG POND");
+    random.push(kIdentityShuffle);  // frog 5 leads on
+    press(frog(5));
+    EXPECT_EQ(shown(), "FROG POND") << "the hint to pick stays after the pick";
+    seconds(4.05);
+    EXPECT_EQ(shown(), "lagoon hint THE LAGOON");
+    random.push(kIdentityShuffle);
+    press(frog(2));
+    EXPECT_EQ(shown(), "THE LAGOON");
+}
+
 TEST_F(Bonus2, TheFrogToTheSecondStageChangesThePondAtFourSeconds) {
     open2();
     random.push(kIdentityShuffle);  // frog 5 hides outcome 4: the second stage
@@ -202,6 +222,9 @@ TEST_F(Bonus2, ReopenedOnTheSecondStage) {
     ASSERT_TRUE(open());
     ASSERT_EQ(screen().name(), "Bonus2");
     EXPECT_EQ(background(), "bonus_pond3_background");
+    EXPECT_EQ(labelText("Title/Text"), "THE LAGOON");
+    EXPECT_TRUE(child("Hint3").activeInHierarchy());
+    EXPECT_FALSE(child("Hint").activeInHierarchy());
     EXPECT_EQ(timesPlayed("bonus3BG"), 1);
     EXPECT_EQ(timesPlayed("bonus2BG"), 0);
     press(frog(4));

@@ -172,6 +172,7 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     EXPECT_EQ(random.scriptedUsed, 2) << "one throw";
     EXPECT_EQ(slot.getState(), SlotState::BET);
     EXPECT_TRUE(script<Bonus6Script>().chosed);
+    EXPECT_FALSE(child("Hint").activeInHierarchy()) << "the hint to throw stays after the throw";
     for (int i = 0; i < 200 && face.get<platform::Animator>()->enabled(); ++i) {
         EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(spinPrize)) << "until it lands";
         frames(1);

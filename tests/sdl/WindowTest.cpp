@@ -56,6 +56,11 @@ TEST_F(SdlWindow, OpensTheGameWindow) {
     EXPECT_FALSE(backend->headless());
     EXPECT_EQ(backend->screenWidth(), 1280);
     EXPECT_EQ(backend->screenHeight(), 720);
+    // It shrinks no further than the design size, where every text still fits.
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 450);
 }
 
 TEST_F(SdlWindow, TranslatesPointerKeysAndQuit) {

@@ -58,14 +58,20 @@ TEST_F(JungleTheme, FollowsTheMusicSwitch) {
     EXPECT_EQ(last.gain, 0.0f);
 }
 
+// Settings too, where a volume change must be heard.
 TEST_F(JungleTheme, KeepsPlayingFromTheMenuToTheOtherScreens) {
     ASSERT_TRUE(game.toMenu());
-    game.frames(1);
-    game.click("AboutButton");
-    ASSERT_TRUE(game.runUntilScreen("About"));
-    game.frames(2);
-    EXPECT_TRUE(theme().isPlaying());
-    EXPECT_EQ(themeStarts(), 1) << "changing screens must not restart the theme";
+    for (const char* button : {"AboutButton", "SettingsButton"}) {
+        SCOPED_TRACE(button);
+        game.rt.loadScreen("MainMenu");
+        ASSERT_TRUE(game.runUntilScreen("MainMenu"));
+        game.frames(1);
+        game.click(button);
+        ASSERT_TRUE(game.runUntilScreen(button == std::string("AboutButton") ? "About" : "Settings"));
+        game.frames(2);
+        EXPECT_TRUE(theme().isPlaying());
+        EXPECT_EQ(themeStarts(), 1) << "changing screens must not restart the theme";
+    }
 }
 
 }  // namespace

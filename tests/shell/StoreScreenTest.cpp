@@ -1,6 +1,8 @@
 // The store: daily reward and countdown, rewarded video, credit grants, and what is saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shell/StoreScreen.h"
 #include "tests/shell/ScreensFixture.h"
 
@@ -45,8 +47,9 @@ TEST_F(StoreTest, DueRewardIsOfferedPaidOnceThenCountsDownEverySecond) {
     EXPECT_EQ(game->text(kPlate), "RESGATAR 2000\nCRÉDITOS AGORA");
     game->click("DailyRewardButton");
     EXPECT_EQ(credit(), 12000u);
+    EXPECT_EQ(game->clipsPlayed(), (std::vector<std::string>{"dailyRewardCollectClip", "coins"}));
+    game->seconds(0.6);  // the plate counts up to it
     EXPECT_EQ(credits(), "12000");
-    EXPECT_EQ(game->clipsPlayed(), std::vector<std::string>{"dailyRewardCollectClip"});
     EXPECT_EQ(store.get("PCREDIT"), 12000);
     EXPECT_EQ(game->text(kPlate), countdown("12h0m0s"));
     game->seconds(1.0);
@@ -131,9 +134,21 @@ TEST_F(StoreTest, EachGrantPaysItsAmountAndSurvivesARestart) {
     };
     uint32_t expected = 10000;
     for (const auto& [button, amount] : grants) {
+        EXPECT_EQ(game->text(std::string(button) + "/Free"), "FREE") << "a pack says it is free";
+        game->rt.audio().clearPlays();
         game->click(button);
         expected += amount;
         EXPECT_EQ(credit(), expected) << button;
+        // The grant is heard and seen arriving: the plate counts up to it with the coin sound.
+        const std::vector<std::string> heard = game->clipsPlayed();
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "coins"), heard.end()) << button;
+        std::vector<uint32_t> shown{uint32_t(std::stoul(credits()))};
+        for (int i = 0; i < 60 && credits() != std::to_string(expected); ++i) {
+            game->frames(1);
+            shown.push_back(uint32_t(std::stoul(credits())));
+        }
+        EXPECT_GT(shown.size(), 10u) << button << " jumped instead of counting";
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << button;
         EXPECT_EQ(credits(), std::to_string(expected)) << button;
     }
     game.reset();  // quit without a spin

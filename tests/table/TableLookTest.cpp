@@ -62,12 +62,14 @@ TEST_F(TableLook, ABigWinCelebratesDuringTheCountUpWithoutDelayingIt) {
     enterTableWithScriptedEngine();
     playOneLine();
     // The same spin twice: once celebrated, once with the celebration taken out of the layout.
+    double t1Celebrated = 0;  // when the celebrated count-up began
     auto presentation = [&](bool celebrated) {
         BigWin* saved = table().bigWin;
         if (!celebrated) table().bigWin = nullptr;
         queueSpin(kEmeraldRow);
         const double t0 = press("SpinButton");
         advanceTo(t0 + 2.46);  // the count-up has begun
+        if (celebrated) t1Celebrated = t0 + 2.45;
         if (celebrated) {
             EXPECT_TRUE(bigWinObject().activeSelf());
             EXPECT_EQ(table().bigWin->title->text, "HUGE WIN");
@@ -83,7 +85,9 @@ TEST_F(TableLook, ABigWinCelebratesDuringTheCountUpWithoutDelayingIt) {
     EXPECT_NEAR(celebrated, plain, 1e-6);
     EXPECT_EQ(table().bigWin->amount->text, "50");  // risen with the count-up to the whole win
     EXPECT_TRUE(bigWinObject().activeSelf());       // and staying a moment over the flashing
-    advanceTo(rt.time() + 2.1);
+    advanceTo(t1Celebrated + 4.0 - 0.05);
+    EXPECT_TRUE(bigWinObject().activeSelf()) << "it shows four seconds at the least";
+    advanceTo(t1Celebrated + 4.0 + 0.15);
     EXPECT_FALSE(bigWinObject().activeSelf());
 }
 
@@ -94,9 +98,12 @@ TEST_F(TableLook, APressHurriesTheCelebrationAndTheNextSpinEndsIt) {
     const double t0 = press("SpinButton");
     advanceTo(t0 + 2.47);
     ASSERT_TRUE(bigWinObject().activeSelf());
-    press("SpinButton");  // hurries the count-up, and with it the banner
+    const double shown = rt.time();
+    press("SpinButton");  // hurries the count-up, and with it the banner, to its four seconds
     EXPECT_EQ(table().bigWin->amount->text, "50");
     advanceTo(rt.time() + 0.5);
+    EXPECT_TRUE(bigWinObject().activeSelf()) << "a hurried banner still shows long enough to read";
+    advanceTo(shown + 4.1);
     EXPECT_FALSE(bigWinObject().activeSelf());
 
     // A celebration still up when the next spin starts goes at once.
@@ -130,6 +137,11 @@ TEST_F(TableLook, SpinWithoutEnoughCreditExplainsAndOffersTheStore) {
     press("NoCredit/Panel/StoreButton");
     frames(1);
     EXPECT_EQ(rt.screenName(), "Store");
+    // Its back control leads back to the table the player came from, not to the menu.
+    frames(5);
+    press("BackButton");
+    frames(1);
+    EXPECT_EQ(rt.screenName(), "Gameplay");
 }
 
 TEST(NoCreditAdvice, SaysWhatStillPlays) {

@@ -376,10 +376,16 @@ class Tab:
         """Brings the tab to the front: the one shown is visible, every other tab hidden."""
         self.call("Page.bringToFront")
 
-    def screenshot(self, path=None):
+    def screenshot(self, path=None, clip=None):
+        """The page as PNG bytes; `clip` (x, y, width, height in whole CSS pixels) takes only
+        that part, much quicker to take and to read."""
         # Only the tab in front paints: a hidden one would never answer.
         self.show()
-        data = base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
+        params = {"format": "png"}
+        if clip:
+            x, y, w, h = (int(v) for v in clip)
+            params["clip"] = {"x": x, "y": y, "width": w, "height": h, "scale": 1}
+        data = base64.b64decode(self.call("Page.captureScreenshot", **params)["data"])
         if path:
             with open(path, "wb") as f:
                 f.write(data)

@@ -11,6 +11,7 @@ Python client or the built site.
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -109,10 +110,9 @@ def wait_picture(case, tab, box, rect, reference, what, timeout=30):
     deadline = time.monotonic() + timeout
     want = crop(reference, box, rect)
     while True:
-        image = png.decode(tab.screenshot())
-        diff = png.difference(crop(image, box, rect), want)
+        diff = png.difference(png.decode(tab.screenshot(clip=box.rect(*rect))), want)
         if diff < SAME:
-            return image
+            return png.decode(tab.screenshot())
         if time.monotonic() > deadline:
             raise AssertionError(f"waited {timeout} s for {what}: the picture still differs from "
                                  f"the desktop game's by {diff:.1f}; console:\n  "
@@ -123,14 +123,14 @@ def wait_picture(case, tab, box, rect, reference, what, timeout=30):
 def wait_still(tab, box, rect, what, timeout=30):
     """Waits until `rect` stays the same over a second (a count-up has ended); the picture."""
     deadline = time.monotonic() + timeout
-    last = png.decode(tab.screenshot())
+    last = tab.screenshot(clip=box.rect(*rect))
     while True:
         time.sleep(1)
-        image = png.decode(tab.screenshot())
-        if png.difference(crop(image, box, rect), crop(last, box, rect)) == 0:
-            return image
+        part = tab.screenshot(clip=box.rect(*rect))
+        if part == last:
+            return png.decode(tab.screenshot())
         assert time.monotonic() < deadline, f"{what} kept changing for {timeout} s"
-        last = image
+        last = part
 
 
 def open_game(case, b, query="no-ads&seed=7", width=1280, height=720, **setup):
@@ -153,7 +153,7 @@ def leave_menu(case, tab, box, size="1280x720"):
         tap_design(tab, box, *PLAY)
         deadline = time.monotonic() + 8
         while time.monotonic() < deadline:
-            if png.difference(crop(png.decode(tab.screenshot()), box, MENU_PLAY), want) >= SAME:
+            if png.difference(png.decode(tab.screenshot(clip=box.rect(*MENU_PLAY))), want) >= SAME:
                 return
             time.sleep(0.2)
     raise AssertionError("three taps on PLAY left the menu on screen")
@@ -467,6 +467,8 @@ CASES = [(name[len("case_"):], f) for name, f in globals().items() if name.start
 
 
 def main():
+    # Stopped from outside (a timeout), the browsers and servers still close on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--desktop", default=os.path.join(ROOT, "build", "app", "selva"))
