@@ -618,7 +618,17 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
                     visible[k] = false;
                     break;
                 }
-        if (cover[k] && visible[k] && above.size() < 8) above.push_back(*cover[k]);
+        if (!cover[k] || !visible[k]) continue;
+        // A few covers are enough, but they must be the large ones: a board's is worth more
+        // than the twelve small pictures drawn on it, which come first from the top.
+        if (above.size() < 8) {
+            above.push_back(*cover[k]);
+        } else {
+            auto smallest = std::min_element(above.begin(), above.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+                return std::int64_t(a.w) * a.h < std::int64_t(b.w) * b.h;
+            });
+            if (std::int64_t(smallest->w) * smallest->h < std::int64_t(cover[k]->w) * cover[k]->h) *smallest = *cover[k];
+        }
     }
     return visible;
 }

@@ -111,6 +111,31 @@ TEST_F(WindowManners, WhatAnOpaqueBoardHidesChangesNothingOnTheWindow) {
     EXPECT_EQ(backend->stats().frames, drawn + 2) << "a change under the rim shows";
 }
 
+// A bonus draws twelve opaque suns on its board: the board still hides the table's flashing
+// cell, however many small pictures lie on it (the suns are themselves opaque covers).
+TEST_F(WindowManners, ABoardHidesTheCellUnderItWhateverIsDrawnOnTheBoard) {
+    backend->setPictureSource(testing::testPictures());
+    for (int suns : {0, 3, 12}) {
+        SCOPED_TRACE(suns);
+        Frame frame;
+        frame.commands = {DrawPicture{"white", {300, 150, 100, 100}, {1, 1, 1, 1}},
+                          DrawPicture{"board", {0, 0, 800, 450}, {1, 1, 1, 1}}};
+        for (int k = 0; k < suns; ++k)
+            frame.commands.push_back(DrawPicture{"white", {60.0f + 55.0f * float(k), 330, 40, 40}, {1, 1, 1, 1}});
+        backend->present(frame);
+        backend->present(frame);  // the pictures' opacity is known once they are drawn
+        const auto drawn = backend->stats().frames;
+        for (const char* flash : {"halves", "white", "halves"}) {
+            std::get<DrawPicture>(frame.commands[0]).picture = flash;
+            backend->present(frame);
+        }
+        EXPECT_EQ(backend->stats().frames, drawn) << "the hidden cell's flash was drawn";
+        std::get<DrawPicture>(frame.commands.back()).rect.y += 10.0f;  // what shows still does
+        backend->present(frame);
+        EXPECT_EQ(backend->stats().frames, drawn + 1);
+    }
+}
+
 TEST_F(WindowManners, ShiftTabIsAKeyOfItsOwn) {
     for (Uint16 mod : {KMOD_NONE, KMOD_LSHIFT}) {
         SDL_Event e{};
