@@ -438,15 +438,21 @@ platform::Sequence gManager::PlayCaptions() {
     const std::vector<LinePay> pays =
         linePays(s.getSlotIcons(), s.getLines(), s.getBet(), s.getLinePrizeMask());
     const bool portuguese = runtime().device().isPortuguese();
+    const auto uncovered = [this] { return !awardingBonus; };
     for (std::size_t i = 0; !pays.empty(); i = (i + 1) % pays.size()) {
+        co_await platform::waitUntil(uncovered, 0.1f);
         showCaption(linePayText(pays[i], portuguese));
         co_await wait(1.0f);
     }
     showCaption("");
 }
 
+// A bonus's board hides the table: the cells and captions hold still under it (nobody would
+// see them change, and each change would cost the window a frame) and go on once it closes.
 platform::Sequence gManager::PlayFlashing() {
+    const auto uncovered = [this] { return !awardingBonus; };
     while (playFlash && !WinSpr.empty()) {
+        co_await platform::waitUntil(uncovered, 0.1f);
         for (std::size_t k = 0; k < WinSpr.size(); ++k)
             WinSpr[k]->picture = spLarge[k];
         co_await wait(0.5f);

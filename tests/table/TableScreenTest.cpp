@@ -18,6 +18,7 @@ const SlotGrid kPays150 = grid("22220 26120 03007");
 const SlotGrid kPays250 = grid("44428 04142 44542");
 const SlotGrid kColumn2 = grid("12022 43000 62000");    // column line of column 2 alone, pays 10
 const SlotGrid kJaguarRun = grid("05321 45151 05103");  // bonus 4, no table prize
+const SlotGrid kSevensAndSuns = grid("07492 30740 32979");  // bonus 1, and sevens that pay
 const SlotGrid kFourNines = grid("82313 69999 94020");  // a jackpot at bet 2, no table prize
 
 using Presentation = TableFixture;
@@ -313,6 +314,34 @@ TEST_F(Presentation, BonusSpinIsHandedToItsOverlayAndItsPrizeCountedAfterwards) 
     EXPECT_EQ(text(table().paidText), std::to_string(bonus));
     EXPECT_EQ(text(table().CreditPlate), std::to_string(slot.getCredit()));
     EXPECT_TRUE(table().LinechangeButton->interactable) << "the controls are back";
+}
+
+// The winning cells stop flashing while a bonus's board covers them, and flash again after.
+TEST_F(Presentation, TheWinFlashWaitsWhileABonusCoversTheTable) {
+    enterTableWithScriptedEngine();
+    queueSpin(kSevensAndSuns);
+    const double t0 = press("SpinButton");
+    ASSERT_EQ(slot.getState(), SlotState::BONUS1);
+    std::vector<int> winning;
+    for (int c = 0; c < 15; ++c)
+        if (table().winners[c]) winning.push_back(c);
+    ASSERT_FALSE(winning.empty()) << "the spin must pay on the table too";
+    auto flashes = [&](double seconds) {
+        int changes = 0;
+        std::string seen = cell(winning[0]).picture.name;
+        const double until = rt.time() + seconds;
+        while (rt.time() < until) {
+            frames(1);
+            if (cell(winning[0]).picture.name != seen) ++changes, seen = cell(winning[0]).picture.name;
+        }
+        return changes;
+    };
+    advanceTo(t0 + 4);
+    ASSERT_TRUE(manager().currentBonus) << "the bonus is open";
+    EXPECT_EQ(flashes(3.0), 0) << "the cells flashed under the bonus's board";
+    manager().EndBonus();
+    ASSERT_FALSE(manager().currentBonus);
+    EXPECT_GE(flashes(2.0), 3) << "the cells flash again once the board is gone";
 }
 
 TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
