@@ -134,7 +134,10 @@ def run(game, window, work, extra_env):
         f.write(script_text())
     frames = os.path.join(work, "frames.txt")
     env = dict(os.environ, SELVA_FRAME_LOG=frames, **extra_env)
-    args = [game, "--data-dir", os.path.join(work, "data"), "--seed", "3", "--script", script,
+    # Seed 19: each of the six spins pays and none opens a bonus or an award of its own, so
+    # the phases above show the screens they are named after (with seed 3 the fourth spin
+    # opened the frog pond, which then stayed open through the phases of the table and bonus 1).
+    args = [game, "--data-dir", os.path.join(work, "data"), "--seed", "19", "--script", script,
             "--no-ads"]
     xvfb = None
     if window:
