@@ -29,7 +29,7 @@ PHASES = [
     ("table opening", 24.0, 26.0),
     ("table at rest", 26.0, 30.0),
     ("table spinning", 30.0, 45.0),
-    ("table, wins flashing", 46.0, 54.0),
+    ("table, wins flashing", 49.0, 54.5),  # after the sixth spin has counted up
     ("bonus 1 waiting", 58.5, 62.0),
     ("bonus 1 playing", 62.0, 69.0),
     ("bonus 2", 73.0, 84.0),
