@@ -9,6 +9,7 @@ void Bonus4Script::bind(platform::Binder& b) {
     b.required("numbers", numbers);
     b.required("Spriteshows", Spriteshows);
     b.required("Jaguar", Jaguar);
+    b.field("Standing", Standing);
 }
 
 void Bonus4Script::start() {
@@ -27,6 +28,7 @@ void Bonus4Script::start() {
 
 void Bonus4Script::picturesShownLater(const platform::PictureSink& sink) const {
     if (!Spriteshows.empty() && Spriteshows[0]) sink(numbers, *Spriteshows[0].get());
+    if (Jaguar && !Standing.name.empty()) sink({Standing}, *Jaguar.get());
 }
 
 platform::Sequence Bonus4Script::runTo(float x, float jaguarSpeed) {
@@ -61,8 +63,10 @@ platform::Sequence Bonus4Script::EndBonuss() {
     }
     const float s = Jaguar->position().x - 3.0f;
     co_await runTo(s, jaguarSpeed);
-    // The jaguar stands: its legs and its paws fall still.
+    // The jaguar stands: its legs and its paws fall still, and no dust is left in the air.
     if (auto* legs = Jaguar->get<platform::Animator>()) legs->setEnabled(false);
+    if (auto* pose = Jaguar->get<platform::SpriteRenderer>(); pose && !Standing.name.empty())
+        pose->sprite = Standing;
     if (auto* paws = Jaguar->get<platform::AudioSource>()) paws->stop();
     gm->BonusSounds->stop();
     UpdateText();

@@ -15,6 +15,7 @@ public:
     std::vector<platform::ObjectRef>
         Spriteshows;  // [0] units (passed first), [1] tens, [2] hundreds
     platform::ObjectRef Jaguar;
+    platform::Picture Standing;  // the jaguar at rest, once its run is over
     bool gameover = false;
     int32_t flag = 0;  // closing guard: 0 open, 5 closed
 

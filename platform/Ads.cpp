@@ -80,14 +80,19 @@ public:
     bool isVisible() const override { return wanted_ && loaded_; }
 
 private:
+    static constexpr const char* kText =
+        "Selva Slots - the jungle temple awaits!|Selva Slots - o templo da selva espera por você!";
     void update() {
         Object* strip = strip_.get();
         if (!strip && isVisible()) {
             strip = &overlayObject(rt_, "AdBanner", {0, kDesignHeight - 50, kDesignWidth, 50}, {0.1f, 0.3f, 0.12f, 1}, nullptr, -10);
-            addLabel(*strip, "Selva Slots - the jungle temple awaits!|Selva Slots - o templo da selva espera por você!", 18);
+            addLabel(*strip, kText, 18);
             strip_ = strip->ref();
         }
-        if (strip) strip->setActive(isVisible());
+        if (!strip) return;
+        // Shown again after a language switch, it speaks the new language at once.
+        if (isVisible()) strip->get<Label>()->text = inLanguage(rt_, kText);
+        strip->setActive(isVisible());
     }
     Runtime& rt_;
     ObjectRef strip_;

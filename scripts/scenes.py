@@ -121,7 +121,7 @@ def regular_parts():
     leaves = [{"name": str(k), "rect": [x, y, 22, 20],
                "components": [{"type": "Image", "picture": "table_leaf"}],
                "children": [{"name": "Number", "rect": [x, round(y + 1, 1), 22, 18],
-                             "components": [{"type": "Label", "text": str(k + 1), "fontSize": 10,
+                             "components": [{"type": "Label", "text": str(k + 1), "fontSize": 10.8,
                                              "color": "#0b2a0f", "bold": True}]}]}
               for k, (x, y) in enumerate(places)]
     return {"ImageParent": cells, "LineParent": line_pictures, "LeafParent": leaves}

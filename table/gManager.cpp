@@ -95,6 +95,7 @@ void gManager::start() {
         setEnabled(false);
         return;
     }
+    if (platform::Object* o = runtime().find("BetObjects/AutoButton")) autoButton_ = o->get<platform::Button>();
     // The PRIZE plate's look follows its label; it is the plate the label sits on.
     if (platform::Object* plate = prizePlate->object().parent())
         pendingPlate_ = plate->get<PendingPlate>();
@@ -157,6 +158,14 @@ void gManager::setBackReels(bool active) {
 void gManager::setBetControls(bool enabled) {
     LinechangeButton->interactable = enabled;
     BetChangeButton->interactable = enabled;
+}
+
+// While saves fail no spin can be taken: SPIN and AUTO show it and take no press, except a
+// press that hurries a presentation already running.
+void gManager::tick(float) {
+    const bool usable = !gm->savesFailing() || fastForward != 0;
+    SpinButton->interactable = usable;
+    if (autoButton_) autoButton_->interactable = usable;
 }
 
 // ---------------------------------------------------------------- texts

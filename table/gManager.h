@@ -44,6 +44,7 @@ public:
                     *BetMultiplier = nullptr, *prizePlate = nullptr, *senaPrize = nullptr,
                     *senaBall = nullptr, *senaValues = nullptr;
     platform::Button *SpinButton = nullptr, *BetChangeButton = nullptr, *LinechangeButton = nullptr;
+    platform::Button* autoButton_ = nullptr;
     std::vector<platform::Picture> UpperSprites, MidSprites, DownSprites;
     std::vector<platform::Picture> UpperSpritesLarge, MidSpritesLarge, DownSpritesLarge;
     std::vector<platform::Image*> WinSpr;
@@ -72,6 +73,7 @@ public:
 
     void bind(platform::Binder& b) override;
     void start() override;
+    void tick(float dt) override;
 
     void UpdateTexts();
     void OnBetClick();

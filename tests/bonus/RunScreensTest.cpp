@@ -91,6 +91,33 @@ TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
     closeAndCount();
 }
 
+// Once the run is over the jaguar stands: it is not left in a frame of its gallop, with its
+// legs in mid-stride and the dust it kicks up hanging behind it, and it stays as it stands.
+TEST_F(Bonus4, TheJaguarComesToRestStandingWhenItsRunEnds) {
+    enterTable();
+    ASSERT_NE(spinInto(SlotState::BONUS4, {0}), nullptr);
+    platform::Object& jaguar = child("Jaguar");
+    const auto* sprite = jaguar.get<platform::SpriteRenderer>();
+    const auto& gallop = jaguar.get<platform::Animator>()->motions.front().pictures;
+    ASSERT_FALSE(gallop.empty());
+    const auto galloping = [&] {
+        return std::any_of(gallop.begin(), gallop.end(),
+                           [&](const platform::Picture& p) { return p.name == sprite->sprite.name; });
+    };
+    EXPECT_TRUE(galloping()) << "it runs in its gallop";
+    for (int frame = 0; frame < 20 * 60 && !script<Bonus4Script>().gameover; ++frame)
+        frames(1);
+    ASSERT_TRUE(script<Bonus4Script>().gameover);
+    EXPECT_FALSE(galloping()) << "left in " << sprite->sprite.name;
+    EXPECT_FALSE(sprite->sprite.name.empty());
+    EXPECT_TRUE(preparedByScreen(sprite->sprite.name, jaguar)) << "its standing picture is drawn ready";
+    const std::string standing = sprite->sprite.name;
+    const float x = jaguar.position().x;
+    seconds(2);
+    EXPECT_EQ(sprite->sprite.name, standing);
+    EXPECT_EQ(jaguar.position().x, x);
+}
+
 struct WheelCase {
     int32_t multiplier;
     const char* face;

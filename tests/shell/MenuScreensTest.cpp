@@ -194,3 +194,37 @@ TEST(MenuScreens, EveryLayoutTextIsCutToTheDeviceLanguage) {
 
 }  // namespace
 }  // namespace selva::shell::test
+
+namespace selva::shell::test {
+namespace {
+
+// While the game cannot be saved, every screen says so, in the device's language, and the
+// notice goes once a save succeeds.
+TEST(MenuScreens, EveryScreenShowsThatTheGameCannotBeSaved) {
+    for (const char* screen : {"MainMenu", "Settings", "Store", "Prize List", "About", "How To Play"}) {
+        platform::MemorySettings store;
+        Game game(store, "pt");
+        ASSERT_TRUE(game.toMenu());
+        game.rt.loadScreen(screen);
+        game.frames(2);
+        ASSERT_EQ(game.rt.screenName(), screen);
+        ASSERT_NE(game.rt.find("SaveNotice"), nullptr) << screen << " has no save notice";
+        EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr) << screen << ": shown while saves work";
+
+        store.failWrites("database or disk is full");
+        ASSERT_EQ(game.gm().slot.saveGame(), -1);
+        game.frames(1);
+        ASSERT_NE(game.rt.find("SaveNotice/Panel"), nullptr) << screen;
+        EXPECT_EQ(game.text("SaveNotice/Panel/Text"),
+                  "O jogo não pode ser salvo: o disco está cheio.\nEle continua assim que puder ser salvo.")
+            << screen;
+
+        store.failWrites("");
+        game.seconds(core::GameManager::kSaveRetrySeconds + 0.1);
+        EXPECT_FALSE(game.gm().savesFailing()) << screen;
+        EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr) << screen;
+    }
+}
+
+}  // namespace
+}  // namespace selva::shell::test

@@ -92,6 +92,12 @@ TEST_F(SettingsScreenTest, TheChosenLanguageWinsOverTheSystemsAndStaysForTheNext
         << "the screen is shown again in Portuguese";
     EXPECT_EQ(game->text("Panel/LanguageButton/LanguageValue"), "Português");
     EXPECT_EQ(game->text("Panel/MusicButton/MusicValue"), "Ligado");
+    game->click("BackButton");
+    ASSERT_TRUE(game->runUntilScreen("MainMenu", 0.5));
+    ASSERT_NE(game->rt.find("AdBanner"), nullptr);
+    EXPECT_EQ(game->rt.find("AdBanner")->get<platform::Label>()->text,
+              "Selva Slots - o templo da selva espera por você!")
+        << "the banner follows the switch at once";
     game.reset();
 
     Game again(settings, "en", true, &preferences);

@@ -101,11 +101,15 @@ public:
 
     void expectFitting(const std::string& where) const {
         constexpr float kMargin = 3.0f;  // clear of the card's rim at the sides
+        // A button's wooden rim is darker and wider than a panel's edge: its caption keeps clear
+        // of it, so a word that touches the rim reads as running off the button.
+        constexpr float kButtonMargin = 6.0f;
         for (const auto& [card, texts] : byCard_) {
             RectF area{0, 0, platform::kDesignWidth, platform::kDesignHeight};
             if (card) {
                 const RectF r = rt_.designRect(*card);
-                area = {r.x + kMargin, r.y, r.w - 2 * kMargin, r.h};
+                const float m = card->get<platform::Button>() ? kButtonMargin : kMargin;
+                area = {r.x + m, r.y, r.w - 2 * m, r.h};
             }
             const std::string cardName = card ? card->name() : "the screen";
             for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -34,10 +34,21 @@ protected:
 TEST_F(SavesFailing, TheTableTakesNoSpinAndSaysWhyInTheDevicesLanguage) {
     enterTableWithScriptedEngine();
     EXPECT_EQ(notice(), "");
+    const auto usable = [this](const char* path) {
+        platform::Object* o = rt.find(path);
+        return o && o->get<platform::Button>()->interactable;
+    };
+    ASSERT_TRUE(usable("SpinButton"));
+    ASSERT_TRUE(usable("BetObjects/AutoButton"));
     breakSaves();
     EXPECT_EQ(notice(), "The game cannot be saved: the disk is full.\nPlay goes on as soon as it can be saved.");
+    // SPIN and AUTO cannot work while saves fail: they are shown disabled and take no press or key.
+    EXPECT_FALSE(usable("SpinButton"));
+    EXPECT_FALSE(usable("BetObjects/AutoButton"));
     press("SpinButton");
-    EXPECT_EQ(clipCount("buttonClick"), 1) << "a refused spin only clicks";
+    backend.key("Space");
+    frames(1);
+    EXPECT_EQ(clipCount("buttonClick"), 0) << "a disabled SPIN does nothing";
     EXPECT_EQ(slot.hands, 0u);
     EXPECT_EQ(visibleCells(), 15);
 
@@ -47,6 +58,8 @@ TEST_F(SavesFailing, TheTableTakesNoSpinAndSaysWhyInTheDevicesLanguage) {
 
     mendSaves();
     EXPECT_EQ(notice(), "");
+    EXPECT_TRUE(usable("SpinButton"));
+    EXPECT_TRUE(usable("BetObjects/AutoButton"));
     queueSpin(kLosing, true);
     press("SpinButton");
     EXPECT_EQ(slot.hands, 1u);

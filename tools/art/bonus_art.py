@@ -227,11 +227,12 @@ def leg(hip, thigh_deg, shin_deg, thigh, shin, width, colour):
             f'fill="{colour}"/>')
 
 
-def jaguar_frame(phase):
-    """The jaguar facing left, in the gallop at `phase` (0..1). Front legs reach forward (left)."""
+def jaguar_frame(phase, standing=False):
+    """The jaguar facing left, in the gallop at `phase` (0..1). Front legs reach forward (left).
+    Standing, it is at rest: level, its legs straight under it and no dust in the air."""
     t = 2 * math.pi * phase
-    bob = -5 * math.sin(2 * t)  # the body rises twice a stride
-    stretch = math.sin(t)       # +1 stretched out, -1 gathered
+    bob = 0.0 if standing else -5 * math.sin(2 * t)  # the body rises twice a stride
+    stretch = 0.0 if standing else math.sin(t)       # +1 stretched out, -1 gathered
     back = "#b06d12"
     near = "#e59a22"
     # Legs: far pair first (darker), then the near pair, the far one a little behind in the
@@ -240,11 +241,15 @@ def jaguar_frame(phase):
     bx = 150 + 4 * stretch
 
     def front(hip, lag, colour, width):
+        if standing:
+            return leg(hip, -4 if lag else 4, 0, 24, 24, width, colour)
         u = t - lag
         thigh = -45 * math.sin(u)
         return leg(hip, thigh, thigh + 65 * max(0.0, math.cos(u)), 24, 24, width, colour)
 
     def hind(hip, lag, colour, width):
+        if standing:
+            return leg(hip, 14 if lag else 6, -6, 26, 26, width, colour)
         u = t - lag
         thigh = 45 * math.sin(u) + 10
         return leg(hip, thigh, thigh - 70 * max(0.0, -math.cos(u)), 26, 26, width, colour)
@@ -282,7 +287,7 @@ def jaguar_frame(phase):
              '<circle cx="18" cy="6" r="3.4" fill="none" stroke="#2b1a08" stroke-width="2"/></g></g>')
     # Dust kicked up behind, moving with the stride.
     dust = ''.join(f'<circle cx="{190 + 12 * j + 8 * phase:.1f}" cy="{112 - 4 * j}" r="{5 - j}" fill="#e9d3a0" '
-                   f'fill-opacity="{0.6 - 0.15 * j:.2f}"/>' for j in range(3))
+                   f'fill-opacity="{0.6 - 0.15 * j:.2f}"/>' for j in range(0 if standing else 3))
     shadow = f'<ellipse cx="108" cy="118" rx="{70 - 6 * abs(bob) / 5:.1f}" ry="6" fill="#000" fill-opacity="0.3"/>'
     defs = ('<defs><linearGradient id="fur" x1="0%" y1="0%" x2="0%" y2="100%">'
             '<stop offset="0%" stop-color="#f0a92a"/><stop offset="100%" stop-color="#c77a10"/>'
@@ -293,6 +298,7 @@ def jaguar_frame(phase):
 def jaguar_set():
     for k in range(6):
         write(f"bonus_jaguar_run_{k + 1}", jaguar_frame(k / 6.0), 230, 125)
+    write("bonus_jaguar_stand", jaguar_frame(0.0, standing=True), 230, 125)
 
 
 # ---- the ten pond prizes ---------------------------------------------------------------------
