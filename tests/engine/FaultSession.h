@@ -1,6 +1,7 @@
 #pragma once
 // A short scripted session for the fault walks: the first start with a repair, the daily
-// credit, a grant, spins into every bonus and every pick of each, and a plain spin. After every
+// credit, a grant, six spins that complete the sena card and pay its award, spins into every
+// bonus and every pick of each, and plain spins. After every
 // step it checks that what the engine shows is the saved game, as the target reads it back;
 // a step whose save failed must leave both as they were before it, and is pressed again once
 // the game's own retry of the save worked.
@@ -145,6 +146,18 @@ inline SessionFigures playSession(SessionTarget& target, const std::string& trac
     clock.advance(Slot::kDailyPeriod);
     if (!run("the daily credit", [&] { return slot.addDailyCredit(2000); })) return figures;
     if (!run("a grant", [&] { return slot.grantCredit(3000); })) return figures;
+    // Six spins that each cover a number of the card; the sixth pays the sena award.
+    for (int ball = 0; ball < 6; ++ball) {
+        const std::string name = "a spin covering sena number " + std::to_string(ball + 1);
+        if (!run(name, [&] {
+                slot.setDebugState(SlotState::BET, false);
+                slot.setDebugSena(true);
+                return slot.play();
+            }))
+            return figures;
+        if (!playBonus(name)) return figures;
+    }
+    EXPECT_EQ(slot.getSenaMask(), 0u) << trace << ": the card was completed and a new one drawn";
     for (const SlotState bonus : {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4, SlotState::BONUS5,
                                   SlotState::BONUS6}) {
         const std::string spinName = "a spin into bonus " + std::to_string(int(bonus));

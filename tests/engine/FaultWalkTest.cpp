@@ -1,8 +1,8 @@
 // A store that fails one write, walked over every write of a session: the first start with a
-// repair, the daily credit, a grant, spins into every bonus and every pick of each. Whichever
-// write fails, the saved game after each step is the game before the step or after it, never
-// between; what the engine shows is what the store holds; a restart on the store finds the
-// same game; and the session, played on, ends with every step done once.
+// repair, the daily credit, a grant, the sena award, spins into every bonus and every pick of
+// each. Whichever write fails, the saved game after each step is the game before the step or
+// after it, never between; what the engine shows is what the store holds; a restart on the
+// store finds the same game; and the session, played on, ends with every step done once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
