@@ -228,6 +228,12 @@ def wait_preference(tab, name, value, timeout=15):
         time.sleep(0.1)
 
 
+def audio_state(tab):
+    """The state of the page's sound (suspended, running), once the game has made it."""
+    return tab.wait_for("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state",
+                        what="the page's sound")
+
+
 def wait_saved(tab, key, value, timeout=15):
     """Waits until the browser's storage holds `key` = `value`; returns the saved game."""
     deadline = time.monotonic() + timeout
@@ -542,6 +548,23 @@ def case_setting_survives_a_reload(case, b):
     assert savedgame.preferences(tab.stored_files()).get("volume") == "90"
     leave_menu(case, tab, box, at=SETTINGS)
     wait_picture(case, tab, box, VOLUME_VALUE, lowered, "the lowered volume after the reload")
+
+
+def case_first_tap_starts_the_sound(case, b):
+    # A touch and a mouse click: each unlocks the sound and is the game's press on PLAY.
+    for how, touch in [("tap", True), ("click", False)]:
+        tab = open_game(case, b, touch=touch)
+        box = Letterbox(1280, 720)
+        wait_picture(case, tab, box, MENU_PLAY, case.desktop("1280x720"), "the main menu")
+        wait_still(tab, box, MENU_PLAY, "the menu coming in")
+        assert audio_state(tab) == "suspended", f"{how}: the sound ran before any input"
+        x, y = box.point(*PLAY)
+        (tab.tap if touch else tab.click)(x, y)
+        tab.wait_for("Module.SDL2.audioContext.state === 'running'", timeout=15,
+                     what=f"the sound to start on the first {how}")
+        wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop("1280x720", table=True),
+                     f"the table after the first {how} on PLAY")
+        tab.close()
 
 
 def case_links_open_in_a_new_tab(case, b):
