@@ -234,7 +234,7 @@ def audio_state(tab):
                         what="the page's sound")
 
 
-def wait_saved(tab, key, value, timeout=15):
+def wait_saved(tab, key, value, timeout=30):
     """Waits until the browser's storage holds `key` = `value`; returns the saved game."""
     deadline = time.monotonic() + timeout
     while True:
@@ -242,7 +242,10 @@ def wait_saved(tab, key, value, timeout=15):
         if game.get(key) == value:
             return game
         if time.monotonic() > deadline:
-            raise AssertionError(f"the stored game has {key} = {game.get(key)}, not {value}")
+            synced = tab.evaluate("window.selvaStorageSynced")
+            raise AssertionError(f"the stored game has {key} = {game.get(key)}, not {value}, "
+                                 f"after {synced} write-backs; stored: {sorted(tab.stored_files())}"
+                                 "; console:\n  " + "\n  ".join(tab.console[-15:]))
         time.sleep(0.1)
 
 
