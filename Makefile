@@ -10,7 +10,7 @@ WEB_BUILD  ?= build-web
 # Where `make sim-static` builds the selva-sim of deploy/Containerfile.
 STATIC_BUILD ?= build-static
 
-.PHONY: deps configure build test play sim sim-static deploy-test bench spin-ratios asan-test tsan-test tidy format format-check clean web
+.PHONY: fuzz deps configure build test play sim sim-static deploy-test bench spin-ratios asan-test tsan-test tidy format format-check clean web
 
 deps:
 	@./scripts/install-deps.sh
@@ -116,3 +116,12 @@ web-shots: web configure
 
 web-bench: web
 	/usr/bin/python3 bench/web/bench_web.py --site $(WEB_BUILD)/site
+
+# The parsers' libFuzzer targets, each run for FUZZ_SECONDS on a seed corpus of the real files;
+# their executions and findings go to $(FUZZ_BUILD)/fuzz-report.txt.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 25
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-scene fuzz-script fuzz-config fuzz-svg fuzz-stored fuzz-shard selva-sim
+	./scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

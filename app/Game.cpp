@@ -72,9 +72,9 @@ constexpr std::size_t kScriptLimit = 1024 * 1024;
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
-// Each clip is synthesised when a play of it could first be heard, on the work queue, and
-// handed to the mixer at the next frame: a clip nobody hears (a silent run, a muted game, a
-// bonus never won) is never made. The frame that asks does not wait; a loop starts when its
+// Each clip is synthesised on the work queue once it could be heard, and handed to the mixer
+// at the next frame: the short one-shots at start, each loop at its first play. A clip nobody
+// hears (a silent run, a muted game, a bonus never won) is never made. The frame that asks does not wait; a loop starts when its
 // clip is ready, a one-shot only if it is ready at once. A helper, when there is one (the
 // browser page's worker), makes them instead; what it leaves undone when it fails goes to the
 // work queue.
@@ -86,6 +86,11 @@ public:
         for (const std::string& name : names_) audio_.declareClip(name);
         helped_ = helper_.start && helper_.request && helper_.take && helper_.start(names_);
         audio_.setClipRequest([this](const std::string& name) { make(name); });
+        // The one-shots are short and sound at once when asked (a click, a reel's stop), so
+        // they are made first, while the menu shows; the loops (musics, the reels' hum) wait
+        // for their first play, as a loop may start a little late.
+        for (const std::string& name : names_)
+            if (!isLoopedClip(name)) audio_.prepareClip(name);
     }
     ~ClipMaker() { audio_.setClipRequest(nullptr); }
     ClipMaker(const ClipMaker&) = delete;

@@ -38,10 +38,12 @@ void BM_AwardScreenFrame(benchmark::State& state) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
-    t.waitForPreparedPictures();
     // The sena's count needs a prize to count; the jackpot's screen draws the same with none.
     core::findGameManager(t.rt)->slot.senaPrize = 20000;
     table::Manager& m = t.manager();
+    // As the table does once a spin has won the award, some two seconds before it opens.
+    t.rt.preparePicturesLater(sena ? m.senaBonus : m.JackpotBonus);
+    t.waitForPreparedPictures();
     if (!m.openOverlay(sena ? m.senaBonus : m.JackpotBonus)) {
         state.SkipWithError("the award screen did not open");
         return;

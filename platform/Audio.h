@@ -55,6 +55,9 @@ public:
     using ClipRequest = std::function<void(const std::string& name)>;
     void declareClip(const std::string& name);
     void setClipRequest(ClipRequest request) { request_ = std::move(request); }
+    // Asks for a declared clip now, as if an effect of it were played, so that its first play
+    // is not late: for the short one-shots, whose late start would be lost.
+    void prepareClip(const std::string& name) { want(name, gain(AudioGroup::Effects)); }
     bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
     // Whether the clip has been asked of its maker (declared clips only).
     bool clipRequested(const std::string& name) const;

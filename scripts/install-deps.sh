@@ -12,6 +12,7 @@ fonts-dejavu-core
 xvfb xdotool
 desktop-file-utils appstream
 python3
+clang libclang-rt-14-dev
 "
 
 missing=""

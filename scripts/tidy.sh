@@ -9,9 +9,11 @@ TIDY=$(command -v clang-tidy || command -v clang-tidy-14) || { echo "clang-tidy 
 [ -f "$BUILD/compile_commands.json" ] || { echo "$BUILD/compile_commands.json is missing: configure first" >&2; exit 2; }
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
+# Only the files this build compiles: the browser's entry files, for one, build with Emscripten.
 git ls-files 'engine/*.cpp' 'platform/*.cpp' 'core/*.cpp' 'table/*.cpp' 'bonus/*.cpp' 'shell/*.cpp' \
-    'app/*.cpp' 'tools/sim/*.cpp' |
-    xargs -P "$JOBS" -n 4 "$TIDY" -p "$BUILD" --quiet >"$out" 2>/dev/null
+    'app/*.cpp' 'tools/sim/*.cpp' | while IFS= read -r file; do
+    grep -q "\"file\": \"[^\"]*/$file\"" "$BUILD/compile_commands.json" && echo "$file"
+done | xargs -P "$JOBS" -n 4 "$TIDY" -p "$BUILD" --quiet >"$out" 2>/dev/null
 status=$?
 grep -E 'warning:|error:' "$out" | sort -u
 [ $status -eq 0 ] || exit 1

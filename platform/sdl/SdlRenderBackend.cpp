@@ -377,10 +377,12 @@ struct SdlRenderBackend::Impl {
     SdlRenderStats stats;
     std::deque<DrawPicture> later;  // pictures to prepare ahead, once a frame gives their size
     BackgroundRasteriser rasteriser;
+    std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded
 };
 
 SdlRenderBackend::Impl::~Impl() {
     rasteriser.stop();
+    rastered.clear();
     // Textures and fonts before the renderer and the font library they belong to.
     pictureCache.clear();
     textCache.clear();
@@ -429,7 +431,9 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     const bool softwareGl = probeGl();  // before this process opens the display
     // SDL would otherwise put the software renderer's frames on the window through a GL
     // texture: the same rasteriser again, and its libraries loaded after all.
-    if (softwareGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (softwareGl || (asked && std::strcmp(asked, "software") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -1034,6 +1038,7 @@ SdlRenderBackend::~SdlRenderBackend() = default;
 
 void SdlRenderBackend::setPictureSource(PictureSource source) {
     impl_->rasteriser.cancel();
+    impl_->rastered.clear();
     impl_->pictures = std::move(source);
     impl_->svgTexts.clear();
     impl_->naturalSizes.clear();
@@ -1075,12 +1080,18 @@ bool SdlRenderBackend::preparePending() {
     for (const DrawPicture& cmd : d.later)
         d.prepareAhead(cmd);
     d.later.clear();
-    for (BackgroundRasteriser::Done& done : d.rasteriser.take()) {
+    for (BackgroundRasteriser::Done& done : d.rasteriser.take()) d.rastered.push_back(std::move(done));
+    // Their uploads are spread too: a few milliseconds of them a frame, so a screen's worth of
+    // pictures finishing together does not make one long frame.
+    const Uint64 start = SDL_GetTicks64();
+    while (!d.rastered.empty() && SDL_GetTicks64() - start < 4) {
+        BackgroundRasteriser::Done done = std::move(d.rastered.front());
+        d.rastered.pop_front();
         // A failed one is left to its first draw, which reports it.
         if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
         if (d.remember(std::move(done.key), std::move(done.surface))) ++d.stats.pictureRasters;
     }
-    return !d.rasteriser.idle();
+    return !d.rastered.empty() || !d.rasteriser.idle();
 }
 
 void SdlRenderBackend::present(const Frame& frame) {

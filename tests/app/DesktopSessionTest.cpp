@@ -134,6 +134,10 @@ TEST_F(DesktopSession, ASoundIsMadeOnlyOnceItCanBeHeard) {
         for (int frame = 0; frame < 5; ++frame) session->frame();
         EXPECT_EQ(rt.audio().clipRequested("jungleTheme"), c.themeMade) << c.what;
         EXPECT_FALSE(rt.audio().clipRequested("bonus1BG")) << c.what;
+        // The short one-shots are made at start where they can be heard, before any play.
+        if (!c.mute) {
+            EXPECT_EQ(rt.audio().clipRequested("buttonClick"), !c.headless) << c.what;
+        }
         if (c.mute) {
             chosen.mute = false;
             rt.changePreferences(chosen);
