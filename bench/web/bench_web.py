@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """What the browser version costs a player: the site's download, raw and gzip-compressed; the time
 from navigation to the game's first frame and to the main menu on screen; the frame time while
-the reels spin; the longest frame as a won bonus opens over the table (its pictures drawn the
-first time). Each timing also with the CPU throttled 4x, as a mid-range phone would run it.
+the reels spin; the longest frame of a spin that wins a bonus, from its tap to 3 s into the
+bonus (the bonus's screen is built ahead then, to prepare its pictures). Each timing also with the CPU throttled 4x, as a mid-range phone would run it.
 
     bench/web/bench_web.py [--site build-web/site] [--runs 3] [--json FILE]
 
@@ -129,8 +129,9 @@ def one_load(server, throttle, references=None):
 
 
 def bonus_opening(server, throttle, references, kind="BONUS1", after=3.0):
-    """The frame times (ms) from the tap on SPIN of a spin forced into `kind` to `after` seconds
-    past the bonus's start: the frames that draw the bonus's screen for the first time."""
+    """The frame times (ms) from the tap on SPIN of a first spin forced into `kind` to `after`
+    seconds past the bonus's start: they include the frame that builds the bonus's screen
+    ahead, once the outcome is known, and those that first draw it."""
     box = Letterbox(1280, 720)
     with browser.Chromium() as b:
         tab = probed_tab(b, server, throttle, f"no-ads&seed=7&force={kind}")
@@ -191,8 +192,8 @@ def main():
             opening = []
             for _ in range(args.runs):
                 opening.append(max(bonus_opening(server, throttle, references)))
-            figures["bonus_opening_longest_ms"] = statistics.median(opening)
-            print(f"  longest frame as a won bonus opens: {figures['bonus_opening_longest_ms']:.1f} ms "
+            figures["bonus_spin_longest_ms"] = statistics.median(opening)
+            print(f"  longest frame of a first spin that wins a bonus, to 3 s into it: {figures['bonus_spin_longest_ms']:.1f} ms "
                   f"(median of {args.runs} loads; runs: "
                   + ", ".join(f"{ms:.1f}" for ms in opening) + ")", flush=True)
             result[f"cpu_{throttle}x"] = figures
