@@ -230,7 +230,9 @@ bool Slot::repairLoadedGame() {
         if (stored[SENAMASK] != 0) warn(SENAMASK, stored[SENAMASK], 0);
     }
 
-    // The jackpots never fall below their minimums (values above 2^31 read as negative).
+    // The jackpots never fall below their minimums. Every value from there up to the full pot
+    // is one the game saves (above 2^31 hundredths they read as negative; a full pot is -1), so
+    // only a value below the minimum is repaired.
     const std::pair<SaveKey, uint32_t*> jackpots[] = {{PJACKPOT1, &data.jackpot1},
                                                       {PJACKPOT2, &data.jackpot2}};
     for (const auto& [key, jackpot] : jackpots) {

@@ -106,21 +106,36 @@ var autoResumeAudioContext = function () {};
     });
 
     // Browsers keep sound off until the player does something: the first tap, click or key
-    // unlocks it (and still counts for the game, which gets the same event).
+    // unlocks it (and still counts for the game, which gets the same event). Not every event
+    // of a tap may start sound (a touch's pointerdown may not, its pointerup and touchend do),
+    // so each one tries until the sound runs.
     function audioContext() {
         return Module.SDL2 && Module.SDL2.audioContext;
     }
+    var UNLOCKING = ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'keydown'];
     var unlocked = false;
-    function unlockSound() {
-        var context = audioContext();
-        if (!context) return;
-        if (context.state === 'suspended' && !document.hidden) context.resume();
+    function soundUnlocked() {
+        if (unlocked) return;
         unlocked = true;
-        ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+        UNLOCKING.forEach(function (type) {
             window.removeEventListener(type, unlockSound, true);
         });
     }
-    ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    function unlockSound() {
+        var context = audioContext();
+        if (!context || document.hidden) return;
+        if (context.state === 'running') {
+            soundUnlocked();
+            return;
+        }
+        var resumed = context.resume();
+        if (resumed && resumed.then) {
+            resumed.then(function () {
+                if (context.state === 'running') soundUnlocked();
+            }, function () { /* refused: the next event tries again */ });
+        }
+    }
+    UNLOCKING.forEach(function (type) {
         window.addEventListener(type, unlockSound, true);
     });
 

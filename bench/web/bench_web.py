@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What the browser version costs a player: the site's download, raw and gzip-compressed; the time
 from navigation to the game's first frame and to the main menu on screen; the frame time while
-the reels spin. Each timing also with the CPU throttled 4x, as a mid-range phone would run it.
+the reels spin; the longest frame of a spin that wins a bonus, from its tap to 3 s into the
+bonus (the bonus's screen is built ahead then, to prepare its pictures). Each timing also with the CPU throttled 4x, as a mid-range phone would run it.
 
     bench/web/bench_web.py [--site build-web/site] [--runs 3] [--json FILE]
 
@@ -72,6 +73,33 @@ def wait_shown(tab, box, rect, reference, timeout=60):
     return None
 
 
+def probed_tab(b, server, throttle, query):
+    """A tab of `b` on the game with `query`, its CPU slowed `throttle` times, at its first frame."""
+    tab = b.new_tab(None, width=1280, height=720, touch=True)
+    tab.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+    if throttle > 1:
+        tab.call("Emulation.setCPUThrottlingRate", rate=throttle)
+    tab.navigate(server.url("index.html?" + query))
+    tab.wait_for("window.selvaReadyAt", timeout=120, what="the first frame")
+    return tab
+
+
+def spin(tab, box):
+    """Taps SPIN until the table spins (its controls take a tap once the last count-up has
+    ended), the frame times kept from the tap that did; the console's index before it."""
+    start = len(tab.console)
+    deadline = time.monotonic() + 60
+    while True:
+        tab.evaluate("window.selvaFrames = []")
+        tab.tap(*box.point(*SPIN))
+        try:
+            tab.wait_log(r"^STATE: \d+ CREDIT", start, timeout=2)
+            return start
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+
+
 def one_load(server, throttle, references=None):
     """(first frame s, menu on screen s, frame times ms while the reels spin, references).
 
@@ -79,12 +107,7 @@ def one_load(server, throttle, references=None):
     after a generous wait instead, to be waited for in the measured runs."""
     box = Letterbox(1280, 720)
     with browser.Chromium() as b:
-        tab = b.new_tab(None, width=1280, height=720, touch=True)
-        tab.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
-        if throttle > 1:
-            tab.call("Emulation.setCPUThrottlingRate", rate=throttle)
-        tab.navigate(server.url("index.html?no-ads&seed=7"))
-        tab.wait_for("window.selvaReadyAt", timeout=120, what="the first frame")
+        tab = probed_tab(b, server, throttle, "no-ads&seed=7")
         first = tab.evaluate("window.selvaReadyAt") / 1000
         if references is None:
             time.sleep(2)
@@ -99,21 +122,27 @@ def one_load(server, throttle, references=None):
             raise RuntimeError("the table did not open: " + " | ".join(tab.console[-10:]))
         frames = []  # one list per spin: the first spin also makes the sounds it plays first
         for _ in range(2):
-            # The controls take a tap once the last count-up has ended: tap until it spins.
-            start = len(tab.console)
-            deadline = time.monotonic() + 60
-            while True:
-                tab.evaluate("window.selvaFrames = []")
-                tab.tap(*box.point(*SPIN))
-                try:
-                    tab.wait_log(r"^STATE: \d+ CREDIT", start, timeout=2)
-                    break
-                except AssertionError:
-                    if time.monotonic() > deadline:
-                        raise
+            start = spin(tab, box)
             tab.wait_log("^Playing Paid Animation$", start, timeout=60)  # the reels have stopped
             frames.append([ms for _, ms in tab.evaluate("window.selvaFrames")])
         return first, menu, frames, references
+
+
+def bonus_opening(server, throttle, references, kind="BONUS1", after=3.0):
+    """The frame times (ms) from the tap on SPIN of a first spin forced into `kind` to `after`
+    seconds past the bonus's start: they include the frame that builds the bonus's screen
+    ahead, once the outcome is known, and those that first draw it."""
+    box = Letterbox(1280, 720)
+    with browser.Chromium() as b:
+        tab = probed_tab(b, server, throttle, f"no-ads&seed=7&force={kind}")
+        wait_shown(tab, box, MENU_PLAY, references[0])
+        tab.tap(*box.point(*PLAY))
+        if wait_shown(tab, box, TABLE_SPIN_BUTTON, references[1]) is None:
+            raise RuntimeError("the table did not open: " + " | ".join(tab.console[-10:]))
+        start = spin(tab, box)
+        tab.wait_log("^Playing Bonuses$", start, timeout=60)
+        time.sleep(after)  # a measurement: the frames of the bonus coming in
+        return [ms for _, ms in tab.evaluate("window.selvaFrames")]
 
 
 def main():
@@ -160,6 +189,13 @@ def main():
                 print(f"  frame while the reels spin, {name}: median {f['median_ms']:.2f} ms, "
                       f"95th percentile {f['p95_ms']:.2f} ms, max {f['max_ms']:.2f} ms over "
                       f"{f['frames']} frames (target {TARGET_FRAME_MS} ms at 4x)", flush=True)
+            opening = []
+            for _ in range(args.runs):
+                opening.append(max(bonus_opening(server, throttle, references)))
+            figures["bonus_spin_longest_ms"] = statistics.median(opening)
+            print(f"  longest frame of a first spin that wins a bonus, to 3 s into it: {figures['bonus_spin_longest_ms']:.1f} ms "
+                  f"(median of {args.runs} loads; runs: "
+                  + ", ".join(f"{ms:.1f}" for ms in opening) + ")", flush=True)
             result[f"cpu_{throttle}x"] = figures
     if args.json:
         with open(args.json, "w") as f:

@@ -337,6 +337,45 @@ TEST_F(SavedGame, ALegalSavedGameIsNeitherWarnedNorWritten) {
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
+// A jackpot is an unsigned count of hundredths kept in a signed setting: a full pot reads as -1.
+// The game saturates a pot there and saves it, so every value from the minimum up to that one is
+// the game's own; only one below the minimum is repaired.
+TEST_F(SavedGame, AJackpotIsKeptExactlyWhenTheGameCanHaveSavedIt) {
+    // The game itself saves the full pot as -1, and takes it back as it saved it.
+    initEngine();
+    data().jackpot1 = kMax - 10;
+    queueSpin(kLosing, true);
+    ASSERT_EQ(slot->play(), 0);
+    ASSERT_EQ(storedOr("PJACKPOT1"), -1);
+    log.lines.clear();
+    rebuild({});
+    initEngine();
+    EXPECT_EQ(data().jackpot1, kMax);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+
+    const struct {
+        int32_t stored;
+        uint32_t loaded;
+        bool repaired;
+    } cases[] = {
+        {-1, kMax, false},
+        {INT32_MIN, 2'147'483'648u, false},
+        {INT32_MAX, 2'147'483'647u, false},
+        {int32_t(SlotDefs::JACKPOT1_MIN), SlotDefs::JACKPOT1_MIN, false},
+        {int32_t(SlotDefs::JACKPOT1_MIN) - 1, SlotDefs::JACKPOT1_MIN, true},
+        {0, SlotDefs::JACKPOT1_MIN, true},
+    };
+    for (const auto& c : cases) {
+        freshEngine();
+        settings.set("PFLAGS", 1);
+        settings.set("PJACKPOT1", c.stored);
+        initEngine();
+        EXPECT_EQ(data().jackpot1, c.loaded) << c.stored;
+        EXPECT_EQ(!log.lines.empty(), c.repaired) << c.stored;
+        EXPECT_EQ(storedOr("PJACKPOT1"), int64_t(int32_t(c.loaded))) << c.stored;
+    }
+}
+
 // Stored settings whose keys do not make a saved game: the store moves them aside.
 TEST(SavedGameFlags, KeysWithoutTheSaveFlagAreNotASavedGame) {
     const struct {

@@ -109,6 +109,7 @@ class Chromium:
         self.replies = {}
         self.reply_ready = threading.Condition(self.lock)
         self.sessions = {}
+        self.events = []  # the browser's own events (no tab's), as (method, params)
         try:
             self._connect()
         except BaseException:
@@ -153,6 +154,8 @@ class Chromium:
                     tab = self.sessions.get(message.get("sessionId"))
                     if tab is not None:
                         tab._event(message["method"], message.get("params", {}))
+                    elif "sessionId" not in message:
+                        self.events.append((message["method"], message.get("params", {})))
 
     def call(self, method, session=None, timeout=60, **params):
         with self.lock:
@@ -176,8 +179,9 @@ class Chromium:
             raise DevToolsError(f"{method}: {reply['error'].get('message')}")
         return reply.get("result", {})
 
-    def new_tab(self, url=None, **setup):
-        """A new tab, attached; `setup` (see Tab.emulate) applies before it loads `url`."""
+    def new_tab(self, url=None, init_script=None, **setup):
+        """A new tab, attached; `setup` (see Tab.emulate) applies before it loads `url`, and
+        `init_script` runs in each of its documents before the page's own scripts."""
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         tab = Tab(self, target, session)
@@ -186,9 +190,34 @@ class Chromium:
         for domain in ("Runtime", "Page", "Log"):
             tab.call(f"{domain}.enable")
         tab.emulate(**setup)
+        if init_script:
+            tab.call("Page.addScriptToEvaluateOnNewDocument", source=init_script)
         if url:
             tab.navigate(url)
         return tab
+
+    def watch_targets(self):
+        """From now on the browser reports every tab and window it opens (Target.targetCreated,
+        Target.targetInfoChanged) in `events`."""
+        self.call("Target.setDiscoverTargets", discover=True)
+
+    def wait_target_url(self, pattern, start=0, timeout=30):
+        """The address of the first page target from event `start` whose address matches
+        `pattern`; returns (its address, the index of the event after it)."""
+        regex = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        while True:
+            with self.lock:
+                events = self.events[start:]
+            for i, (method, params) in enumerate(events):
+                info = params.get("targetInfo", {})
+                if method in ("Target.targetCreated", "Target.targetInfoChanged") and \
+                        info.get("type") == "page" and regex.search(info.get("url", "")):
+                    return info["url"], start + i + 1
+            if time.monotonic() > deadline:
+                seen = sorted({p.get("targetInfo", {}).get("url", "") for _, p in events})
+                raise AssertionError(f"waited {timeout} s for a tab at /{pattern}/; tabs seen: {seen}")
+            time.sleep(0.05)
 
     def close(self):
         try:

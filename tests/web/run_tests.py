@@ -44,6 +44,15 @@ FIRST_SUN_BOX = (85, 120, 80, 90)
 OTHER_SUN_BOX = (195, 120, 80, 90)
 SUNS_CREDIT = (25, 403, 190, 35)  # the numbers on the suns' credit and bonus plates
 SUNS_BONUS = (584, 403, 190, 35)
+STORE = (400, 356)
+MORE_GAMES = (585, 356)
+FOLLOW_US = (700, 62)
+SETTINGS = (657, 124)
+STORE_CREDIT = (480, 35, 290, 38)
+DAILY_GRANT = (210, 162)
+STORE_BACK = (115, 406)
+VOLUME_DOWN = (455, 208)
+VOLUME_VALUE = (482, 186, 86, 44)
 
 SAME = 6.0  # mean difference (0 to 255) below which two renderings count as the same picture
 
@@ -143,14 +152,14 @@ def tap_design(tab, box, x, y):
     tab.tap(*box.point(x, y))
 
 
-def leave_menu(case, tab, box, size="1280x720"):
-    """Taps PLAY once the menu is there, again only while the menu stays (a tap as the menu
-    comes in may be lost)."""
+def leave_menu(case, tab, box, size="1280x720", at=PLAY):
+    """Taps PLAY (or the menu's button `at`) once the menu is there, again only while the menu
+    stays (a tap as the menu comes in may be lost)."""
     menu = case.desktop(size)
     wait_picture(case, tab, box, MENU_PLAY, menu, "the main menu")
     want = crop(menu, box, MENU_PLAY)
     for _ in range(3):
-        tap_design(tab, box, *PLAY)
+        tap_design(tab, box, *at)
         deadline = time.monotonic() + 8
         while time.monotonic() < deadline:
             if png.difference(png.decode(tab.screenshot(clip=box.rect(*MENU_PLAY))), want) >= SAME:
@@ -159,10 +168,22 @@ def leave_menu(case, tab, box, size="1280x720"):
     raise AssertionError("three taps on PLAY left the menu on screen")
 
 
-def open_table(case, tab, box, size="1280x720"):
-    leave_menu(case, tab, box, size)
-    return wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop(size, table=True),
-                        "the table after a tap on PLAY")
+def open_table(case, tab, box, size="1280x720", touched=False):
+    """From the menu to the table by a tap on PLAY. A menu `touched` before (a tap elsewhere
+    ends the keyboard's focus on PLAY) no longer looks as it first came in: PLAY is tapped
+    until the table is there."""
+    table = case.desktop(size, table=True)
+    if not touched:
+        leave_menu(case, tab, box, size)
+        return wait_picture(case, tab, box, TABLE_SPIN_BUTTON, table, "the table after a tap on PLAY")
+    for tries in range(3):
+        tap_design(tab, box, *PLAY)
+        try:
+            return wait_picture(case, tab, box, TABLE_SPIN_BUTTON, table,
+                                "the table after a tap on PLAY", timeout=10)
+        except AssertionError:
+            if tries == 2:
+                raise
 
 
 def spin(tab, box, once=False):
@@ -195,7 +216,25 @@ def saved(tab):
     return savedgame.read(tab.stored_files())
 
 
-def wait_saved(tab, key, value, timeout=15):
+def wait_preference(tab, name, value, timeout=15):
+    """Waits until the browser's storage holds the preference `name` = `value`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        stored = savedgame.preferences(tab.stored_files())
+        if stored.get(name) == value:
+            return stored
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the stored preference {name} is {stored.get(name)}, not {value}")
+        time.sleep(0.1)
+
+
+def audio_state(tab):
+    """The state of the page's sound (suspended, running), once the game has made it."""
+    return tab.wait_for("Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state",
+                        what="the page's sound")
+
+
+def wait_saved(tab, key, value, timeout=30):
     """Waits until the browser's storage holds `key` = `value`; returns the saved game."""
     deadline = time.monotonic() + timeout
     while True:
@@ -203,7 +242,10 @@ def wait_saved(tab, key, value, timeout=15):
         if game.get(key) == value:
             return game
         if time.monotonic() > deadline:
-            raise AssertionError(f"the stored game has {key} = {game.get(key)}, not {value}")
+            synced = tab.evaluate("window.selvaStorageSynced")
+            raise AssertionError(f"the stored game has {key} = {game.get(key)}, not {value}, "
+                                 f"after {synced} write-backs; stored: {sorted(tab.stored_files())}"
+                                 "; console:\n  " + "\n  ".join(tab.console[-15:]))
         time.sleep(0.1)
 
 
@@ -461,6 +503,159 @@ def case_messages_instead_of_a_blank_page(case, b):
             assert text == tab.evaluate("selvaPage.texts.failed"), text
             assert not tab.evaluate("window.selvaReady"), "the game started without its code"
             case.shot(tab, "failed-load")
+
+
+# Run before the page's scripts: the page's clock reads `hours` later than the machine's.
+LATER = """(() => {{ const shift = {hours} * 3600 * 1000, real = Date.now;
+    Date.now = () => real() + shift; }})();"""
+
+
+def case_store_grants_the_daily_credit(case, b):
+    first, box, credit = played_once(case, b)  # a new game has taken its day's grant
+    first.close()
+    tab = open_game(case, b, touch=True, init_script=LATER.format(hours=13))
+    leave_menu(case, tab, box, at=STORE)
+    before = wait_still(tab, box, STORE_CREDIT, "the store's credit")
+    # The screen may still be coming in: tap until the grant is stored (a second one is refused).
+    deadline = time.monotonic() + 20
+    while saved(tab).get("PCREDIT") != credit + 2000:
+        assert time.monotonic() < deadline, f"the daily grant was not stored: {saved(tab)}"
+        tap_design(tab, box, *DAILY_GRANT)
+        time.sleep(1)
+    shown = wait_still(tab, box, STORE_CREDIT, "the store's credit counting up")
+    case.shot(tab, "store")
+    changed = png.difference(crop(shown, box, STORE_CREDIT), crop(before, box, STORE_CREDIT))
+    assert changed >= SAME, "the store's credit reads the same after the grant"
+    tap_design(tab, box, *DAILY_GRANT)  # the day's grant is taken: this one gives nothing
+    tap_design(tab, box, *STORE_BACK)
+    open_table(case, tab, box)
+    at, after = spin(tab, box)
+    prize = int(tab.console[tab.wait_log("^PRIZE: ", at)].split()[1])
+    assert after == credit + 2000 - 25 + prize, \
+        f"credit {after} after {credit}, the grant and a spin paying {prize}"
+
+
+def case_setting_survives_a_reload(case, b):
+    tab = open_game(case, b, touch=True)
+    box = Letterbox(1280, 720)
+    leave_menu(case, tab, box, at=SETTINGS)
+    full = wait_still(tab, box, VOLUME_VALUE, "the settings' volume")
+    tap_design(tab, box, *VOLUME_DOWN)
+    wait_preference(tab, "volume", "90")
+    lowered = wait_still(tab, box, VOLUME_VALUE, "the lowered volume")
+    case.shot(tab, "settings")
+    differ = png.difference(crop(lowered, box, VOLUME_VALUE), crop(full, box, VOLUME_VALUE))
+    assert differ >= SAME, "the volume shown did not change with the tap"
+    tab.reload()
+    tab.wait_for("window.selvaReady === true", what="the game after the reload")
+    assert savedgame.preferences(tab.stored_files()).get("volume") == "90"
+    leave_menu(case, tab, box, at=SETTINGS)
+    wait_picture(case, tab, box, VOLUME_VALUE, lowered, "the lowered volume after the reload")
+
+
+def case_first_tap_starts_the_sound(case, b):
+    # A touch and a mouse click: each unlocks the sound and is the game's press on PLAY.
+    for how, touch in [("tap", True), ("click", False)]:
+        tab = open_game(case, b, touch=touch)
+        box = Letterbox(1280, 720)
+        wait_picture(case, tab, box, MENU_PLAY, case.desktop("1280x720"), "the main menu")
+        wait_still(tab, box, MENU_PLAY, "the menu coming in")
+        assert audio_state(tab) == "suspended", f"{how}: the sound ran before any input"
+        x, y = box.point(*PLAY)
+        (tab.tap if touch else tab.click)(x, y)
+        tab.wait_for("Module.SDL2.audioContext.state === 'running'", timeout=15,
+                     what=f"the sound to start on the first {how}")
+        wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop("1280x720", table=True),
+                     f"the table after the first {how} on PLAY")
+        tab.close()
+
+
+def case_links_open_in_a_new_tab(case, b):
+    b.watch_targets()
+    tab = open_game(case, b, touch=True)
+    box = Letterbox(1280, 720)
+    wait_picture(case, tab, box, MENU_PLAY, case.desktop("1280x720"), "the main menu")
+    for name, at, address in [("Follow us", FOLLOW_US, r"^https://selvaslots\.example/follow$"),
+                              ("More games", MORE_GAMES, r"^https://selvaslots\.example/more-games$")]:
+        start = len(b.events)
+        deadline = time.monotonic() + 20
+        while True:  # a tap as the menu comes in may be lost
+            tab.show()  # the tab opened last is in front, and only the one in front takes input
+            tap_design(tab, box, *at)
+            try:
+                b.wait_target_url(address, start, timeout=3)
+                break
+            except AssertionError:
+                assert time.monotonic() < deadline, f"{name} opened no tab at /{address}/"
+        assert tab.evaluate("location.pathname") == "/index.html", f"{name} left the game's page"
+    # The game stays on its menu and plays on.
+    tab.show()
+    open_table(case, tab, box, touched=True)
+
+
+def case_held_touch_presses_once(case, b):
+    tab = open_game(case, b, touch=True)
+    box = Letterbox(1280, 720)
+    wait_picture(case, tab, box, MENU_PLAY, case.desktop("1280x720"), "the main menu")
+    wait_still(tab, box, MENU_PLAY, "the menu coming in")
+    tab.tap(*box.point(*PLAY), hold=1.0)
+    wait_picture(case, tab, box, TABLE_SPIN_BUTTON, case.desktop("1280x720", table=True),
+                 "the table after a held touch on PLAY")
+    # Held long on SPIN, a touch switches quick spin on, once, and plays no spin.
+    before = len(tab.console)
+    tab.tap(*box.point(*SPIN), hold=2.5)
+    wait_preference(tab, "quickspin", "1")
+    time.sleep(1.5)  # a second switch or a spin would be stored and traced by then
+    assert savedgame.preferences(tab.stored_files()).get("quickspin") == "1", "switched back"
+    hands = [line for line in tab.console[before:] if line.startswith("HANDS ")]
+    assert hands == [], f"a touch held on SPIN played {hands}"
+    at, _ = spin(tab, box)
+    assert tab.console[at - 1] == "HANDS 1 LINES 25 BET 1", tab.console[before:at + 1]
+
+
+# Storage a browser refuses or cannot keep, made so before the page's scripts run.
+REFUSED_STORAGE = [
+    ("opening throws", "refused", """
+        IDBFactory.prototype.open = function () {
+            throw new DOMException('The user denied permission', 'SecurityError'); };"""),
+    ("opening fails", "refused", """
+        IDBFactory.prototype.open = function () {
+            const request = { error: new DOMException('Storage is disabled', 'UnknownError') };
+            setTimeout(() => request.onerror && request.onerror(
+                { target: request, preventDefault() {} }), 0);
+            return request; };"""),
+    ("no storage at all", "no storage", """
+        Object.defineProperty(window, 'indexedDB', { configurable: true,
+            get() { throw new DOMException('Access denied', 'SecurityError'); } });"""),
+    ("storage full", "full", """
+        IDBObjectStore.prototype.put = function () {
+            throw new DOMException('The quota has been exceeded', 'QuotaExceededError'); };"""),
+]
+STORAGE_WORDS = {"refused": "storage cannot be read", "no storage": "keeps no storage",
+                 "full": "storage for this site is full"}
+
+
+def case_storage_refused_still_plays(case, b):
+    first, box, credit = played_once(case, b)
+    first.close()
+    for name, kind, script in REFUSED_STORAGE:
+        tab = open_game(case, b, touch=True, init_script=script)
+        tab.wait_for("!document.getElementById('message').hidden", what=f"{name}: the message")
+        text = tab.evaluate("document.getElementById('message').textContent")
+        assert STORAGE_WORDS[kind] in text, f"{name}: {text}"
+        case.shot(tab, "storage-" + kind.replace(" ", "-"))
+        middle = tab.evaluate("(() => { const r = document.getElementById('message')"
+                              ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        tab.tap(*middle)  # a tap sends the message away
+        tab.wait_for("document.getElementById('message').hidden", what=f"{name}: the message to go")
+        open_table(case, tab, box, touched=True)
+        at, _ = spin(tab, box)
+        tab.wait_log("^Playing Paid Animation$", at)
+        tab.close()
+        # What was saved before is still there, as it was.
+        other = b.new_tab(case.server.url("manifest.webmanifest"))
+        assert saved(other).get("PCREDIT") == credit, f"{name}: the saved game changed"
+        other.close()
 
 
 CASES = [(name[len("case_"):], f) for name, f in globals().items() if name.startswith("case_")]

@@ -6,7 +6,7 @@ import sqlite3
 import tempfile
 
 
-def read(files):
+def read(files, table="settings"):
     """`files`: {'database:store:path': bytes}. The settings of the stored selva.db; {} if none."""
     database = [k for k in files if k.endswith("/selva.db")]
     if not database:
@@ -24,6 +24,12 @@ def read(files):
             check = connection.execute("PRAGMA integrity_check").fetchone()[0]
             if check != "ok":
                 raise AssertionError(f"the stored database is damaged: {check}")
-            return dict(connection.execute("SELECT key, value FROM settings"))
+            column = "name" if table == "preferences" else "key"
+            return dict(connection.execute(f"SELECT {column}, value FROM {table}"))
         finally:
             connection.close()
+
+
+def preferences(files):
+    """The stored preferences: {name: value}; {} if none."""
+    return read(files, "preferences")
