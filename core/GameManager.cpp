@@ -1,5 +1,7 @@
 #include "core/GameManager.h"
 
+#include "platform/Log.h"
+
 namespace selva::core {
 
 using platform::Clip;
