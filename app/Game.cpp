@@ -243,7 +243,7 @@ int GameSession::finish(std::ostream* err) {
     rememberWindow();
     Object* m = s.rt->find("m");
     auto* gm = m ? m->get<core::GameManager>() : nullptr;
-    if (gm && gm->slot.saveGame() != 0 && s.failure.empty()) {
+    if (gm && gm->slot().saveGame() != 0 && s.failure.empty()) {
         s.failure = "the game could not be saved: " + s.rt->settings().lastWriteError();
     }
     if (s.failure.empty()) return 0;
@@ -253,7 +253,7 @@ int GameSession::finish(std::ostream* err) {
 bool GameSession::saveNow() {
     State& s = *state_;
     auto* gm = s.rt && !s.finished ? core::findGameManager(*s.rt) : nullptr;
-    return !gm || gm->slot.saveGame() == 0;
+    return !gm || gm->slot().saveGame() == 0;
 }
 
 Runtime& GameSession::runtime() { return *state_->rt; }
@@ -287,7 +287,7 @@ int GameSession::State::readScript(std::ostream& err) {
     }
     // The runtime is made later; the runner is called only once it exists.
     runner = std::make_unique<ScriptRunner>(std::move(script), [this](const std::string& kind, const std::string& where) {
-        if (auto* gm = core::findGameManager(*rt)) forceNextSpin(gm->slot, kind, where, rt->log());
+        if (auto* gm = core::findGameManager(*rt)) forceNextSpin(gm->slot(), kind, where, rt->log());
     });
     return 0;
 }

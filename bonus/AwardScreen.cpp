@@ -42,7 +42,7 @@ void AwardScreen::UpdateText() {
 platform::Sequence AwardScreen::EndBonuss() {
     UpdateText();
     co_await platform::wait(0.5f);
-    gm->collectCoins->play();
+    gm->startCoinSound();
     uint32_t remaining = prize();
     announce(remaining);
     int64_t credit = mm->shownCredit();  // the number beside CreditPlate, not its text
@@ -54,7 +54,7 @@ platform::Sequence AwardScreen::EndBonuss() {
         mm->showCredit(credit);
         co_await platform::wait(0.01f);
     }
-    gm->collectCoins->stop();
+    gm->stopCoinSound();
     co_await platform::wait(1.0f);
     gm->StopBonusSound();
     mm->EndBonus();

@@ -100,7 +100,7 @@ platform::Sequence Bonus1Script::EndBonuss() {
 
 void Bonus1Script::tick(float) {
     if (!closesNow(gameover, p, 1)) return;
-    gm->BonusSounds->stop();
+    gm->StopBonusSound();
     table_->EndBonus();
 }
 

@@ -119,12 +119,12 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
     for (int n = 1; n <= kFrogs; ++n)
         reveal(n, b);
     UpdateText();
-    gm->collectCoins->stop();
+    gm->stopCoinSound();
     if (slot().getState() != SlotState::BONUS3) {
         showSum();
         co_return;
     }
-    gm->BonusSounds->stop();
+    gm->StopBonusSound();
     gm->PlayBonus3BG();
     co_await platform::wait(2.0f);
     BGImageFor3->picture = Bonus3BGSprite;
@@ -149,8 +149,8 @@ void Bonus2Script::hideHints() {
 
 void Bonus2Script::tick(float) {
     if (!closesNow(gameOver, flag, 1)) return;
-    gm->collectCoins->stop();
-    gm->BonusSounds->stop();
+    gm->stopCoinSound();
+    gm->StopBonusSound();
     table_->EndBonus();
 }
 

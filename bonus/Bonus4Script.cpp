@@ -68,7 +68,7 @@ platform::Sequence Bonus4Script::EndBonuss() {
     if (auto* pose = Jaguar->get<platform::SpriteRenderer>(); pose && !Standing.name.empty())
         pose->sprite = Standing;
     if (auto* paws = Jaguar->get<platform::AudioSource>()) paws->stop();
-    gm->BonusSounds->stop();
+    gm->StopBonusSound();
     UpdateText();
     co_await platform::wait(0.5f);
     UpdateText();

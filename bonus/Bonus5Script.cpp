@@ -47,7 +47,7 @@ platform::Sequence Bonus5Script::EndBonuss() {
     platform::Object* w = wheel();
     w->get<platform::Animator>()->setEnabled(false);
     if (rest) w->get<platform::SpriteRenderer>()->sprite = *rest;
-    gm->BonusSounds->stop();
+    gm->StopBonusSound();
     UpdateText();
     endGame(gameover);
     co_await platform::wait(1.0f);

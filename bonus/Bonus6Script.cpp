@@ -64,7 +64,7 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     UpdateText();
     BonusText->text = std::to_string(slot().getBonusPrize() + slot().getSlotPrize());
     co_await platform::wait(1.0f);
-    gm->BonusSounds->stop();
+    gm->StopBonusSound();
     endGame(gameover);
 }
 

@@ -27,7 +27,7 @@ void MainMenu::bind(platform::Binder& b) {
 void MainMenu::start() {
     gm = core::findGameManager(*this);
     if (!gm) return;
-    CreditPlate->text = std::to_string(gm->slot.getCredit());
+    CreditPlate->text = std::to_string(gm->slot().getCredit());
     gm->ShowBanner();
     showSoundState();
 }

@@ -34,17 +34,17 @@ std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) 
 }
 
 platform::Sequence StoreScreen::DailyReward() {
-    while (gm->slot.nextDailyCredit() != 0) {
+    while (gm->slot().nextDailyCredit() != 0) {
         dailyRewardPlate->text =
-            texts_.wait + setToString(gm->slot.nextDailyCredit(), texts_.seconds) + texts_.forMore;
+            texts_.wait + setToString(gm->slot().nextDailyCredit(), texts_.seconds) + texts_.forMore;
         co_await platform::wait(1.0f);
     }
     dailyRewardPlate->text = texts_.offer;
 }
 
 void StoreScreen::OnDailyRewardClick() {
-    if (!gm || gm->slot.nextDailyCredit() != 0) return;
-    if (gm->slot.addDailyCredit(kDailyReward) != 0) return;
+    if (!gm || gm->slot().nextDailyCredit() != 0) return;
+    if (gm->slot().addDailyCredit(kDailyReward) != 0) return;
     gm->PlayDailyRewardCollect();
     countCredit();
     startSequence(DailyReward());
@@ -66,7 +66,7 @@ void settleVideo(platform::Runtime& rt, core::GameManager* gm, platform::ShowRes
             rt.log().info(StoreScreen::kVideoFinished);
             if (!gm) return;
             // A reward the game cannot save is not given: the notice says why.
-            if (gm->slot.grantCredit(StoreScreen::kVideoReward) != 0)
+            if (gm->slot().grantCredit(StoreScreen::kVideoReward) != 0)
                 rt.log().error(StoreScreen::kVideoNotSaved);
             return;
     }
@@ -108,13 +108,13 @@ void StoreScreen::grant(std::size_t index) {
 void StoreScreen::creditAndSave(uint32_t amount) {
     if (!gm) return;
     // A grant the game cannot save is not given; the credit shown stays as it was.
-    if (gm->slot.grantCredit(amount) != 0) return;
+    if (gm->slot().grantCredit(amount) != 0) return;
     countCredit();
 }
 
 void StoreScreen::showCredit() {
     if (!gm) return;
-    shown_ = gm->slot.getCredit();
+    shown_ = gm->slot().getCredit();
     CreditPlate->text = std::to_string(shown_);
 }
 
@@ -126,9 +126,9 @@ void StoreScreen::countCredit() {
 
 platform::Sequence StoreScreen::CountCredit(uint32_t from) {
     constexpr int kSteps = 30;  // half a second of frames
-    const uint32_t to = gm->slot.getCredit();
+    const uint32_t to = gm->slot().getCredit();
     // Once, as a one-shot: a screen left mid-count must not leave a loop ringing.
-    if (gm->aud && gm->collectCoins) gm->aud->playOneShot(gm->collectCoins->clip);
+    gm->playCoinsOnce();
     for (int i = 1; i < kSteps && to > from; ++i) {
         shown_ = from + uint32_t(uint64_t(to - from) * uint64_t(i) / kSteps);
         CreditPlate->text = std::to_string(shown_);

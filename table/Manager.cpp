@@ -52,7 +52,7 @@ void Manager::start() {
         setEnabled(false);
         return;
     }
-    slot = &gmm->slot;
+    slot = &gmm->slot();
     prepareOverlaysToOpen();  // a bonus won before the last quit reopens now
 }
 

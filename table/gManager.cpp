@@ -202,7 +202,7 @@ void gManager::UpdateSenaText(bool use) {
         platform::Object* first = senaBall->object().child(std::size_t(0));
         auto* picture = first ? first->get<platform::Image>() : nullptr;
         if (picture && ball <= SenaBall_Images.size()) picture->picture = SenaBall_Images[ball - 1];
-        gm->senaCovered.push_back(int32_t(ball));
+        gm->noteSenaCovered(int32_t(ball));
     }
     // The spin that completes the card has already drawn the next: the completed card stays on
     // the board, every number lit, until the award screen has closed (step 8 then shows the new).
@@ -243,9 +243,8 @@ platform::Sequence gManager::Begin() {
 
 void gManager::playPrizeSound() {
     const uint32_t prize = slot().getSlotPrize(), bet = slot().getBet();
-    if (prize == 0 || gm->prizeList.size() < 3) return;
-    const std::size_t sound = prize >= 150 * bet ? 2 : prize > 10 * bet ? 1 : 0;
-    gm->aud->playOneShot(gm->prizeList[sound]);
+    if (prize == 0) return;
+    gm->playPrizeSound(prize >= 150 * bet ? 2 : prize > 10 * bet ? 1 : 0);
 }
 
 void gManager::showOutcome(const SpinOutcome& outcome) {
@@ -378,7 +377,7 @@ platform::Sequence gManager::awards() {
     if (s.getSenaPrize() != 0) {
         isBonus = true;
         openOverlay(awardingSena, m->senaBonus);
-        gm->senaCovered.clear();
+        gm->clearSenaCovered();
     } else if (s.getJackpot1Prize() + s.getJackpot2Prize() != 0) {
         isBonus = true;
         openOverlay(awardingJackpot, m->JackpotBonus);
@@ -411,7 +410,7 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
         bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
         if (fastForward == 2) bigWin->hurry();  // quick spin hurries it as a press would
     }
-    gm->collectCoins->play();
+    gm->startCoinSound();
     for (int32_t i = 1; i <= toPay;) {
         if (fastForward < 2) co_await wait(0.01f);
         const int32_t step = countUpStep(toPay - i);
@@ -420,7 +419,7 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
         showPending(int64_t(labelNumber(*prizePlate)) - step);
         i += step;
     }
-    gm->collectCoins->stop();
+    gm->stopCoinSound();
 }
 
 // 11. The end: the labels from the engine, the controls back, and the interstitial schedule.
