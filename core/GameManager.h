@@ -1,9 +1,9 @@
 #pragma once
 // The application object on "m": owns the one slot engine, every sound the screens play and
 // the advertising handles. It lives for the whole run; every screen finds it by name.
-// Glossary: the object "m" carries this class; a screen's `gm` points at it (Manager's is
-// `gmm`, as Manager's `gm` is the table's controller). `slot()` is the one engine. The names are
-// the game's contract; core/Lookup.h has the whole list.
+// Glossary: the object "m" carries this class, and every screen's `app_` (or local `app`)
+// points at it. `slot()` is the one engine. The layout fills the clips and players under the
+// field names bind() reads, which are the game's contract; core/Lookup.h has the whole list.
 
 #include <memory>
 #include <string>
