@@ -6,15 +6,37 @@
   scripts/scenes.py --check   change nothing; fail (exit 1) naming each file that differs
 
 The compact layout puts one object a line where it fits, so a layout change is a small diff.
+Numbers are written in the shortest spelling that reads back as the same 32-bit float.
 The table's 15 cells, 25 line pictures and 25 leaves, and its lists of ball and board pictures,
 are not written by hand: edit the rules in regular_parts() and picture_lists() and run it.
 """
 import json
 import pathlib
+import struct
 import sys
 
 WIDTH = 120
 SCENES = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes"
+
+
+def as_float32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def rounded(value):
+    """The value with every number in the shortest spelling the game reads back the same: the
+    loader keeps 32-bit floats, so 1.6 + 0.1 is written 1.7, not 1.7000000000000002."""
+    if isinstance(value, float):
+        for digits in range(1, 18):
+            short = float(f"{value:.{digits}g}")
+            if as_float32(short) == as_float32(value):
+                return short
+        return value
+    if isinstance(value, list):
+        return [rounded(v) for v in value]
+    if isinstance(value, dict):
+        return {k: rounded(v) for k, v in value.items()}
+    return value
 
 
 def dumps(value):
@@ -153,6 +175,7 @@ def main(argv):
         doc = json.loads(path.read_text(encoding="utf-8"))
         if path.name == "Gameplay.json":
             doc = with_regular_parts(doc)
+        doc = rounded(doc)
         text = document(doc)
         if json.loads(text) != doc:
             sys.exit(f"{path.name}: the compact layout changed the content")
