@@ -581,7 +581,7 @@ Object* SceneBuilder::resolve(const std::string& path, Object* scope, std::strin
         for (auto it = roots->begin(); !head && it != roots->end(); ++it)
             head = findByName(**it, first);
     }
-    for (auto it = rt_.roots_.begin(); !head && it != rt_.roots_.end(); ++it) {
+    for (auto it = rt_.tree_.topLevel().begin(); !head && it != rt_.tree_.topLevel().end(); ++it) {
         if ((*it)->destroying() || (lookup_ == Lookup::KeptOnly && !(*it)->kept())) continue;
         head = findByName(**it, first);
     }
