@@ -38,7 +38,7 @@
 #include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
-#include "core/GameConfig.h"
+#include "core/GameConfigFiles.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "shell/Shell.h"

@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bonus/Bonus.h"
+#include "core/GameConfig.h"
 #include "core/Lookup.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"

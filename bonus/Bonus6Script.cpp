@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 
 namespace selva::bonus {

@@ -1,4 +1,4 @@
-#include "core/GameConfig.h"
+#include "core/GameConfigFiles.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>

@@ -1,11 +1,10 @@
 #pragma once
 // The game's outside settings: the advertising unit identifiers and the two web addresses of
 // the main menu. They come from assets/config.json; a config.json in the player's config
-// folder ($XDG_CONFIG_HOME/selva, or ~/.config/selva) overrides any of them.
+// folder ($XDG_CONFIG_HOME/selva, or ~/.config/selva) overrides any of them. Reading them
+// is in core/GameConfigFiles.h.
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace selva::core {
 
@@ -19,21 +18,5 @@ struct GameConfig {
     // saved game: the run starts from 10000 credits, not from the saved credit.
     bool simulator = false;
 };
-
-struct ConfigLoad {
-    GameConfig config;
-    std::vector<std::string> errors;  // one line per file that is not JSON, or wrong value
-    // A file that is there but cannot be read (a folder, a FIFO, too large): "FILE: reason".
-    // The game does not start on it.
-    std::string unreadable;
-};
-
-// Reads the files in order; later files override earlier ones, key by key. A missing file
-// is skipped silently; one that is not JSON is reported and skipped; an unreadable one stops
-// the reading.
-ConfigLoad loadGameConfig(const std::vector<std::filesystem::path>& files);
-
-// $XDG_CONFIG_HOME/selva/config.json, or ~/.config/selva/config.json; empty when neither is set.
-std::filesystem::path playerConfigFile();
 
 }  // namespace selva::core

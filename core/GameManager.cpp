@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace selva::core {
 

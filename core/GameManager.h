@@ -10,13 +10,18 @@
 #include <vector>
 
 #include "core/EngineServices.h"
-#include "core/GameHistory.h"
 #include "core/GameConfig.h"
+#include "core/GameHistory.h"
 #include "core/Screens.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
-#include "platform/Audio.h"
-#include "platform/Runtime.h"
+#include "platform/Binder.h"
+#include "platform/Object.h"
+
+namespace selva::platform {
+class AudioSource;
+class Runtime;
+}  // namespace selva::platform
 
 namespace selva::core {
 

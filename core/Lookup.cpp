@@ -1,6 +1,8 @@
 #include "core/Lookup.h"
 
+#include "core/GameManager.h"
 #include "core/SaveNotice.h"
+#include "core/TableHost.h"
 #include "platform/Log.h"
 
 namespace selva::core {

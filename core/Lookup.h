@@ -16,11 +16,16 @@
 //   slot()       the application object's engine; Manager's `slot` points at it.
 // docs/a-press-through-the-game.md walks a press through all of them.
 
-#include "core/GameManager.h"
-#include "core/TableHost.h"
-#include "platform/Runtime.h"
+namespace selva::platform {
+class Component;
+class Runtime;
+}  // namespace selva::platform
 
 namespace selva::core {
+
+class GameManager;
+class TableHost;
+struct GameConfig;
 
 // The scene object names every screen relies on.
 inline constexpr const char* kApplicationObject = "m";

@@ -3,8 +3,16 @@
 // plays on, the credit label it counts an award into, the bonus board, and the one way back.
 // The table implements it; overlays reach it through findTableHost, never through a table header.
 
-#include "engine/Slot.h"
-#include "platform/Elements.h"
+#include <cstdint>
+
+#include "engine/SlotData.h"
+
+namespace selva {
+class Slot;
+}
+namespace selva::platform {
+class Label;
+}
 
 namespace selva::core {
 

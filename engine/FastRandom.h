@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 
 #include "common/Xoshiro256.h"
 #include "engine/Services.h"
@@ -19,11 +18,7 @@ public:
     explicit FastRandom(uint64_t seed) { reseed(seed); }
 
     // A generator seeded from the operating system's entropy source.
-    static FastRandom fromOperatingSystem() {
-        std::random_device device;
-        const uint64_t seed = (uint64_t(device()) << 32) ^ uint64_t(device());
-        return FastRandom(seed);
-    }
+    static FastRandom fromOperatingSystem();
 
     void reseed(uint64_t seed) {
         xoshiro::seed(s_, seed);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/GameConfig.h"
+#include "core/GameConfigFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The loader reads files as the game does: one file of this process, rewritten each time.

@@ -9,12 +9,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace selva::platform {
 
 Log::~Log() { closeFile(); }
 
-bool Log::openFile(const std::filesystem::path& path, std::string_view header) {
+bool Log::openFile(const std::string& path, std::string_view header) {
     closeFile();
     path_ = path;
     if (!reopen()) return false;
@@ -64,7 +65,7 @@ void Log::rotateIfFull() {
     std::fclose(file_);
     file_ = nullptr;
     std::error_code ec;
-    std::filesystem::rename(path_, std::filesystem::path(path_.string() + ".1"), ec);
+    std::filesystem::rename(path_, path_ + ".1", ec);
     reopen();
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +36,7 @@ public:
     // opening and whenever a run's lines grow it past that size.
     // Only a regular file is written: a link is not followed, and a FIFO or a device is refused
     // without waiting on it (openError() says which).
-    bool openFile(const std::filesystem::path& path, std::string_view header = {});
+    bool openFile(const std::string& path, std::string_view header = {});
     const std::string& openError() const { return openError_; }
     void closeFile();
     static constexpr std::uintmax_t kDefaultRotateBytes = 4u << 20;
@@ -56,7 +55,7 @@ private:
     void rotateIfFull();
 
     std::FILE* file_ = nullptr;
-    std::filesystem::path path_;
+    std::string path_;
     std::string openError_;
     std::uintmax_t fileBytes_ = 0;
     std::uintmax_t rotateBytes_ = kDefaultRotateBytes;

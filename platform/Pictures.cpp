@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,18 +88,18 @@ std::optional<SvgSize> svgHeaderSize(std::string_view svg, std::string* why) {
     return size;
 }
 
-std::optional<std::filesystem::path> PictureCatalogue::fileFor(const std::string& name) const {
-    // Names are plain words, maybe in a subfolder; never a way out of the picture folder.
-    if (folder_.empty() || name.empty() || name.find("..") != std::string::npos || name.front() == '/')
-        return std::nullopt;
-    return folder_ / (name + ".svg");
-}
-
 bool PictureCatalogue::has(const std::string& name, std::string* why) const {
     return svg(name, why).has_value();
 }
 
 namespace {
+std::optional<std::filesystem::path> fileFor(const std::string& folder, const std::string& name) {
+    // Names are plain words, maybe in a subfolder; never a way out of the picture folder.
+    if (folder.empty() || name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+        return std::nullopt;
+    return std::filesystem::path(folder) / (name + ".svg");
+}
+
 // Built by appending: g++ 12 misreads the same chain of operator+ as an overlapping copy
 // (-Wrestrict) once it is inlined here.
 std::string namedProblem(const std::filesystem::path& file, const std::string& problem) {
@@ -112,7 +113,7 @@ std::string namedProblem(const std::filesystem::path& file, const std::string& p
 
 std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::string* why) const {
     if (auto it = registered_.find(name); it != registered_.end()) return it->second;
-    auto file = fileFor(name);
+    auto file = fileFor(folder_, name);
     if (!file) return std::nullopt;
     // Read like every other input file: a regular file, within its limit, its header sane.
     FileText text = readRegularFile(*file, kPictureFileLimit);

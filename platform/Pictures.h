@@ -2,7 +2,6 @@
 // Pictures by name: SVG text registered by code (generated sets) or read from
 // <folder>/<name>.svg. The backend reaches it as a PictureSource.
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,7 +26,7 @@ inline constexpr std::size_t kPictureFileLimit = 1024 * 1024;
 
 class PictureCatalogue {
 public:
-    void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    void setFolder(std::string folder) { folder_ = std::move(folder); }
     void add(const std::string& name, std::string svg) { registered_[name] = std::move(svg); }
     // Whether the picture can be drawn: registered, or a regular file within the size limit
     // whose header gives a usable size. `why` says what is wrong with one that cannot.
@@ -37,8 +36,7 @@ public:
     PictureSource source() const;
 
 private:
-    std::optional<std::filesystem::path> fileFor(const std::string& name) const;
-    std::filesystem::path folder_;
+    std::string folder_;
     std::map<std::string, std::string> registered_;
 };
 

@@ -1,6 +1,8 @@
 #include "shell/AboutScree.h"
 
+#include "core/Screens.h"
 #include "platform/Device.h"
+#include "platform/Runtime.h"
 #include "shell/MainMenu.h"
 #include "shell/Translate.h"
 

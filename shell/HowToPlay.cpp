@@ -1,5 +1,6 @@
 #include "shell/HowToPlay.h"
 
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "core/Screens.h"
 #include "platform/Device.h"

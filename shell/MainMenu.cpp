@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "core/GameManager.h"
 #include "core/Screens.h"
 #include "platform/Device.h"
 #include "platform/Preferences.h"
+#include "platform/Runtime.h"
 
 namespace selva::shell {
 

@@ -6,6 +6,10 @@
 #include "core/Lookup.h"
 #include "platform/Elements.h"
 
+namespace selva::platform {
+struct Preferences;
+}
+
 namespace selva::shell {
 
 class SettingsScreen : public platform::Component {

@@ -1,7 +1,9 @@
 #include "shell/StoreScreen.h"
 
+#include "core/GameManager.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 #include "shell/MainMenu.h"
 
 namespace selva::shell {

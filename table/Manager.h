@@ -14,6 +14,8 @@
 #include "core/Lookup.h"
 #include "core/TableHost.h"
 #include "engine/Slot.h"
+#include "platform/Binder.h"
+#include "platform/Object.h"
 #include "platform/Runtime.h"
 
 namespace selva::table {

@@ -1,5 +1,6 @@
 #include "table/QuickSpin.h"
 
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "platform/Device.h"
 #include "platform/Input.h"

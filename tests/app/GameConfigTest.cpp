@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/GameConfig.h"
+#include "core/GameConfigFiles.h"
 #include "tests/support/ScratchDir.h"
 
 namespace selva::core {

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "bonus/Bonus.h"
+#include "core/GameConfig.h"
 #include "core/Lookup.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Log.h"

@@ -2,6 +2,8 @@
 // every bonus's music and comes back after it, under the music switch.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
+#include "platform/Settings.h"
 #include "tests/shell/ScreensFixture.h"
 
 namespace selva::shell::test {

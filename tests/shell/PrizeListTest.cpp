@@ -4,8 +4,11 @@
 
 #include <bit>
 
+#include "core/GameManager.h"
 #include "engine/GridEvaluator.h"
+#include "engine/Slot.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "shell/PrizeListScene.h"
 #include "shell/PrizeTable.h"
 #include "tests/shell/ScreensFixture.h"

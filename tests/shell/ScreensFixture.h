@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "platform/Ads.h"
 #include "platform/Device.h"

@@ -3,8 +3,10 @@
 // from the saved game's keys. Escape is "back" on every screen that has a back control.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "platform/Device.h"
 #include "platform/Preferences.h"
+#include "platform/Settings.h"
 #include "tests/shell/ScreensFixture.h"
 
 namespace selva::shell::test {

@@ -1,8 +1,11 @@
 // The application object and the main menu, headless on the real scene files.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
+#include "engine/Slot.h"
 #include "platform/Device.h"
 #include "platform/Elements.h"
+#include "platform/Settings.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/SoundPlayers.h"
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/GameManager.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "shell/StoreScreen.h"
 #include "tests/shell/ScreensFixture.h"
 
