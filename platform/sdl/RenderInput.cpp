@@ -104,8 +104,15 @@ std::vector<InputEvent> SdlRenderBackend::pollEvents() {
 }
 
 void SdlRenderBackend::waitForEvents(double seconds) {
-    if (!impl_->window || !impl_->injected.empty() || !(seconds > 0.0)) return;
-    SDL_WaitEventTimeout(nullptr, int(std::clamp(seconds * 1000.0, 1.0, 1000.0)));
+    if (!impl_->window || !(seconds > 0.0)) return;
+    if (!impl_->injected.empty()) {
+        ++impl_->stats.wokenByInput;
+        return;
+    }
+    if (SDL_WaitEventTimeout(nullptr, int(std::clamp(seconds * 1000.0, 1.0, 1000.0))))
+        ++impl_->stats.wokenByInput;
+    else
+        ++impl_->stats.waitsTimedOut;
 }
 
 void SdlRenderBackend::inject(InputEvent event) {
