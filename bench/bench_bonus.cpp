@@ -14,6 +14,7 @@
 
 #include "HeadlessTable.h"
 #include "bonus/Bonus.h"
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"

@@ -1,6 +1,8 @@
 #include "bonus/AwardScreen.h"
 
+#include "core/GameManager.h"
 #include "core/Lookup.h"
+#include "engine/Slot.h"
 
 namespace selva::bonus {
 

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
-#include "core/GameManager.h"
 #include "core/TableHost.h"
 #include "platform/Elements.h"
-#include "platform/Runtime.h"
+
+namespace selva::core {
+class GameManager;
+}
 
 namespace selva::bonus {
 

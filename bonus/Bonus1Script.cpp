@@ -3,7 +3,10 @@
 #include <charconv>
 #include <string>
 
+#include "core/GameManager.h"
+#include "engine/Slot.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace selva::bonus {
 

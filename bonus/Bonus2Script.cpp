@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "core/GameManager.h"
 #include "core/Texts.h"
+#include "engine/Slot.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Runtime.h"
 
 namespace selva::bonus {
 

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "core/GameManager.h"
+#include "engine/Slot.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace selva::bonus {
 

@@ -1,6 +1,9 @@
 #include "bonus/Bonus5Script.h"
 
+#include "core/GameManager.h"
+#include "engine/Slot.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace selva::bonus {
 

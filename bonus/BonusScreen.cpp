@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "core/Texts.h"
+#include "engine/Slot.h"
 #include "platform/Device.h"
 #include "platform/Input.h"
+#include "platform/Runtime.h"
 
 namespace selva::bonus {
 

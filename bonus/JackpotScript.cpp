@@ -1,6 +1,8 @@
 #include "bonus/JackpotScript.h"
 
+#include "engine/Slot.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace selva::bonus {
 

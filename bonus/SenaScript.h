@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bonus/AwardScreen.h"
+#include "engine/Slot.h"
 
 namespace selva::bonus {
 

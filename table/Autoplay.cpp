@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "platform/Device.h"
 #include "platform/Input.h"

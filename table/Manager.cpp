@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "core/GameManager.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 #include "table/gManager.h"
 
 namespace selva::table {

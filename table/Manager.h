@@ -16,7 +16,10 @@
 #include "engine/Slot.h"
 #include "platform/Binder.h"
 #include "platform/Object.h"
-#include "platform/Runtime.h"
+
+namespace selva::core {
+class GameManager;
+}
 
 namespace selva::table {
 

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "core/GameManager.h"
 #include "engine/SimulationPass.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Runtime.h"
 #include "table/BigWin.h"
 #include "table/Manager.h"
 #include "table/NoCreditMessage.h"

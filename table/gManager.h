@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/GameManager.h"
 #include "engine/Slot.h"
 #include "platform/Elements.h"
-#include "platform/Runtime.h"
 #include "table/Manager.h"
+
+namespace selva::core {
+class GameManager;
+}
 
 namespace selva::table {
 

@@ -1,5 +1,7 @@
 // The twelve suns on the real bonus 1 template, through the table that opens it.
 
+#include "core/GameManager.h"
+#include "platform/Settings.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/support/SoundPlayers.h"
 

@@ -1,6 +1,7 @@
 // The frogs on the real bonus 2 template: the waking, the jump, the reveals and their marks,
 // the change-over to the second stage, and clicks that come in between.
 
+#include "core/GameManager.h"
 #include "tests/bonus/BonusFixture.h"
 #include "tests/support/SoundPlayers.h"
 

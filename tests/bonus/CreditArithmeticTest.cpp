@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/GameManager.h"
 #include "engine/GridEvaluator.h"
 #include "tests/bonus/BonusFixture.h"
 

@@ -3,8 +3,10 @@
 // how-to shown over the reels the first time the table opens.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "platform/Device.h"
 #include "platform/Preferences.h"
+#include "platform/Settings.h"
 #include "table/Autoplay.h"
 #include "table/QuickSpin.h"
 #include "tests/support/TextFit.h"

@@ -3,6 +3,7 @@
 // jackpot labels, and Space and Return as the spin control.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "bonus/Bonus.h"
+#include "core/GameConfig.h"
+#include "core/Screens.h"
 #include "platform/Ads.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "tests/support/SilentClips.h"
 #include "core/EngineServices.h"
+#include "core/GameManager.h"
 #include "core/Lookup.h"
 #include "shell/Shell.h"
 #include "table/Manager.h"

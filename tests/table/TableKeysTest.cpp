@@ -2,6 +2,7 @@
 // table while an advertisement or a bonus covers it.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "platform/Ads.h"
 #include "tests/table/TableFixture.h"
 

@@ -2,6 +2,7 @@
 // celebration, the out-of-credit message and the jackpot labels' first tint.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "table/BigWin.h"
 #include "table/NoCreditMessage.h"
 #include "table/PendingPlate.h"

@@ -1,6 +1,7 @@
 // The number texts and the sena board, including saved numbers outside the board.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "table/TablePictures.h"
 #include "tests/table/TableFixture.h"
 

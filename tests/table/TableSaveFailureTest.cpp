@@ -2,8 +2,10 @@
 // notice in the device's language says why, until a save succeeds again.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/GameManager.h"
 #include "platform/Random.h"
 #include "tests/table/TableFixture.h"
 
