@@ -24,7 +24,7 @@
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
-#include "bonus/Bonus.h"
+#include "app/Screens.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Files.h"
@@ -39,7 +39,6 @@
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"
-#include "shell/Shell.h"
 #include "table/Table.h"
 
 namespace selva::app {
@@ -403,10 +402,7 @@ int GameSession::State::registerScreens(const fs::path& assets) {
     for (const std::string& problem : config.errors) runtime.log().error(problem);
     core::GameConfig gameConfig = config.config;
     gameConfig.simulator = options.simulator;
-    core::registerCoreComponents(runtime, gameConfig);
-    shell::registerShellComponents(runtime);
-    table::registerTableComponents(runtime);
-    bonus::registerBonusComponents(runtime);
+    app::registerScreens(runtime, gameConfig);
     return 0;
 }
 
