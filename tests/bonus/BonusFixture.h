@@ -1,5 +1,5 @@
 #pragma once
-// The real splash, menu and table scenes in a headless runtime, with the table playing on an
+// The real splash, menu and table scenes in the headless game, with the table playing on an
 // engine of the test's own. Its random source answers from a script while one is queued and
 // from a seeded generator otherwise: a forced spin finds its bonus grid by itself, and the
 // test decides every draw of the bonus game.
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bonus/Bonus.h"
+#include "app/Screens.h"
 #include "bonus/Bonus1Script.h"
 #include "bonus/Bonus2Script.h"
 #include "bonus/Bonus4Script.h"
@@ -20,15 +20,11 @@
 #include "bonus/Bonus6Script.h"
 #include "core/EngineServices.h"
 #include "core/Lookup.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Random.h"
-#include "platform/Runtime.h"
-#include "shell/Shell.h"
 #include "table/Manager.h"
-#include "table/Table.h"
 #include "table/gManager.h"
 #include "tests/engine/EngineFixture.h"
-#include "tests/support/SilentClips.h"
+#include "tests/support/GameHarness.h"
 
 namespace selva::bonus::test {
 
@@ -54,24 +50,11 @@ private:
     platform::Random generator_{20261224};
 };
 
-class BonusFixture : public ::testing::Test {
+class BonusFixture : public ::testing::Test, protected selva::test::GameHarness {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    BonusFixture() : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
-        rt.log().setEcho(false);
-        rt.log().setCapture(true);
-        rt.setRenderBackend(&backend);
-        rt.audio().setBackend(&audio);
-        selva::test::addSilentClips(rt.audio());
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        registerBonusComponents(rt);
-        const auto error = rt.openScreen(core::kSplashScreen);
-        EXPECT_FALSE(error) << error->message();
-        while (rt.screenName() != "MainMenu" && rt.time() < 2)
-            frames(1);
+    BonusFixture() {
+        app::registerScreens(rt, core::GameConfig{});
+        if (start()) runUntilScreen(core::kMainMenuScreen);
     }
 
     void TearDown() override { EXPECT_EQ(random.remaining(), 0u) << "scripted draws left unused"; }
@@ -103,30 +86,11 @@ protected:
         return manager().currentBonus.get();
     }
 
-    // A press and its release in one frame, at the centre of the object.
-    void press(platform::Object& o) {
-        const platform::RectF r = rt.designRect(o);
-        backend.click(r.x + r.w / 2, r.y + r.h / 2);
-        frames(1);
-    }
-    void press(const std::string& path) {
-        platform::Object* o = rt.find(path);
-        ASSERT_NE(o, nullptr) << "no live object " << path;
-        press(*o);
-    }
     // A press where the screen has no button of its own.
     void pressAnywhere() {
         backend.click(400, 440);
         frames(1);
     }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            rt.advance(kFrame);
-            rt.present();
-        }
-    }
-    void seconds(double s) { frames(int(s * 60 + 0.5)); }
 
     bool open() { return bool(manager().currentBonus); }
     // The open bonus screen; a test that finds none fails there rather than crash.
@@ -173,7 +137,7 @@ protected:
     bool presenting() { return !table().LinechangeButton->interactable; }
     core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data() { return SlotTestAccess::data(slot); }
-    std::vector<std::string> played() { return selva::test::clipsPlayed(rt.audio()); }
+    std::vector<std::string> played() { return clipsPlayed(); }
     int timesPlayed(const std::string& clip) {
         int n = 0;
         for (const auto& name : played())
@@ -225,9 +189,6 @@ protected:
         EXPECT_EQ(table().CreditPlate->text, std::to_string(credit));
     }
 
-    platform::Runtime rt;
-    platform::HeadlessBackend backend;
-    platform::NullAudioBackend audio;
     MemorySettingsStore settings;
     FixedWallClock clock{selva::test::kStartTime};
     ScriptedThenSeeded random;
