@@ -1,6 +1,7 @@
 #include "core/Lookup.h"
 
 #include "core/SaveNotice.h"
+#include "core/Translate.h"
 
 namespace selva::core {
 
@@ -39,6 +40,7 @@ void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config
         return std::make_unique<GameManager>(runtime, config);
     });
     runtime.components().add<SaveNotice>("SaveNotice");
+    runtime.components().add<Translate>("Translate");
 }
 
 }  // namespace selva::core

@@ -1,8 +1,8 @@
-#include "shell/Translate.h"
+#include "core/Translate.h"
 
 #include "platform/Runtime.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 void Translate::Refresh() {
     texto = object().get<platform::Label>();
@@ -17,4 +17,4 @@ void Translate::TranslateText(platform::Label* textRef) {
     textRef->text = translatedText(textRef->text, runtime().device().isPortuguese());
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core
