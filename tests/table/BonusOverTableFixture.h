@@ -1,72 +1,34 @@
 #pragma once
-// The real splash, menu and table scenes in the headless game, with the table playing on an
-// engine of the test's own. Its random source answers from a script while one is queued and
-// from a seeded generator otherwise: a forced spin finds its bonus grid by itself, and the
-// test decides every draw of the bonus game.
+// The bonus and award screens opened by the real table: the splash, menu and table scenes in the
+// headless game, the table playing on the test's engine. For what the table does around a
+// screen: the spin that opens it, the count once it closes, a game reopened when the table starts.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Screens.h"
-#include "bonus/Bonus1Script.h"
-#include "bonus/Bonus2Script.h"
-#include "bonus/Bonus4Script.h"
-#include "bonus/Bonus5Script.h"
-#include "bonus/Bonus6Script.h"
-#include "core/EngineServices.h"
 #include "core/Lookup.h"
-#include "platform/Random.h"
 #include "table/Manager.h"
 #include "table/gManager.h"
-#include "tests/engine/EngineFixture.h"
-#include "tests/support/GameHarness.h"
+#include "tests/bonus/OverlayFixture.h"
 
 namespace selva::bonus::test {
 
-class ScriptedThenSeeded final : public RandomSource {
-public:
-    int32_t range(int32_t a, int32_t b) override {
-        if (queue_.empty()) return generator_.range(a, b);
-        const int32_t value = queue_.front();
-        queue_.pop_front();
-        EXPECT_TRUE(value >= a && value < b)
-            << "scripted draw " << value << " outside [" << a << ", " << b << ")";
-        ++scriptedUsed;
-        return value;
-    }
-    void push(const std::vector<int32_t>& values) {
-        queue_.insert(queue_.end(), values.begin(), values.end());
-    }
-    std::size_t remaining() const { return queue_.size(); }
-    int scriptedUsed = 0;
-
-private:
-    std::deque<int32_t> queue_;
-    platform::Random generator_{20261224};
-};
-
-class BonusFixture : public ::testing::Test, protected selva::test::GameHarness {
+class BonusOverTable : public OverlayFixture {
 protected:
-    BonusFixture() {
+    BonusOverTable() {
         app::registerScreens(rt, core::GameConfig{});
         if (start()) runUntilScreen(core::kMainMenuScreen);
     }
 
-    void TearDown() override { EXPECT_EQ(random.remaining(), 0u) << "scripted draws left unused"; }
+    platform::Object* currentOverlay() override { return manager().currentBonus.get(); }
 
-    // Opens the table on the test's engine: 25 lines, bet 1, credit 10000.
-    void enterTable() {
-        ASSERT_EQ(slot.init(), 0);
-        rt.loadScreen("Gameplay");
-        frames(1);
-        ASSERT_EQ(rt.screenName(), "Gameplay");
+    void takeEngine() override {
         manager().slot = &slot;
-        frames(15);
+        frames(15);  // the table writes its labels at 0.2 s
     }
 
     // Spins into the bonus (the forced spin draws from the generator) and runs until its
@@ -86,85 +48,11 @@ protected:
         return manager().currentBonus.get();
     }
 
-    // A press where the screen has no button of its own.
-    void pressAnywhere() {
-        backend.click(400, 440);
-        frames(1);
-    }
-
-    bool open() { return bool(manager().currentBonus); }
-    // The open bonus screen; a test that finds none fails there rather than crash.
-    platform::Object& screen() {
-        platform::Object* o = manager().currentBonus.get();
-        if (!o) throw std::runtime_error("no bonus screen is open");
-        return *o;
-    }
-    template <class T>
-    T& script() {
-        return *screen().get<T>();
-    }
-    platform::Object& child(const std::string& path) {
-        platform::Object* o = screen().findPath(path);
-        if (!o) throw std::runtime_error("the bonus screen has no " + path);
-        return *o;
-    }
-    std::string labelText(const std::string& path) {
-        return child(path).get<platform::Label>()->text;
-    }
-    // Whether the backend was asked to rasterise the picture at the object's size.
-    bool prepared(const std::string& picture, const platform::Object& at) {
-        return preparedSince(0, picture, at);
-    }
-    // The same, asked by the screen itself once open (not by the table ahead of it).
-    bool preparedByScreen(const std::string& picture, const platform::Object& at) {
-        return preparedSince(preparedBeforeOpen, picture, at);
-    }
-    bool preparedSince(std::size_t first, const std::string& picture, const platform::Object& at) {
-        const platform::RectF r = rt.designRect(at);
-        const auto& all = backend.prepared();
-        for (std::size_t i = first; i < all.size(); ++i)
-            if (all[i].picture == picture && all[i].rect.w == r.w && all[i].rect.h == r.h) return true;
-        return false;
-    }
-    bool animated(platform::Object& o, const std::string& parameter) {
-        return o.get<platform::Animator>()->getBool(parameter);
-    }
-
     table::Manager& manager() { return *rt.find("Manager")->get<table::Manager>(); }
     table::gManager& table() { return *rt.find("Manager")->get<table::gManager>(); }
     // Whether the table is presenting a spin, as the player sees it: the line and bet controls
     // are locked from the press until the prize has been counted into the credit.
     bool presenting() { return !table().LinechangeButton->interactable; }
-    core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
-    SlotData& data() { return SlotTestAccess::data(slot); }
-    std::vector<std::string> played() { return clipsPlayed(); }
-    int timesPlayed(const std::string& clip) {
-        int n = 0;
-        for (const auto& name : played())
-            n += name == clip;
-        return n;
-    }
-    // Plays whatever bonus screen is open the way a player would, one step at a time: the next
-    // sun, frog or the die on even steps, a press anywhere (which closes a finished game) on odd.
-    void playOpenScreen(int step) {
-        if (!open()) return;
-        if (step % 2 == 1) {
-            pressAnywhere();
-            return;
-        }
-        const std::string name = screen().name();
-        const int k = step / 2;
-        std::string target;
-        if (name == "Bonus1") target = "Panel/" + std::to_string(k % 12 + 1);
-        if (name == "Bonus2") target = "Panel/" + std::to_string(k % 5 + 1);
-        if (name == "Bonus6") target = "Die";
-        platform::Object* o = target.empty() ? nullptr : screen().findPath(target);
-        if (o && o->activeInHierarchy()) {
-            press(*o);
-        } else {
-            frames(1);
-        }
-    }
 
     // Runs the table's presentation to its end.
     void runUntilIdle() {
@@ -188,14 +76,6 @@ protected:
         EXPECT_EQ(highest, credit) << "the count went past the credit";
         EXPECT_EQ(table().CreditPlate->text, std::to_string(credit));
     }
-
-    MemorySettingsStore settings;
-    FixedWallClock clock{selva::test::kStartTime};
-    ScriptedThenSeeded random;
-    core::RuntimeLog engineLog{rt};
-    Slot slot{settings, random, clock, engineLog};
-    uint32_t entryCredit = 0;
-    std::size_t preparedBeforeOpen = 0;  // the pictures prepared before the overlay opened
 };
 
 }  // namespace selva::bonus::test
