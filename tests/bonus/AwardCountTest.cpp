@@ -9,9 +9,12 @@
 #include "bonus/AwardScreen.h"
 #include "tests/bonus/AwardSteps.h"
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/SoundPlayers.h"
 
 namespace selva::bonus::test {
 namespace {
+
+using selva::test::soundPlayer;
 
 // The remaining prize decides each step: 1 below 30, 20 from 30 to 1000, the large step above.
 // So the last 20 of a thousand is counted in ones.
@@ -52,7 +55,7 @@ TEST_P(AwardCount, AddsEveryStepToTheTablesCreditAndClosesASecondLater) {
     rt.log().clearCaptured();
     ASSERT_NE(host().openOverlay(c.sena ? host().senaBonus : host().JackpotBonus), nullptr);
     frames(1);  // the screen starts
-    EXPECT_TRUE(gm().BonusSounds->isPlaying() && gm().BonusSounds->clip == gm().bonus6BG);
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying() && soundPlayer(rt, "BonusSounds").clip.name == "bonus6BG");
     double lastStep = -1;
     bool coinsWhileCounting = true;
     std::size_t shown = 0;
@@ -61,7 +64,7 @@ TEST_P(AwardCount, AddsEveryStepToTheTablesCreditAndClosesASecondLater) {
         if (host().creditsShown.size() != shown) {
             shown = host().creditsShown.size();
             lastStep = rt.time();
-            coinsWhileCounting &= gm().collectCoins->isPlaying();
+            coinsWhileCounting &= soundPlayer(rt, "collectCoins").isPlaying();
         }
     }
     ASSERT_FALSE(open()) << "the screen did not close";
@@ -73,8 +76,8 @@ TEST_P(AwardCount, AddsEveryStepToTheTablesCreditAndClosesASecondLater) {
     EXPECT_EQ(host().creditsShown, expected);
     EXPECT_EQ(host().CreditPlate->text, std::to_string(c.credit + c.prize));
     EXPECT_TRUE(coinsWhileCounting);
-    EXPECT_FALSE(gm().collectCoins->isPlaying());
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "collectCoins").isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     EXPECT_NEAR(rt.time() - lastStep, 1.0, 2 * kFrame) << "the screen closes 1 s after the count";
     // A jackpot says what it paid and which jackpot paid it; the sena says nothing.
     const std::vector<std::string> said = logLines();

@@ -1,9 +1,12 @@
 // The twelve suns on the real bonus 1 template, over the stand-in table.
 
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/SoundPlayers.h"
 
 namespace selva::bonus::test {
 namespace {
+
+using selva::test::soundPlayer;
 
 class Bonus1 : public BonusFixture {
 protected:
@@ -61,11 +64,11 @@ TEST_P(FirstSunBad, PaysNothingAndTheNextPressCloses) {
     EXPECT_EQ(labelText("BonusBox/Value"), "0");
     EXPECT_TRUE(script<Bonus1Script>().gameover);
     EXPECT_TRUE(child("Continue").activeSelf());
-    EXPECT_TRUE(gm().BonusSounds->isPlaying());
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying());
     pressAnywhere();
     EXPECT_FALSE(open());
     EXPECT_EQ(host().closed, 1);
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     EXPECT_EQ(slot.getCredit(), entryCredit) << "the spin's prize " << spinPrize << " was paid with the spin";
 }
 
@@ -166,7 +169,7 @@ TEST_F(Bonus1, TheSunsPicturesAreDrawnReadyAsTheScreenOpens) {
 TEST_F(Bonus1, NoSunIsPickedWhileTheGameCannotBeSaved) {
     auto& store = static_cast<platform::MemorySettings&>(rt.settings());
     store.failWrites("database or disk is full");
-    ASSERT_EQ(gm().slot.saveGame(), -1);
+    ASSERT_EQ(gm().slot().saveGame(), -1);
     press(sun(5));
     EXPECT_EQ(data().bonusValues[4], 0);
     EXPECT_EQ(timesPlayed("goodSun"), 0);

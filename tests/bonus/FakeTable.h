@@ -77,15 +77,17 @@ private:
 };
 
 // The scenes the overlays are tested in, written into `dir`: the real splash (its "m" carries
-// the application object), an empty main menu, the real overlay templates, and a "Gameplay"
-// that holds nothing but the stand-in table and its credit plate.
+// the application object), an empty main menu, the real overlay templates with the generated
+// parts they name, and a "Gameplay" that holds nothing but the stand-in table and its credit
+// plate.
 inline void writeFakeTableScenes(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     const fs::path real = fs::path(SELVA_ASSETS_DIR) / "scenes";
-    fs::copy_file(real / "Splash.json", dir / "Splash.json");
-    for (const auto& entry : fs::directory_iterator(real))
-        if (entry.path().filename().string().rfind("Gameplay.", 0) == 0 && entry.path().filename() != "Gameplay.json")
-            fs::copy_file(entry.path(), dir / entry.path().filename());
+    fs::copy(real, dir, fs::copy_options::recursive);
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename() != "Splash.json" &&
+            entry.path().filename().string().rfind("Gameplay.", 0) != 0)
+            fs::remove(entry.path());
     std::ofstream(dir / "MainMenu.json") << R"({"objects": []})";
     std::ofstream(dir / "Gameplay.json") << R"({"objects": [
   {"name": "Camera", "components": [{"type": "Camera", "background": "#06140b"}]},
