@@ -2,6 +2,7 @@
 
 #include "core/SaveNotice.h"
 #include "core/Translate.h"
+#include "platform/Log.h"
 
 namespace selva::core {
 

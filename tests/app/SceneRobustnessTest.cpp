@@ -10,6 +10,7 @@
 
 #include "app/Screens.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "tests/support/ScratchDir.h"
 

@@ -13,6 +13,7 @@
 #include "app/Screens.h"
 #include "core/Lookup.h"
 #include "platform/Ads.h"
+#include "platform/Device.h"
 #include "shell/MainMenu.h"
 #include "tests/support/GameHarness.h"
 

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "core/Screens.h"
+#include "platform/Audio.h"
 #include "platform/Elements.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Runtime.h"
 #include "platform/synth/Synth.h"
 #include "tests/support/ScratchDir.h"
