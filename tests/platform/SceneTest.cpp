@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/FieldReference.h"
+#include "platform/Log.h"
 #include "platform/SceneLoader.h"
 
 #include "TestSupport.h"
