@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/SaveNotice.h"
 #include "core/TableHost.h"
+#include "core/Translate.h"
 #include "platform/Log.h"
 
 namespace selva::core {
@@ -42,6 +43,7 @@ void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config
         return std::make_unique<GameManager>(runtime, config);
     });
     runtime.components().add<SaveNotice>("SaveNotice");
+    runtime.components().add<Translate>("Translate");
 }
 
 }  // namespace selva::core
