@@ -198,21 +198,6 @@ std::optional<InputEvent> pointerEvent(InputKind kind, PointF design) {
     return e;
 }
 
-// The picture's SVG text rasterised at width x height as ARGB, or null. Safe on any thread.
-SurfacePtr rasterSvg(const std::string& svg, int width, int height) {
-    SurfacePtr raster;
-    // SDL_image leaks a little on text that is not SVG at all, so that is turned away here.
-    const bool looksLikeSvg = svg.find("<svg") != std::string::npos;
-    if (SDL_RWops* rw = looksLikeSvg ? SDL_RWFromConstMem(svg.data(), int(svg.size())) : nullptr) {
-        raster.reset(IMG_LoadSizedSVG_RW(rw, width, height));
-        SDL_RWclose(rw);
-    }
-    SurfacePtr argb;
-    if (raster && raster->w > 0 && raster->h > 0)
-        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    return argb;
-}
-
 // Rasterises pictures queued ahead on a thread of its own, so they cost the frame loop only
 // their upload. The thread starts with the first job and sleeps while there is none. Built
 // without threads (the browser's page), take() rasterises a few milliseconds of jobs instead,
