@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/SvgCheck.h"
-#include "platform/sdl/SdlSupport.h"
+#include "platform/sdl/BackgroundRasteriser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/SvgCheck.h"
-#include "platform/sdl/SdlSupport.h"
+#include "platform/sdl/BackgroundRasteriser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string svg(reinterpret_cast<const char*>(data), size);

@@ -1,65 +1,79 @@
 #pragma once
-// The runtime the screens live in: the object tree, screens switched by name, templates,
-// the frame loop on a virtual clock, input, drawing into a Frame, and the services.
+// The runtime the screens live in, and the one front they use: the frame loop on a virtual
+// clock, the away state, the services and the player's preferences. The rest is done by its
+// parts, each in its own file: the object tree, screens and templates (SceneTree), input, hit
+// testing, modal overlays and focus (InputRouter), the Frame and the view (FrameBuilder), and
+// pictures rasterised before they are drawn (PicturePreparer).
 //
 // A frame (advance(dt)): the clock moves on, components waiting to start start, input is
 // handled (clicks run their handlers), components tick in tree order, due sequences resume
 // in start order, then destroyed objects are removed and a requested screen switch happens.
 
-#include <filesystem>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/Ads.h"
-#include "platform/Audio.h"
-#include "platform/Backend.h"
-#include "platform/Binder.h"
-#include "platform/Device.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/Pictures.h"
-#include "platform/Preferences.h"
-#include "platform/Random.h"
 #include "platform/SceneError.h"
-#include "platform/Sequence.h"
-#include "platform/Settings.h"
 
 namespace selva::platform {
 
+class AdProvider;
+class AudioSystem;
 class Camera;
+class Component;
+class ComponentRegistry;
+class Device;
+class Input;
+class Log;
+class Object;
+class PictureCatalogue;
+class PreferenceStore;
+class Random;
+class RenderBackend;
+class Scheduler;
+class SceneTree;
+class Settings;
+class Template;
+struct Frame;
+struct InputEvent;
+struct Picture;
+struct Preferences;
+struct RectF;
+struct Vec2;
+struct VirtualClock;
 
 class Runtime {
 public:
     // Scenes are read from <assets>/scenes, pictures from <assets>/pictures.
-    explicit Runtime(std::filesystem::path assetsDir = {});
+    explicit Runtime(const std::string& assetsDir = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
     // ---- services
-    Log& log() { return log_; }
-    Random& random() { return random_; }
-    Device& device() { return device_; }
-    PictureCatalogue& pictures() { return pictures_; }
-    AudioSystem& audio() { return audio_; }
-    ComponentRegistry& components() { return registry_; }
-    Scheduler& scheduler() { return scheduler_; }
-    AdProvider& ads() { return *ads_; }
+    Log& log();
+    Random& random();
+    Device& device();
+    PictureCatalogue& pictures();
+    AudioSystem& audio();
+    ComponentRegistry& components();
+    Scheduler& scheduler();
+    AdProvider& ads();
     void setAds(std::unique_ptr<AdProvider> ads);
     // Borrowed; MemorySettings until the app sets its store.
-    Settings& settings() { return *settings_; }
+    Settings& settings();
     void setSettings(Settings* settings);
     // The player's preferences, read from the store when it is set (borrowed; a memory store
     // until then) and applied to the mixer and the language at once.
-    const Preferences& preferences() const { return preferences_; }
+    const Preferences& preferences() const;
     void setPreferenceStore(PreferenceStore* store);
     // Applies the new preferences and stores them; false when the store refused them.
     bool changePreferences(const Preferences& preferences);
-    void setScenesFolder(std::filesystem::path folder) { scenesDir_ = std::move(folder); }
+    void setScenesFolder(const std::string& folder);
     // Borrowed: polled for input each frame and given each built frame by present().
     void setRenderBackend(RenderBackend* backend);
     RenderBackend* renderBackend() const { return backend_; }
@@ -69,10 +83,10 @@ public:
     std::optional<SceneError> openScreen(const std::string& name);
     // Switches at the end of the frame; an error is logged and the current screen stays.
     void loadScreen(const std::string& name);
-    const std::string& screenName() const { return screen_; }
+    const std::string& screenName() const;
     // The screen shown before this one ("" at the first).
-    const std::string& previousScreenName() const { return previousScreen_; }
-    const std::optional<SceneError>& lastLoadError() const { return lastError_; }
+    const std::string& previousScreenName() const;
+    const std::optional<SceneError>& lastLoadError() const;
 
     // ---- objects
     // Live, active objects only; "Panel/Title" and "Panel/[3]" paths continue through children.
@@ -107,24 +121,24 @@ public:
     // While the window is away (a Suspend event until a Resume) nothing moves: the clock, ticks
     // and sequences hold, sound is paused, and input other than quitting is dropped.
     bool suspended() const { return suspended_; }
-    double time() const { return clock_.time; }
-    uint64_t frameCount() const { return clock_.frame; }
-    const VirtualClock& clock() const { return clock_; }
+    double time() const;
+    uint64_t frameCount() const;
+    const VirtualClock& clock() const;
     bool quitRequested() const { return quit_; }
     void quit() { quit_ = true; }
 
-    const Input& input() const { return input_; }
+    const Input& input() const;
     // Game seconds since the player last pointed, clicked or pressed a key.
-    double secondsSinceInput() const { return clock_.time - lastInputTime_; }
+    double secondsSinceInput() const;
     // The object of the button that received the current click.
-    Object* currentSelected() const { return selected_.get(); }
+    Object* currentSelected() const;
     // The button the keyboard works on: drawn with its hover look and the "focus_ring"
     // picture around it. Arrow keys, Tab and Shift+Tab move it between the reachable buttons
     // in reading order, Return and Space press it (unless a button is bound to that key), and
     // a pointer press takes it away. A screen opened while the player is on the keyboard (the
     // last input was a key) starts with its first button in reading order focused.
-    void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
-    Object* focused() const { return focused_.get(); }
+    void setFocus(Object* button);
+    Object* focused() const;
 
     // ---- view
     // The first live camera in tree order: the one the screen is seen through; or nullptr.
@@ -150,7 +164,7 @@ public:
     void preparePicturesLater(const Template& overlay);
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
     // awake until they are drawn.
-    bool picturesPending() const { return picturesPending_; }
+    bool picturesPending() const;
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -158,71 +172,20 @@ private:
     friend class Object;
     friend class Component;
     friend class SceneBuilder;
-    struct Placed;
-    struct Looks;
+    struct Parts;
 
-    Object* findLive(std::string_view nameOrPath, std::string* why) const;
-    void queueStart(Component& component);
-    void startPending();
+    SceneTree& tree();
     void processEvent(const InputEvent& event);
     void setSuspended(bool on);
     void applyPreferences();
     bool stayedAway(std::vector<InputEvent>& events);
-    void tickAll(float dt);
     void endOfFrame();
-    void removeDestroyed();
-    bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    bool prepareSomePictures();
-    // What the objects under `root` can draw; `ahead`: also the sequences that always play and
-    // the pictures components' code shows later.
-    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead) const;
-    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
-    Looks currentLooks() const;
-    Object* hitButton(float x, float y) const;
-    const Object* topmostModal() const;
-    std::vector<Object*> focusable(const Object* modal) const;
-    void focusKey(const std::string& key, const Object* modal);
-    void focusFirstIfKeyboard();
-    void clickButton(Object& object);
 
-    Log log_;
-    Random random_;
-    Device device_;
-    PictureCatalogue pictures_;
-    VirtualClock clock_;
-    AudioSystem audio_{clock_};
-    ComponentRegistry registry_;
-    Scheduler scheduler_;
-    std::unique_ptr<AdProvider> ads_;
-    MemorySettings defaultSettings_;
-    MemoryPreferenceStore defaultPreferenceStore_;
-    PreferenceStore* preferenceStore_ = &defaultPreferenceStore_;
-    Preferences preferences_;
-    Settings* settings_ = &defaultSettings_;
+    std::unique_ptr<Parts> parts_;  // the services and the parts, in the order they are made
     RenderBackend* backend_ = nullptr;
-    std::filesystem::path scenesDir_;
-
-    std::vector<std::unique_ptr<Object>> roots_;
-    std::vector<Component*> pendingStarts_;
-    std::vector<InputEvent> queuedEvents_;
-    std::optional<std::string> pendingScreen_;
-    std::string screen_, previousScreen_;
-    std::optional<SceneError> lastError_;
-    Input input_;
-    ObjectRef pressed_;  // the button the pointer went down on
-    ObjectRef selected_;
-    ObjectRef focused_;
-    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
-    bool keyboardLast_ = false;  // the last input was a key, not the pointer
-    bool screenOpened_ = false;  // a new screen waits for its first focus
-    bool destroyPending_ = false;
     bool quit_ = false;
     bool suspended_ = false;
-    double lastInputTime_ = 0.0;
     bool frameChanged_ = true;
-    bool picturesPending_ = false;
-    std::vector<Template> overlaysToPrepare_;
-    Frame lastFrame_;
 };
 
 }  // namespace selva::platform

@@ -2,6 +2,9 @@
 
 #include "core/Lookup.h"
 #include "core/Screens.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Preferences.h"
 #include "platform/Runtime.h"
 
 namespace selva::shell {
@@ -110,21 +113,21 @@ void HowToPlay::OnNextClick() {
         OnCloseClick();
         return;
     }
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     ++page_;
     show();
 }
 
 void HowToPlay::OnPreviousClick() {
     if (page_ == 0) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     --page_;
     show();
 }
 
 void HowToPlay::OnCloseClick() {
     if (overlay) {
-        if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+        if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
         object().setActive(false);
         return;
     }

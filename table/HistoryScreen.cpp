@@ -4,6 +4,7 @@
 
 #include "core/Lookup.h"
 #include "core/Screens.h"
+#include "platform/Device.h"
 #include "platform/Runtime.h"
 #include "table/WinCaptions.h"
 
@@ -83,14 +84,14 @@ void HistoryScreen::start() {
 
 void HistoryScreen::OnNewerClick() {
     if (shown_ == 0) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     --shown_;
     show();
 }
 
 void HistoryScreen::OnOlderClick() {
     if (shown_ + 1 >= games_.size()) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     ++shown_;
     show();
 }

@@ -4,6 +4,7 @@
 
 #include "core/Lookup.h"
 #include "core/Screens.h"
+#include "platform/Device.h"
 #include "platform/Runtime.h"
 
 namespace selva::table {
@@ -44,12 +45,12 @@ void NoCreditMessage::show(uint32_t credit, uint32_t lines, uint32_t bet) {
 }
 
 void NoCreditMessage::OnStoreClick() {
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     runtime().loadScreen(core::kStoreScreen);
 }
 
 void NoCreditMessage::OnCloseClick() {
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     object().setActive(false);
 }
 

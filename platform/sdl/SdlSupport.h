@@ -27,10 +27,6 @@ using FontPtr = std::unique_ptr<TTF_Font, SdlDeleter>;
 
 void report(const BackendLog& log, const std::string& line);
 
-// The picture's SVG text rasterised at width x height as ARGB, or null (SDL_GetError says
-// why). Only a picture that passes checkSvg reaches the rasteriser. Safe on any thread.
-SurfacePtr rasterSvg(const std::string& svg, int width, int height);
-
 // 0..1 to 0..255, clamped; NaN counts as 0.
 Uint8 toByte(float channel);
 

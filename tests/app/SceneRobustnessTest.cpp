@@ -11,6 +11,7 @@
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "shell/Shell.h"
 #include "table/Table.h"
@@ -66,7 +67,10 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
     const fs::path& dir = scratch.path();
     std::mt19937 random(20261223);
     int refused = 0, loaded = 0;
+    // The generated parts come undamaged: the hand-edited files are what a person gets wrong.
+    fs::copy(fs::path(SELVA_ASSETS_DIR) / "scenes" / "generated", dir / "generated");
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes")) {
+        if (entry.is_directory()) continue;
         std::ifstream in(entry.path());
         const json scene = json::parse(in);
         const std::string name = entry.path().stem().string();

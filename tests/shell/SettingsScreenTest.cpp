@@ -3,6 +3,8 @@
 // from the saved game's keys. Escape is "back" on every screen that has a back control.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
+#include "platform/Preferences.h"
 #include "tests/shell/ScreensFixture.h"
 
 namespace selva::shell::test {
@@ -120,8 +122,8 @@ TEST_F(SettingsScreenTest, TheMenusSwitchMutesEverySoundAndIsKept) {
         EXPECT_EQ(settings.get("sound"), 1);
         // What "sound" alone left audible: prize jingles, coin counting and bonus music.
         game.gm().PlayBonus1BG();
-        game.gm().collectCoins->play();
-        game.gm().aud->playOneShot(game.gm().prizeList[2]);
+        game.gm().startCoinSound();
+        game.gm().playPrizeSound(2);
         for (const auto& play : game.rt.audio().plays())
             EXPECT_EQ(play.gain, 0.0f) << play.clip;
     }

@@ -2,6 +2,8 @@
 // notice in the device's language says why, until a save succeeds again.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
+#include "platform/Log.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {
@@ -14,7 +16,7 @@ protected:
     // The application's saves fail from now on, as on a full disk.
     void breakSaves() {
         store().failWrites("database or disk is full");
-        ASSERT_EQ(gm().slot.saveGame(), -1);
+        ASSERT_EQ(gm().slot().saveGame(), -1);
         frames(1);
     }
     // The disk has room again; the next retry saves the game.
