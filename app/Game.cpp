@@ -24,7 +24,7 @@
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
-#include "bonus/Bonus.h"
+#include "app/Screens.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Device.h"
@@ -41,7 +41,6 @@
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"
-#include "shell/Shell.h"
 #include "table/Table.h"
 
 namespace selva::app {
@@ -221,7 +220,8 @@ struct GameSession::State {
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
-    // the frame was drawn, bytes of cached rasters), for measuring from outside.
+    // the frame was drawn, bytes of cached rasters, 1 when only its changed parts were), for
+    // measuring from outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -405,10 +405,7 @@ int GameSession::State::registerScreens(const fs::path& assets) {
     for (const std::string& problem : config.errors) runtime.log().error(problem);
     core::GameConfig gameConfig = config.config;
     gameConfig.simulator = options.simulator;
-    core::registerCoreComponents(runtime, gameConfig);
-    shell::registerShellComponents(runtime);
-    table::registerTableComponents(runtime);
-    bonus::registerBonusComponents(runtime);
+    app::registerScreens(runtime, gameConfig);
     return 0;
 }
 
@@ -456,6 +453,7 @@ bool GameSession::frame() {
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     const auto workStart = std::chrono::steady_clock::now();
     const std::uint64_t drawnBefore = s.frameLog ? s.renderer->stats().frames : 0;
+    const std::uint64_t partBefore = s.frameLog ? s.renderer->stats().partialFrames : 0;
     rt.advance(dt);
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
@@ -481,7 +479,8 @@ bool GameSession::frame() {
         *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
                     << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
                     << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << ' '
-                    << s.renderer->stats().cachedBytes << '\n';
+                    << s.renderer->stats().cachedBytes << ' '
+                    << (s.renderer->stats().partialFrames != partBefore ? 1 : 0) << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
