@@ -79,7 +79,8 @@ void FrameBuilder::collectPlaced(std::vector<Placed>& out, const Looks* looks) c
         }
         Color look{};
         bool focus = false;
-        if (const Button* button = looks ? o.get<Button>() : nullptr; button && button->interactable) {
+        if (const Button* button = looks ? o.get<Button>() : nullptr;
+            button && button->interactable) {
             focus = &o == looks->focused;
             float grow = 1.0f;
             if (&o == looks->pressed) {
@@ -98,7 +99,8 @@ void FrameBuilder::collectPlaced(std::vector<Placed>& out, const Looks* looks) c
         out.push_back({&o, rect, -pose.rotation, pose.opacity, frame, o.layer(),
                        sprite ? sprite->sortingOrder : 0, sequence++, look, focus, pose.clip});
         if (const Mask* mask = o.get<Mask>(); mask && mask->enabled()) pose.clip = rect;
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i), pose);
     };
     for (const auto& root : tree_.topLevel())
         walk(walk, *root, Pose{Transform{}, 1.0f, std::nullopt});
@@ -147,8 +149,8 @@ Frame FrameBuilder::buildFrame(const Looks& looks) const {
         if (p.focus && hasFocusRing) {
             const RectF& r = p.rect;
             frame.commands.push_back(DrawPicture{kFocusPicture,
-                                                 {r.x - kFocusOutset, r.y - kFocusOutset, r.w + 2 * kFocusOutset,
-                                                  r.h + 2 * kFocusOutset},
+                                                 {r.x - kFocusOutset, r.y - kFocusOutset,
+                                                  r.w + 2 * kFocusOutset, r.h + 2 * kFocusOutset},
                                                  Color{},
                                                  0.0f,
                                                  kFocusBorders});

@@ -31,8 +31,8 @@ public:
         int layer;
         int order;
         std::size_t sequence;
-        Color look{};        // a button's hover or pressed tint
-        bool focus = false;  // draw the focus ring around it
+        Color look{};               // a button's hover or pressed tint
+        bool focus = false;         // draw the focus ring around it
         std::optional<RectF> clip;  // the rectangle of the nearest masking ancestor
     };
 

@@ -25,12 +25,14 @@ void InputRouter::beginFrame() {
 
 void InputRouter::handle(const InputEvent& event, double now) {
     const InputKind kind = event.kind;
-    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::PointerMove)
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
+        kind == InputKind::PointerMove)
         pointerSeen_ = true;
     if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
         kind == InputKind::PointerMove || kind == InputKind::KeyDown)
         lastInputTime_ = now;
-    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp || kind == InputKind::KeyDown)
+    if (kind == InputKind::PointerDown || kind == InputKind::PointerUp ||
+        kind == InputKind::KeyDown)
         keyboardLast_ = kind == InputKind::KeyDown;
     switch (event.kind) {
         case InputKind::PointerDown:

@@ -55,7 +55,7 @@ private:
     ObjectRef pressed_;  // the button the pointer went down on
     ObjectRef selected_;
     ObjectRef focused_;
-    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
+    bool pointerSeen_ = false;   // no hover look before the pointer has been anywhere
     bool keyboardLast_ = false;  // the last input was a key, not the pointer
     bool screenOpened_ = false;  // a new screen waits for its first focus
     double lastInputTime_ = 0.0;

@@ -20,7 +20,8 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
         if (auto* animator = o.get<Animator>())
             for (const Motion& m : animator->motions)
                 if (ahead || !m.when.empty())
-                    for (const Picture& p : m.pictures) add(p, rect);
+                    for (const Picture& p : m.pictures)
+                        add(p, rect);
         if (ahead)  // a screen as it opens asks for what its code shows itself
             for (const auto& c : o.components())
                 c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {
@@ -28,7 +29,8 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
                     for (const Picture& p : later)
                         add(p, at);
                 });
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i));
     };
     walk(walk, root);
     return pictures;

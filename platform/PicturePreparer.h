@@ -18,7 +18,8 @@ class Runtime;
 
 class PicturePreparer {
 public:
-    PicturePreparer(Runtime& runtime, const FrameBuilder& frames) : runtime_(runtime), frames_(frames) {}
+    PicturePreparer(Runtime& runtime, const FrameBuilder& frames)
+        : runtime_(runtime), frames_(frames) {}
 
     void setBackend(RenderBackend* backend) { backend_ = backend; }
     void prepare(const Object& root);

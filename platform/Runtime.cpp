@@ -26,7 +26,10 @@ namespace selva::platform {
 
 struct Runtime::Parts {
     explicit Parts(Runtime& runtime)
-        : ads(std::make_unique<NoAds>()), tree(runtime), frames(tree, pictures), router(tree, frames),
+        : ads(std::make_unique<NoAds>()),
+          tree(runtime),
+          frames(tree, pictures),
+          router(tree, frames),
           preparer(runtime, frames) {}
 
     Log log;
@@ -70,25 +73,59 @@ Runtime::~Runtime() {
 
 // ---- the services and the parts
 
-Log& Runtime::log() { return parts_->log; }
-Random& Runtime::random() { return parts_->random; }
-Device& Runtime::device() { return parts_->device; }
-PictureCatalogue& Runtime::pictures() { return parts_->pictures; }
-AudioSystem& Runtime::audio() { return parts_->audio; }
-ComponentRegistry& Runtime::components() { return parts_->registry; }
-Scheduler& Runtime::scheduler() { return parts_->scheduler; }
-AdProvider& Runtime::ads() { return *parts_->ads; }
-Settings& Runtime::settings() { return *parts_->settings; }
-const Preferences& Runtime::preferences() const { return parts_->preferences; }
-SceneTree& Runtime::tree() { return parts_->tree; }
+Log& Runtime::log() {
+    return parts_->log;
+}
+Random& Runtime::random() {
+    return parts_->random;
+}
+Device& Runtime::device() {
+    return parts_->device;
+}
+PictureCatalogue& Runtime::pictures() {
+    return parts_->pictures;
+}
+AudioSystem& Runtime::audio() {
+    return parts_->audio;
+}
+ComponentRegistry& Runtime::components() {
+    return parts_->registry;
+}
+Scheduler& Runtime::scheduler() {
+    return parts_->scheduler;
+}
+AdProvider& Runtime::ads() {
+    return *parts_->ads;
+}
+Settings& Runtime::settings() {
+    return *parts_->settings;
+}
+const Preferences& Runtime::preferences() const {
+    return parts_->preferences;
+}
+SceneTree& Runtime::tree() {
+    return parts_->tree;
+}
 
-void Runtime::setScenesFolder(const std::string& folder) { parts_->tree.setScenesFolder(folder); }
-void Runtime::loadScreen(const std::string& name) { parts_->tree.requestScreen(name); }
-const std::string& Runtime::screenName() const { return parts_->tree.screenName(); }
-const std::string& Runtime::previousScreenName() const { return parts_->tree.previousScreenName(); }
-const std::optional<SceneError>& Runtime::lastLoadError() const { return parts_->tree.lastLoadError(); }
+void Runtime::setScenesFolder(const std::string& folder) {
+    parts_->tree.setScenesFolder(folder);
+}
+void Runtime::loadScreen(const std::string& name) {
+    parts_->tree.requestScreen(name);
+}
+const std::string& Runtime::screenName() const {
+    return parts_->tree.screenName();
+}
+const std::string& Runtime::previousScreenName() const {
+    return parts_->tree.previousScreenName();
+}
+const std::optional<SceneError>& Runtime::lastLoadError() const {
+    return parts_->tree.lastLoadError();
+}
 
-Object* Runtime::find(std::string_view nameOrPath) const { return parts_->tree.find(nameOrPath); }
+Object* Runtime::find(std::string_view nameOrPath) const {
+    return parts_->tree.find(nameOrPath);
+}
 Object* Runtime::findOrReport(std::string_view nameOrPath, const Component& asking) {
     return parts_->tree.findOrReport(nameOrPath, asking);
 }
@@ -98,34 +135,76 @@ Object& Runtime::createObject(std::string name, Object* parent) {
 Object* Runtime::instantiate(const Template& tmpl, Object* parent) {
     return parts_->tree.instantiate(tmpl, parent);
 }
-std::size_t Runtime::objectCount() const { return parts_->tree.objectCount(); }
-std::string Runtime::dumpTree() const { return parts_->tree.dumpTree(); }
-std::vector<Object*> Runtime::roots() const { return parts_->tree.roots(); }
+std::size_t Runtime::objectCount() const {
+    return parts_->tree.objectCount();
+}
+std::string Runtime::dumpTree() const {
+    return parts_->tree.dumpTree();
+}
+std::vector<Object*> Runtime::roots() const {
+    return parts_->tree.roots();
+}
 
-Frame Runtime::buildFrame() const { return parts_->frames.buildFrame(parts_->router.currentLooks()); }
-double Runtime::time() const { return parts_->clock.time; }
-uint64_t Runtime::frameCount() const { return parts_->clock.frame; }
-const VirtualClock& Runtime::clock() const { return parts_->clock; }
+Frame Runtime::buildFrame() const {
+    return parts_->frames.buildFrame(parts_->router.currentLooks());
+}
+double Runtime::time() const {
+    return parts_->clock.time;
+}
+uint64_t Runtime::frameCount() const {
+    return parts_->clock.frame;
+}
+const VirtualClock& Runtime::clock() const {
+    return parts_->clock;
+}
 
-const Input& Runtime::input() const { return parts_->router.input(); }
-double Runtime::secondsSinceInput() const { return parts_->clock.time - parts_->router.lastInputTime(); }
-Object* Runtime::currentSelected() const { return parts_->router.currentSelected(); }
-void Runtime::setFocus(Object* button) { parts_->router.setFocus(button); }
-Object* Runtime::focused() const { return parts_->router.focused(); }
-bool Runtime::buttonCovers(float x, float y) const { return parts_->router.buttonCovers(x, y); }
+const Input& Runtime::input() const {
+    return parts_->router.input();
+}
+double Runtime::secondsSinceInput() const {
+    return parts_->clock.time - parts_->router.lastInputTime();
+}
+Object* Runtime::currentSelected() const {
+    return parts_->router.currentSelected();
+}
+void Runtime::setFocus(Object* button) {
+    parts_->router.setFocus(button);
+}
+Object* Runtime::focused() const {
+    return parts_->router.focused();
+}
+bool Runtime::buttonCovers(float x, float y) const {
+    return parts_->router.buttonCovers(x, y);
+}
 
-Camera* Runtime::mainCamera() const { return parts_->frames.mainCamera(); }
-float Runtime::orthographicSize() const { return parts_->frames.orthographicSize(); }
-float Runtime::pixelsPerUnit() const { return parts_->frames.pixelsPerUnit(); }
-RectF Runtime::designRect(const Object& object) const { return parts_->frames.designRect(object); }
-Vec2 Runtime::worldToDesign(Vec2 world) const { return parts_->frames.worldToDesign(world); }
+Camera* Runtime::mainCamera() const {
+    return parts_->frames.mainCamera();
+}
+float Runtime::orthographicSize() const {
+    return parts_->frames.orthographicSize();
+}
+float Runtime::pixelsPerUnit() const {
+    return parts_->frames.pixelsPerUnit();
+}
+RectF Runtime::designRect(const Object& object) const {
+    return parts_->frames.designRect(object);
+}
+Vec2 Runtime::worldToDesign(Vec2 world) const {
+    return parts_->frames.worldToDesign(world);
+}
 
-void Runtime::preparePictures(const Object& root) { parts_->preparer.prepare(root); }
+void Runtime::preparePictures(const Object& root) {
+    parts_->preparer.prepare(root);
+}
 void Runtime::preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn) {
     parts_->preparer.prepare(pictures, drawnOn);
 }
-void Runtime::preparePicturesLater(const Template& overlay) { parts_->preparer.prepareLater(overlay); }
-bool Runtime::picturesPending() const { return parts_->preparer.pending(); }
+void Runtime::preparePicturesLater(const Template& overlay) {
+    parts_->preparer.prepareLater(overlay);
+}
+bool Runtime::picturesPending() const {
+    return parts_->preparer.pending();
+}
 
 void Runtime::setAds(std::unique_ptr<AdProvider> ads) {
     parts_->ads = ads ? std::move(ads) : std::make_unique<NoAds>();
@@ -138,7 +217,8 @@ void Runtime::setPreferenceStore(PreferenceStore* store) {
     parts_->preferenceStore = store ? store : &parts_->defaultPreferenceStore;
     std::vector<std::string> repaired;
     parts_->preferences = preferencesFrom(parts_->preferenceStore->load(), &repaired);
-    for (const std::string& line : repaired) log().error(line);
+    for (const std::string& line : repaired)
+        log().error(line);
     applyPreferences();
 }
 
@@ -214,8 +294,8 @@ void Runtime::endOfFrame() {
 
 double Runtime::secondsUntilDue() const {
     // Components waiting to start sit on inactive objects: only a change wakes them.
-    if (!parts_->queuedEvents.empty() || parts_->tree.screenRequested() || parts_->tree.destroyPending() ||
-        parts_->preparer.pending())
+    if (!parts_->queuedEvents.empty() || parts_->tree.screenRequested() ||
+        parts_->tree.destroyPending() || parts_->preparer.pending())
         return 0.0;
     const std::optional<double> wake = parts_->scheduler.nextWakeTime();
     if (!wake) return std::numeric_limits<double>::infinity();
@@ -258,7 +338,8 @@ void Runtime::setSuspended(bool on) {
     if (suspended_ == on) return;
     suspended_ = on;
     parts_->audio.setPaused(on);
-    parts_->log.info(on ? "The window went away: the game waits" : "The window is back: the game goes on");
+    parts_->log.info(on ? "The window went away: the game waits"
+                        : "The window is back: the game goes on");
 }
 
 // ---- view and drawing

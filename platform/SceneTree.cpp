@@ -50,8 +50,8 @@ Object* SceneTree::findOrReport(std::string_view nameOrPath, const Component& as
     std::string why;
     Object* found = findLive(nameOrPath, &why);
     if (!found)
-        runtime_.log().error(asking.typeName() + " on \"" + asking.object().name() + "\" looked for \"" +
-                             std::string(nameOrPath) + "\": " + why);
+        runtime_.log().error(asking.typeName() + " on \"" + asking.object().name() +
+                             "\" looked for \"" + std::string(nameOrPath) + "\": " + why);
     return found;
 }
 
