@@ -70,6 +70,7 @@ Runtime::Runtime(std::filesystem::path assetsDir) : ads_(std::make_unique<NoAds>
 
 Runtime::~Runtime() {
     audio_.setBackend(nullptr);
+    next_.reset();
     for (auto& root : roots_)
         root->destroy();
     scheduler_.reap();
@@ -110,29 +111,98 @@ void Runtime::setRenderBackend(RenderBackend* backend) {
 
 // ---- screens
 
-bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& error) {
+// A screen built from its file and not yet shown.
+struct Runtime::NextScreen {
+    std::string name;
+    BuildResult built;
+    double askedAt = 0.0;  // game time when it was built
+};
+
+namespace {
+// How long the screen before waits, at most, for the next one's pictures and texts.
+constexpr double kNextScreenWait = 0.75;
+}  // namespace
+
+std::unique_ptr<Runtime::NextScreen> Runtime::buildNextScreen(const std::string& name,
+                                                              std::optional<SceneError>& error) {
     auto file = readSceneFile((scenesDir_ / (name + ".json")).string(), error);
-    if (!file) return false;
-    BuildResult built = buildScreen(*this, file);
-    if (built.error) {
-        error = built.error;
-        return false;
+    if (!file) return nullptr;
+    auto next = std::make_unique<NextScreen>(NextScreen{name, buildScreen(*this, file), clock_.time});
+    if (next->built.error) {
+        error = next->built.error;
+        return nullptr;
     }
+    return next;
+}
+
+void Runtime::installScreen(NextScreen& next) {
     for (auto& root : roots_)
         if (!root->kept()) root->destroy();
     removeDestroyed();
-    for (auto& root : built.roots)
+    for (auto& root : next.built.roots)
         roots_.push_back(std::move(root));
-    for (Component* c : built.components)
+    for (Component* c : next.built.components)
         queueStart(*c);
-    previousScreen_ = std::exchange(screen_, name);
+    previousScreen_ = std::exchange(screen_, next.name);
     screenOpened_ = true;
+}
+
+bool Runtime::switchScreen(const std::string& name, std::optional<SceneError>& error) {
+    next_.reset();
+    std::unique_ptr<NextScreen> next = buildNextScreen(name, error);
+    if (!next) return false;
+    installScreen(*next);
     return true;
+}
+
+// The screen loadScreen asked for: opened now, or, when screens are prepared ahead, built now
+// and opened once the backend has its pictures and texts ready (or kNextScreenWait has passed).
+void Runtime::openPendingScreen() {
+    const std::string name = *pendingScreen_;
+    if (!next_ || next_->name != name) {
+        std::optional<SceneError> error;
+        next_ = buildNextScreen(name, error);
+        if (!next_) {
+            pendingScreen_.reset();
+            log_.error("Cannot load screen \"" + name + "\": " + error->message());
+            lastError_ = error;
+            return;
+        }
+        if (prepareScreensAhead_ && backend_) {
+            prepareNextScreen();
+            return;
+        }
+    } else if (backend_ && backend_->preparePending() && clock_.time - next_->askedAt < kNextScreenWait) {
+        return;
+    }
+    pendingScreen_.reset();
+    const std::unique_ptr<NextScreen> next = std::move(next_);
+    installScreen(*next);
+}
+
+// Everything the next screen's first frame draws as its file has it (its code may change
+// some when it starts), and every picture it can show later, goes to the backend to prepare.
+void Runtime::prepareNextScreen() {
+    std::vector<DrawPicture> pictures;
+    std::vector<DrawText> texts;
+    for (DrawCommand& command : frameOf(next_->built.roots, nullptr).commands) {
+        if (auto* picture = std::get_if<DrawPicture>(&command)) pictures.push_back(std::move(*picture));
+        if (auto* text = std::get_if<DrawText>(&command)) texts.push_back(std::move(*text));
+    }
+    for (const auto& root : next_->built.roots) {
+        // Not the pictures of objects that start hidden (the pay lines, a win's banner): most
+        // are never shown, and the table's alone would hold some 35 MB.
+        std::vector<DrawPicture> later = picturesUnder(*root, true, true);
+        pictures.insert(pictures.end(), later.begin(), later.end());
+    }
+    backend_->preparePicturesLater(pictures);
+    backend_->prepareTextsLater(texts);
 }
 
 std::optional<SceneError> Runtime::openScreen(const std::string& name) {
     std::optional<SceneError> error;
     pendingScreen_.reset();
+    next_.reset();
     if (!switchScreen(name, error)) {
         log_.error("Cannot load screen \"" + name + "\": " + error->message());
         lastError_ = error;
@@ -328,15 +398,7 @@ void Runtime::endOfFrame() {
     for (const Device::UrlReport& r : device_.takeUrlReports())
         log_.write(r.error ? Log::Level::Error : Log::Level::Info, r.line);
     if (destroyPending_) removeDestroyed();
-    if (pendingScreen_) {
-        const std::string name = *pendingScreen_;
-        pendingScreen_.reset();
-        std::optional<SceneError> error;
-        if (!switchScreen(name, error)) {
-            log_.error("Cannot load screen \"" + name + "\": " + error->message());
-            lastError_ = error;
-        }
-    }
+    if (pendingScreen_) openPendingScreen();
     startPending();
     focusFirstIfKeyboard();
 }
@@ -598,7 +660,8 @@ Runtime::Looks Runtime::currentLooks() const {
     return looks;
 }
 
-void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const {
+void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks,
+                            const std::vector<std::unique_ptr<Object>>* roots) const {
     const float ppu = pixelsPerUnit();
     // The object's own transform, moved by the animators of it and its parents as drawn.
     struct Pose : Transform {
@@ -642,22 +705,24 @@ void Runtime::collectPlaced(std::vector<Placed>& out, const Looks* looks) const 
         if (const Mask* mask = o.get<Mask>(); mask && mask->enabled()) pose.clip = rect;
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), pose);
     };
-    for (const auto& root : roots_)
+    for (const auto& root : roots ? *roots : roots_)
         walk(walk, *root, Pose{Transform{}, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
 }
 
-std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool ahead) const {
+std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool ahead, bool shownOnly) const {
     std::vector<DrawPicture> pictures;
     auto add = [&](const Picture& p, const RectF& rect) {
         if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
     };
-    auto walk = [&](auto& self, const Object& o) -> void {
+    auto walk = [&](auto& self, const Object& o, bool shown) -> void {
         const RectF rect = designRect(o);
-        if (auto* image = o.get<Image>()) add(image->picture, rect);
-        if (auto* sprite = o.get<SpriteRenderer>()) add(sprite->sprite, rect);
+        shown = shown && o.activeSelf();
+        if (auto* image = o.get<Image>(); image && (shown || !shownOnly)) add(image->picture, rect);
+        if (auto* sprite = o.get<SpriteRenderer>(); sprite && (shown || !shownOnly))
+            add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
             for (const Motion& m : animator->motions)
                 if (ahead || !m.when.empty())
@@ -669,9 +734,9 @@ std::vector<DrawPicture> Runtime::picturesUnder(const Object& root, bool ahead) 
                     for (const Picture& p : later)
                         add(p, at);
                 });
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), shown);
     };
-    walk(walk, root);
+    walk(walk, root, true);
     return pictures;
 }
 
@@ -711,11 +776,15 @@ void Runtime::preparePictures(const std::vector<Picture>& pictures, const Object
 }
 
 Frame Runtime::buildFrame() const {
+    const Looks looks = currentLooks();
+    return frameOf(roots_, &looks);
+}
+
+Frame Runtime::frameOf(const std::vector<std::unique_ptr<Object>>& roots, const Looks* looks) const {
     Frame frame;
     if (const Camera* camera = mainCamera()) frame.clear = camera->background;
     std::vector<Placed> placed;
-    const Looks looks = currentLooks();
-    collectPlaced(placed, &looks);
+    collectPlaced(placed, looks, &roots);
     const bool hasFocusRing = pictures_.has(kFocusPicture);
     std::optional<RectF> clip;
     for (const Placed& p : placed) {

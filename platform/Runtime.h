@@ -151,6 +151,12 @@ public:
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
     // awake until they are drawn.
     bool picturesPending() const { return picturesPending_; }
+    // In a window: a screen asked for with loadScreen is built at once but stays unseen, the
+    // screen before it going on, while the backend prepares its pictures and texts (for at most
+    // three quarters of a second); then it opens with nothing left to rasterise in its first
+    // frame. Off (the default, and headless) a screen opens at the end of the frame that asked
+    // for it, so scripted runs keep their timing.
+    void setPrepareScreensAhead(bool on) { prepareScreensAhead_ = on; }
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -160,6 +166,7 @@ private:
     friend class SceneBuilder;
     struct Placed;
     struct Looks;
+    struct NextScreen;
 
     Object* findLive(std::string_view nameOrPath, std::string* why) const;
     void queueStart(Component& component);
@@ -172,11 +179,19 @@ private:
     void endOfFrame();
     void removeDestroyed();
     bool switchScreen(const std::string& name, std::optional<SceneError>& error);
+    std::unique_ptr<NextScreen> buildNextScreen(const std::string& name, std::optional<SceneError>& error);
+    void installScreen(NextScreen& next);
+    void openPendingScreen();
+    void prepareNextScreen();
+    Frame frameOf(const std::vector<std::unique_ptr<Object>>& roots, const Looks* looks) const;
     bool prepareSomePictures();
     // What the objects under `root` can draw; `ahead`: also the sequences that always play and
-    // the pictures components' code shows later.
-    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead) const;
-    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
+    // the pictures components' code shows later; `shownOnly`: not the images and sprites of
+    // objects that are inactive.
+    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead, bool shownOnly = false) const;
+    // `roots`: the trees to walk, the live screen when null.
+    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr,
+                       const std::vector<std::unique_ptr<Object>>* roots = nullptr) const;
     Looks currentLooks() const;
     Object* hitButton(float x, float y) const;
     const Object* topmostModal() const;
@@ -222,6 +237,8 @@ private:
     bool frameChanged_ = true;
     bool picturesPending_ = false;
     std::vector<Template> overlaysToPrepare_;
+    bool prepareScreensAhead_ = false;
+    std::unique_ptr<NextScreen> next_;  // built, waiting for its pictures to be prepared
     Frame lastFrame_;
 };
 

@@ -329,7 +329,8 @@ struct SdlRenderBackend::Impl {
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
     void prepare(const DrawPicture& cmd);
-    void prepareAhead(const DrawPicture& cmd);
+    // Queues the picture for the rasterising thread unless it is cached or already queued.
+    void prepareAhead(const DrawPicture& cmd, std::unordered_set<PictureKey, PictureKeyHash>& queued);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
@@ -337,6 +338,7 @@ struct SdlRenderBackend::Impl {
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
     CachedTexture* textTexture(const DrawText& cmd, int pixels);
+    int textPixels(const DrawText& cmd) const;
     const std::string* svgFor(const std::string& name);
     TTF_Font* fontFor(int pixels, bool bold);
     std::optional<InputEvent> translate(const SDL_Event& event);
@@ -376,6 +378,7 @@ struct SdlRenderBackend::Impl {
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
     std::deque<DrawPicture> later;  // pictures to prepare ahead, once a frame gives their size
+    std::deque<DrawText> laterTexts;  // texts to render ahead, a few a frame
     BackgroundRasteriser rasteriser;
     std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded
 };
@@ -900,12 +903,18 @@ CachedTexture* SdlRenderBackend::Impl::textTexture(const DrawText& cmd, int pixe
                              frameNumber);
 }
 
-void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
+// The font size a text is drawn at, or 0 when it is not drawn at all.
+int SdlRenderBackend::Impl::textPixels(const DrawText& cmd) const {
     if (cmd.text.empty() || !finiteRect(cmd.rect) || !(cmd.color.a > 0.0f) ||
         !std::isfinite(cmd.size))
-        return;
-    const long pixels = std::lround(std::clamp(cmd.size * box.scale, 1.0f, float(kMaxFontPixels)));
-    CachedTexture* cached = textTexture(cmd, int(pixels));
+        return 0;
+    return int(std::lround(std::clamp(cmd.size * box.scale, 1.0f, float(kMaxFontPixels))));
+}
+
+void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
+    const int pixels = textPixels(cmd);
+    if (pixels == 0) return;
+    CachedTexture* cached = textTexture(cmd, pixels);
     if (!cached) return;
     const SDL_Rect area = pixelRect(box.toPixels(cmd.rect));
     SDL_Rect dst{area.x, area.y + (area.h - cached->height) / 2, cached->width, cached->height};
@@ -1073,22 +1082,28 @@ void SdlRenderBackend::preparePicturesLater(const std::vector<DrawPicture>& pict
     impl_->later.insert(impl_->later.end(), pictures.begin(), pictures.end());
 }
 
-void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd) {
+void SdlRenderBackend::prepareTextsLater(const std::vector<DrawText>& texts) {
+    impl_->laterTexts.insert(impl_->laterTexts.end(), texts.begin(), texts.end());
+}
+
+void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd,
+                                          std::unordered_set<PictureKey, PictureKeyHash>& queued) {
     if (!finiteRect(cmd.rect)) return;
     const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
     if (dst.w < 1 || dst.h < 1) return;
     PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster),
                    kUntinted};
-    if (pictureCache.find(key, frameNumber)) return;
+    if (pictureCache.find(key, frameNumber) || !queued.insert(key).second) return;
     if (const std::string* svg = svgFor(cmd.picture)) rasteriser.add({std::move(key), *svg});
 }
 
 bool SdlRenderBackend::preparePending() {
     Impl& d = *impl_;
     // The sizes come from the last frame's view; before any frame there is nothing to go by.
-    if (!d.hasFrame) return !d.later.empty();
+    if (!d.hasFrame) return !d.later.empty() || !d.laterTexts.empty();
+    std::unordered_set<PictureKey, PictureKeyHash> queued;
     for (const DrawPicture& cmd : d.later)
-        d.prepareAhead(cmd);
+        d.prepareAhead(cmd, queued);
     d.later.clear();
     for (BackgroundRasteriser::Done& done : d.rasteriser.take()) d.rastered.push_back(std::move(done));
     // Their uploads are spread too: a few milliseconds of them a frame, so a screen's worth of
@@ -1101,7 +1116,14 @@ bool SdlRenderBackend::preparePending() {
         if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
         if (d.remember(std::move(done.key), std::move(done.surface))) ++d.stats.pictureRasters;
     }
-    return !d.rastered.empty() || !d.rasteriser.idle();
+    // Texts need the font library, which stays on this thread: rendered here, in the same few
+    // milliseconds a frame.
+    while (!d.laterTexts.empty() && SDL_GetTicks64() - start < 4) {
+        const DrawText cmd = std::move(d.laterTexts.front());
+        d.laterTexts.pop_front();
+        if (const int pixels = d.textPixels(cmd)) d.textTexture(cmd, pixels);
+    }
+    return !d.rastered.empty() || !d.laterTexts.empty() || !d.rasteriser.idle();
 }
 
 void SdlRenderBackend::present(const Frame& frame) {
