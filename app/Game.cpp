@@ -243,8 +243,8 @@ int GameSession::finish(std::ostream* err) {
     s.finished = true;
     rememberWindow();
     Object* m = s.rt->find("m");
-    auto* gm = m ? m->get<core::GameManager>() : nullptr;
-    if (gm && gm->slot.saveGame() != 0 && s.failure.empty()) {
+    auto* app = m ? m->get<core::GameManager>() : nullptr;
+    if (app && app->slot().saveGame() != 0 && s.failure.empty()) {
         s.failure = "the game could not be saved: " + s.rt->settings().lastWriteError();
     }
     if (s.failure.empty()) return 0;
@@ -253,8 +253,8 @@ int GameSession::finish(std::ostream* err) {
 }
 bool GameSession::saveNow() {
     State& s = *state_;
-    auto* gm = s.rt && !s.finished ? core::findGameManager(*s.rt) : nullptr;
-    return !gm || gm->slot.saveGame() == 0;
+    auto* app = s.rt && !s.finished ? core::findGameManager(*s.rt) : nullptr;
+    return !app || app->slot().saveGame() == 0;
 }
 
 Runtime& GameSession::runtime() { return *state_->rt; }
@@ -288,7 +288,7 @@ int GameSession::State::readScript(std::ostream& err) {
     }
     // The runtime is made later; the runner is called only once it exists.
     runner = std::make_unique<ScriptRunner>(std::move(script), [this](const std::string& kind, const std::string& where) {
-        if (auto* gm = core::findGameManager(*rt)) forceNextSpin(gm->slot, kind, where, rt->log());
+        if (auto* app = core::findGameManager(*rt)) forceNextSpin(app->slot(), kind, where, rt->log());
     });
     return 0;
 }

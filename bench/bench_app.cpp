@@ -83,7 +83,7 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
         state.SetIterationTime(wall);
         gameSeconds += session->runtime().time();
         wallSeconds += wall;
-        if (auto* gm = selva::core::findGameManager(session->runtime())) spins = gm->slot.hands;
+        if (auto* app = selva::core::findGameManager(session->runtime())) spins = app->slot().hands;
         session.reset();
     }
     state.counters["spins"] = spins;

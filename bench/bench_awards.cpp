@@ -39,7 +39,7 @@ void BM_AwardScreenFrame(benchmark::State& state) {
         return;
     }
     // The sena's count needs a prize to count; the jackpot's screen draws the same with none.
-    core::findGameManager(t.rt)->slot.senaPrize = 20000;
+    core::findGameManager(t.rt)->slot().senaPrize = 20000;
     table::Manager& m = t.manager();
     // As the table does once a spin has won the award, some two seconds before it opens.
     t.rt.preparePicturesLater(sena ? m.senaBonus : m.JackpotBonus);

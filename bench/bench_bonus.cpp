@@ -58,7 +58,7 @@ void BM_BonusScreenFrame(benchmark::State& state) {
         return;
     }
     t.waitForPreparedPictures();
-    Slot& slot = core::findGameManager(t.rt)->slot;
+    Slot& slot = core::findGameManager(t.rt)->slot();
     slot.setDebugState(bonus, false);
     t.rt.find("Manager")->get<table::gManager>()->OnBetClick();
     double opening = 0;  // the frame that builds the screen and draws it first

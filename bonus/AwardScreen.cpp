@@ -23,14 +23,14 @@ void AwardScreen::bind(platform::Binder& b) {
 }
 
 void AwardScreen::start() {
-    gm = core::findGameManager(*this);
-    mm = core::findTableHost(*this);
-    if (!gm || !mm) {
+    app_ = core::findGameManager(*this);
+    tableHost_ = core::findTableHost(*this);
+    if (!app_ || !tableHost_) {
         setEnabled(false);
         return;
     }
-    gm->PlayBonus6BG();
-    CreditPlate = &mm->creditPlate();
+    app_->PlayBonus6BG();
+    CreditPlate = &tableHost_->creditPlate();
     UpdateText();
     startSequence(EndBonuss());
 }
@@ -42,22 +42,22 @@ void AwardScreen::UpdateText() {
 platform::Sequence AwardScreen::EndBonuss() {
     UpdateText();
     co_await platform::wait(0.5f);
-    gm->collectCoins->play();
+    app_->startCoinSound();
     uint32_t remaining = prize();
     announce(remaining);
-    int64_t credit = mm->shownCredit();  // the number beside CreditPlate, not its text
+    int64_t credit = tableHost_->shownCredit();  // the number beside CreditPlate, not its text
     while (remaining > 0) {
         const uint32_t step = awardStep(remaining, largeStep_);
         remaining -= step;
         credit += step;
         setNumber(*BonusText, remaining);
-        mm->showCredit(credit);
+        tableHost_->showCredit(credit);
         co_await platform::wait(0.01f);
     }
-    gm->collectCoins->stop();
+    app_->stopCoinSound();
     co_await platform::wait(1.0f);
-    gm->StopBonusSound();
-    mm->EndBonus();
+    app_->StopBonusSound();
+    tableHost_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -3,8 +3,8 @@
 // the engine has already credited, step by step, into the table's own credit label, with the
 // coins ringing; then it stops the music and releases the table. They differ only in the prize,
 // the size of the large step, and what the jackpot writes to the log.
-// Glossary: `gm` is the application object (on "m"), `mm` the table the award was opened over
-// (the Manager on "Manager", seen as a core::TableHost); core/Lookup.h has the whole list.
+// Glossary: `app_` is the application object (on "m"), `tableHost_` the table the award was
+// opened over (the Manager on "Manager", seen as a core::TableHost); core/Lookup.h lists them.
 
 #include <cstdint>
 
@@ -37,15 +37,15 @@ protected:
     virtual uint32_t prize() const = 0;
     // Called once the count begins, before its first step.
     virtual void announce(uint32_t prize) = 0;
-    Slot& slot() const { return mm->engine(); }
+    Slot& slot() const { return tableHost_->engine(); }
 
 private:
     // BonusText = the engine's bonus prize (0 after a spin: bonus prizes come later).
     void UpdateText();
     platform::Sequence EndBonuss();
 
-    core::TableHost* mm = nullptr;  // the table the award was opened over
-    core::GameManager* gm = nullptr;
+    core::TableHost* tableHost_ = nullptr;  // the table the award was opened over
+    core::GameManager* app_ = nullptr;      // the application object, on "m"
     uint32_t largeStep_;
 };
 

@@ -49,22 +49,22 @@ void Bonus1Script::showValue(platform::Object& s, int32_t value) {
 }
 
 void Bonus1Script::OnSunClick(int k) {
-    if (!gm->picksOffered()) return;
+    if (!app_->picksOffered()) return;
     Slot& engine = slot();
     if (engine.getState() == SlotState::BONUS1) {
         // A pick the game could not save did not happen: the sun stays closed.
         if (engine.bonus1Pick(uint32_t(k - 1)) == Slot::kNotSaved) return;
-        gm->PlayGoodSun();
+        app_->PlayGoodSun();
         UpdateText();
     }
     if (engine.getState() != SlotState::BONUS1) {
-        gm->PlayBadSun();
+        app_->PlayBadSun();
         startSequence(EndBonuss());
     }
 }
 
 void Bonus1Script::OnAnySunClick() {
-    if (gameover || !gm->picksOffered()) return;
+    if (gameover || !app_->picksOffered()) return;
     platform::Object* clicked = runtime().currentSelected();
     if (!clicked) return;
     const std::string& name = clicked->name();
@@ -100,8 +100,8 @@ platform::Sequence Bonus1Script::EndBonuss() {
 
 void Bonus1Script::tick(float) {
     if (!closesNow(gameover, p, 1)) return;
-    gm->BonusSounds->stop();
-    table_->EndBonus();
+    app_->StopBonusSound();
+    tableHost_->EndBonus();
 }
 
 }  // namespace selva::bonus

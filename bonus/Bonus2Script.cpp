@@ -72,7 +72,7 @@ void Bonus2Script::setAnimatorBool(platform::Object* o, const char* name, bool v
 }
 
 void Bonus2Script::OnClick_X(int i) {
-    if (gameOver || !gm->picksOffered()) return;
+    if (gameOver || !app_->picksOffered()) return;
     const int k = i - 1;
     Slot& engine = slot();
     bool b = false;
@@ -84,7 +84,7 @@ void Bonus2Script::OnClick_X(int i) {
         BGImageFor3->picture = Bonus3BGSprite;
         b = true;
     }
-    gm->PlayFrogClick();
+    app_->PlayFrogClick();
     hideHints();  // picked: "pick a frog" no longer applies
     startSequence(EndBonuss(k, b));
     if (engine.getState() == SlotState::BONUS2 || engine.getState() == SlotState::BONUS3)
@@ -119,13 +119,13 @@ platform::Sequence Bonus2Script::EndBonuss(int k, bool b) {
     for (int n = 1; n <= kFrogs; ++n)
         reveal(n, b);
     UpdateText();
-    gm->collectCoins->stop();
+    app_->stopCoinSound();
     if (slot().getState() != SlotState::BONUS3) {
         showSum();
         co_return;
     }
-    gm->BonusSounds->stop();
-    gm->PlayBonus3BG();
+    app_->StopBonusSound();
+    app_->PlayBonus3BG();
     co_await platform::wait(2.0f);
     BGImageFor3->picture = Bonus3BGSprite;
     showSecondStage();
@@ -149,9 +149,9 @@ void Bonus2Script::hideHints() {
 
 void Bonus2Script::tick(float) {
     if (!closesNow(gameOver, flag, 1)) return;
-    gm->collectCoins->stop();
-    gm->BonusSounds->stop();
-    table_->EndBonus();
+    app_->stopCoinSound();
+    app_->StopBonusSound();
+    tableHost_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -68,7 +68,7 @@ platform::Sequence Bonus4Script::EndBonuss() {
     if (auto* pose = Jaguar->get<platform::SpriteRenderer>(); pose && !Standing.name.empty())
         pose->sprite = Standing;
     if (auto* paws = Jaguar->get<platform::AudioSource>()) paws->stop();
-    gm->BonusSounds->stop();
+    app_->StopBonusSound();
     UpdateText();
     co_await platform::wait(0.5f);
     UpdateText();
@@ -77,7 +77,7 @@ platform::Sequence Bonus4Script::EndBonuss() {
 }
 
 void Bonus4Script::tick(float) {
-    if (closesNow(gameover, flag, 0)) table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) tableHost_->EndBonus();
 }
 
 }  // namespace selva::bonus

@@ -47,7 +47,7 @@ platform::Sequence Bonus5Script::EndBonuss() {
     platform::Object* w = wheel();
     w->get<platform::Animator>()->setEnabled(false);
     if (rest) w->get<platform::SpriteRenderer>()->sprite = *rest;
-    gm->BonusSounds->stop();
+    app_->StopBonusSound();
     UpdateText();
     endGame(gameover);
     co_await platform::wait(1.0f);
@@ -63,7 +63,7 @@ BonusScreen::Sum Bonus5Script::sum() const {
 }
 
 void Bonus5Script::tick(float) {
-    if (closesNow(gameover, flag, 0)) table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) tableHost_->EndBonus();
 }
 
 }  // namespace selva::bonus

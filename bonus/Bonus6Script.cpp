@@ -30,7 +30,7 @@ void Bonus6Script::UpdateText() {
 }
 
 void Bonus6Script::OnDiceClick() {
-    if (gameover || chosed || !gm->picksOffered()) return;
+    if (gameover || chosed || !app_->picksOffered()) return;
     if (slot().getState() == SlotState::BONUS6) {
         // A throw the game could not save did not happen: the dice wait for the next press.
         if (slot().bonus6Pick() == Slot::kNotSaved) return;
@@ -64,7 +64,7 @@ platform::Sequence Bonus6Script::EndBonuss(platform::ObjectRef p) {
     UpdateText();
     BonusText->text = std::to_string(slot().getBonusPrize() + slot().getSlotPrize());
     co_await platform::wait(1.0f);
-    gm->BonusSounds->stop();
+    app_->StopBonusSound();
     endGame(gameover);
 }
 
@@ -80,7 +80,7 @@ BonusScreen::Sum Bonus6Script::sum() const {
 }
 
 void Bonus6Script::tick(float) {
-    if (closesNow(gameover, flag, 0)) table_->EndBonus();
+    if (closesNow(gameover, flag, 0)) tableHost_->EndBonus();
 }
 
 }  // namespace selva::bonus

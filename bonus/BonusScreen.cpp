@@ -26,10 +26,10 @@ BonusScreen::Sum BonusScreen::sum() const {
 }
 
 bool BonusScreen::findTable() {
-    if (gm && table_) return true;
-    gm = core::findGameManager(*this);
-    table_ = core::findTableHost(*this);
-    if (gm && table_) return true;
+    if (app_ && tableHost_) return true;
+    app_ = core::findGameManager(*this);
+    tableHost_ = core::findTableHost(*this);
+    if (app_ && tableHost_) return true;
     setEnabled(false);
     return false;
 }
@@ -42,7 +42,7 @@ bool BonusScreen::startFrame(Music music) {
         Multiplier->text = picksMultiplied() ? "×" + std::to_string(pickMultiplier()) : "";
     // The pictures its picks and parameters bring are drawn ready now, not mid-animation.
     runtime().preparePictures(object());
-    (gm->*music)();
+    (app_->*music)();
     // Written only here: the credit at the moment the bonus began. A game reopened after a
     // restart has paid some of its prize already (a spin clears it, so a new game has paid 0):
     // the plate reads as it did when the game first opened.
@@ -59,7 +59,7 @@ const platform::Picture* BonusScreen::face(const std::vector<platform::Picture>&
 }
 
 platform::Sequence BonusScreen::untilPicksOffered() {
-    const auto offered = [this] { return gm->picksOffered(); };
+    const auto offered = [this] { return app_->picksOffered(); };
     co_await platform::waitUntil(offered, 0.5f);
 }
 

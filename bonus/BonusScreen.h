@@ -1,8 +1,8 @@
 #pragma once
 // What every bonus screen shares: it finds the application object and the table, starts its
 // music, writes the credit plate once, and closes at the first press after its game is over.
-// Glossary: `gm` is the application object (on "m"), `table_` the table it was opened over (the
-// Manager on "Manager", seen as a core::TableHost); core/Lookup.h has the whole list.
+// Glossary: `app_` is the application object (on "m"), `tableHost_` the table it was opened
+// over (the Manager on "Manager", seen as a core::TableHost); core/Lookup.h lists them.
 //
 // "The first press after" is counted in frames: the press whose click ended the game arrives
 // in the same frame as the click (a fast click, a script, a slow frame brings both at once),
@@ -53,8 +53,8 @@ protected:
     // findTable(), then starts the music and writes the credit plate.
     bool startFrame(Music music);
 
-    Slot& slot() const { return table_->engine(); }
-    const BonusBoard& board() const { return table_->bonusBoard(); }
+    Slot& slot() const { return tableHost_->engine(); }
+    const BonusBoard& board() const { return tableHost_->bonusBoard(); }
     // BonusText = the engine's bonus prize.
     void UpdateText();
     // The picture of face n (counted from 1) of a wheel or a die; null for a face it lacks.
@@ -76,8 +76,8 @@ protected:
     // so a second press in a later frame does not close the screen again.
     bool closesNow(bool gameOverFlag, int32_t& closeGuard, int32_t open) const;
 
-    core::TableHost* table_ = nullptr;
-    core::GameManager* gm = nullptr;
+    core::TableHost* tableHost_ = nullptr;  // the table this screen was opened over
+    core::GameManager* app_ = nullptr;      // the application object, on "m"
 
 private:
     uint64_t gameOverFrame_ = 0;

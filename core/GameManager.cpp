@@ -1,5 +1,7 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
+
 namespace selva::core {
 
 using platform::Clip;
@@ -10,9 +12,9 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       wallClock_(runtime),
       engineLog_(runtime),
       config_(std::move(config)),
-      slot(settingsStore_, randomSource_, wallClock_, engineLog_) {
-    slot.simulator = config_.simulator;
-    settingsStore_.beforeWrite = [this, &runtime] { history_.beforeSave(slot, runtime.settings()); };
+      slot_(settingsStore_, randomSource_, wallClock_, engineLog_) {
+    slot_.simulator = config_.simulator;
+    settingsStore_.beforeWrite = [this, &runtime] { history_.beforeSave(slot_, runtime.settings()); };
     settingsStore_.afterFailedWrite = [this] { history_.saveFailed(); };
 }
 
@@ -32,18 +34,18 @@ void GameManager::bind(platform::Binder& b) {
     b.required("bonus5BG", bonus5BG);
     b.required("bonus6BG", bonus6BG);
     b.required("prizeList", prizeList);
-    b.required("spinPlayer", spinPlayer);
-    b.required("collectCoins", collectCoins);
-    b.required("BonusSounds", BonusSounds);
+    b.required("spinPlayer", spinSound_);
+    b.required("collectCoins", coinSound_);
+    b.required("BonusSounds", bonusMusic_);
 }
 
 void GameManager::start() {
     object().keep();
-    aud = object().get<platform::AudioSource>();
-    if (!aud)
+    effectsPlayer_ = object().get<platform::AudioSource>();
+    if (!effectsPlayer_)
         runtime().log().error(
             "the application object \"m\" has no AudioSource: sound effects stay silent");
-    slot.init();
+    slot_.init();
     startSequence(EndSplash());
     RequestBanner();
     RequestInterstitial();
@@ -82,7 +84,7 @@ std::string GameManager::saveFailureText(bool portuguese) const {
 }
 
 void GameManager::tick(float) {
-    if (!slot.saveFailed()) {
+    if (!slot_.saveFailed()) {
         if (failureReported_) runtime().log().info("The game is saved again; play goes on");
         failureReported_ = false;
         return;
@@ -97,7 +99,7 @@ void GameManager::tick(float) {
     // A slow cadence: a full disk or a read-only file is not mended within a frame.
     if (now < nextSaveTry_) return;
     nextSaveTry_ = now + kSaveRetrySeconds;
-    slot.saveGame();
+    slot_.saveGame();
 }
 
 bool GameManager::soundEffectsOn() const {
@@ -106,12 +108,12 @@ bool GameManager::soundEffectsOn() const {
 
 void GameManager::playEffect(const Clip& clip, bool honoursSound) {
     if (honoursSound && !soundEffectsOn()) return;
-    if (aud) aud->playOneShot(clip);
+    if (effectsPlayer_) effectsPlayer_->playOneShot(clip);
 }
 
 void GameManager::playMusic(const Clip& clip) {
-    BonusSounds->clip = clip;
-    BonusSounds->play();
+    bonusMusic_->clip = clip;
+    bonusMusic_->play();
 }
 
 void GameManager::PlayButtonClick() {
@@ -137,12 +139,29 @@ void GameManager::PlayBadSun() {
 }
 
 void GameManager::PlayStartSpinning() {
-    if (soundEffectsOn()) spinPlayer->play();
+    if (soundEffectsOn()) spinSound_->play();
 }
 
 void GameManager::PlayStopSpin() {
-    spinPlayer->stop();
+    spinSound_->stop();
     playEffect(stopSpinningClip, true);
+}
+
+void GameManager::playPrizeSound(std::size_t size) {
+    if (prizeList.size() < 3) return;
+    playEffect(prizeList[std::min<std::size_t>(size, 2)], false);
+}
+
+void GameManager::startCoinSound() {
+    coinSound_->play();
+}
+
+void GameManager::stopCoinSound() {
+    coinSound_->stop();
+}
+
+void GameManager::playCoinsOnce() {
+    if (coinSound_) playEffect(coinSound_->clip, false);
 }
 
 void GameManager::PlayBonus1BG() {
@@ -165,7 +184,7 @@ void GameManager::PlayBonus6BG() {
 }
 
 void GameManager::StopBonusSound() {
-    BonusSounds->stop();
+    bonusMusic_->stop();
 }
 
 // ---- advertising

@@ -29,8 +29,8 @@ TableHost* findTableHost(const platform::Component& asking) {
     return findOn<TableHost>(asking.runtime(), kTableObject, &asking, "table");
 }
 
-void goToScreen(platform::Runtime& runtime, GameManager* gm, const char* screen) {
-    if (gm) gm->PlayButtonClick();
+void goToScreen(platform::Runtime& runtime, GameManager* app, const char* screen) {
+    if (app) app->PlayButtonClick();
     runtime.loadScreen(screen);
 }
 

@@ -2,16 +2,18 @@
 // How a screen finds what lives beside it: the application object on "m", and, from an
 // overlay, the table on "Manager". Both log what was missing and who asked.
 //
-// Glossary: the names scene files, handlers and log lines use are the game's contract, so they
-// stay, and the same word means different rooms in different files:
+// Glossary. The names scene files, handlers and log lines use are the game's contract, so they
+// stay as they are; the C++ names beside them say which room they point at, the same in every
+// screen:
 //   "m"          the scene object that carries GameManager, the application object (made on
 //                the first screen, kept across screens).
 //   "Manager"    the table's scene object; it carries both Manager (the spin driver, and the
 //                TableHost overlays see) and gManager (the table screen's controller).
-//   gm           a GameManager* in every screen, except in Manager, where it is the gManager.
-//   gmm          Manager's GameManager*.
-//   m            gManager's Manager* (the component beside it, not the object "m").
-//   table_, mm   a bonus screen's and an award screen's TableHost* (the Manager).
+//   app_, app    a GameManager*: the application object, as a member and as a local.
+//   spinDriver_  gManager's Manager*, the component beside it on "Manager".
+//   tableScreen_ Manager's gManager*, the other way round.
+//   tableHost_   a bonus or award screen's TableHost*: the Manager on "Manager".
+//   slot()       the application object's engine; Manager's `slot` points at it.
 // docs/a-press-through-the-game.md walks a press through all of them.
 
 #include "core/GameManager.h"
@@ -30,7 +32,7 @@ TableHost* findTableHost(const platform::Component& asking);
 
 // What every menu and back button does: the button click (when the application object is
 // there to play it), then the switch to `screen` at the end of the frame.
-void goToScreen(platform::Runtime& runtime, GameManager* gm, const char* screen);
+void goToScreen(platform::Runtime& runtime, GameManager* app, const char* screen);
 
 // Registers the application object, so the first screen's "m" can carry it, and the save
 // notice any screen can show.

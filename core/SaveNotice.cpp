@@ -6,7 +6,7 @@
 namespace selva::core {
 
 void SaveNotice::start() {
-    gm = findGameManager(*this);
+    app_ = findGameManager(*this);
     panel = object().child("Panel");
     platform::Object* line = panel ? panel->child("Text") : nullptr;
     text = line ? line->get<platform::Label>() : nullptr;
@@ -15,9 +15,9 @@ void SaveNotice::start() {
 }
 
 void SaveNotice::tick(float) {
-    if (!gm || !panel || !text) return;
-    const bool failing = gm->savesFailing();
-    if (failing) text->text = gm->saveFailureText(runtime().device().isPortuguese());
+    if (!app_ || !panel || !text) return;
+    const bool failing = app_->savesFailing();
+    if (failing) text->text = app_->saveFailureText(runtime().device().isPortuguese());
     panel->setActive(failing);
 }
 

@@ -16,7 +16,7 @@ public:
     void tick(float dt) override;
 
 private:
-    GameManager* gm = nullptr;
+    GameManager* app_ = nullptr;
     platform::Object* panel = nullptr;
     platform::Label* text = nullptr;
 };

@@ -23,7 +23,7 @@ public:
     bool anyKeyPressed() const { return !keys_.empty(); }
 
 private:
-    friend class Runtime;
+    friend class InputRouter;
     bool pressedThisFrame_ = false;
     bool confirmThisFrame_ = false;
     bool held_ = false;

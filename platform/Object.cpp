@@ -89,7 +89,7 @@ void Object::destroy() {
             self(self, *child);
     };
     mark(mark, *this);
-    runtime_->destroyPending_ = true;
+    runtime_->tree_.markDestroyPending();
 }
 
 Object* Object::child(std::size_t index) const {
@@ -184,7 +184,7 @@ Component& Object::addComponent(std::unique_ptr<Component> component, std::strin
     DefaultsBinder binder;
     binder.setTarget(&c);
     c.bind(binder);
-    runtime_->queueStart(c);
+    runtime_->tree_.queueStart(c);
     return c;
 }
 

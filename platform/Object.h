@@ -92,7 +92,7 @@ public:
 private:
     friend class Binder;
     friend class Object;
-    friend class Runtime;
+    friend class SceneTree;
     Object* object_ = nullptr;
     std::string typeName_;
     bool enabled_ = true;
@@ -175,7 +175,7 @@ public:
     Object& addChild(std::unique_ptr<Object> child);
 
 private:
-    friend class Runtime;
+    friend class SceneTree;
     friend class SceneBuilder;
     Component& attach(std::unique_ptr<Component> component, std::string typeName);
     Runtime* runtime_;

@@ -1,6 +1,9 @@
 #pragma once
-// The runtime the screens live in: the object tree, screens switched by name, templates,
-// the frame loop on a virtual clock, input, drawing into a Frame, and the services.
+// The runtime the screens live in, and the one front they use: the frame loop on a virtual
+// clock, the away state, the services and the player's preferences. The rest is done by its
+// parts, each in its own file: the object tree, screens and templates (SceneTree), input, hit
+// testing, modal overlays and focus (InputRouter), the Frame and the view (FrameBuilder), and
+// pictures rasterised before they are drawn (PicturePreparer).
 //
 // A frame (advance(dt)): the clock moves on, components waiting to start start, input is
 // handled (clicks run their handlers), components tick in tree order, due sequences resume
@@ -18,13 +21,17 @@
 #include "platform/Backend.h"
 #include "platform/Binder.h"
 #include "platform/Device.h"
+#include "platform/FrameBuilder.h"
 #include "platform/Input.h"
+#include "platform/InputRouter.h"
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/PicturePreparer.h"
 #include "platform/Pictures.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/SceneError.h"
+#include "platform/SceneTree.h"
 #include "platform/Sequence.h"
 #include "platform/Settings.h"
 
@@ -59,7 +66,7 @@ public:
     void setPreferenceStore(PreferenceStore* store);
     // Applies the new preferences and stores them; false when the store refused them.
     bool changePreferences(const Preferences& preferences);
-    void setScenesFolder(std::filesystem::path folder) { scenesDir_ = std::move(folder); }
+    void setScenesFolder(std::filesystem::path folder) { tree_.setScenesFolder(std::move(folder)); }
     // Borrowed: polled for input each frame and given each built frame by present().
     void setRenderBackend(RenderBackend* backend);
     RenderBackend* renderBackend() const { return backend_; }
@@ -68,36 +75,45 @@ public:
     // Builds a screen now (the first screen; not inside a frame). On error nothing changes.
     std::optional<SceneError> openScreen(const std::string& name);
     // Switches at the end of the frame; an error is logged and the current screen stays.
-    void loadScreen(const std::string& name);
-    const std::string& screenName() const { return screen_; }
+    void loadScreen(const std::string& name) { tree_.requestScreen(name); }
+    const std::string& screenName() const { return tree_.screenName(); }
     // The screen shown before this one ("" at the first).
-    const std::string& previousScreenName() const { return previousScreen_; }
-    const std::optional<SceneError>& lastLoadError() const { return lastError_; }
+    const std::string& previousScreenName() const { return tree_.previousScreenName(); }
+    const std::optional<SceneError>& lastLoadError() const { return tree_.lastLoadError(); }
 
     // ---- objects
     // Live, active objects only; "Panel/Title" and "Panel/[3]" paths continue through children.
-    Object* find(std::string_view nameOrPath) const;
+    Object* find(std::string_view nameOrPath) const { return tree_.find(nameOrPath); }
     // find() for a component that cannot work without the object: when nothing is found it logs
     // an error saying who looked, for what, and where the path broke.
-    Object* findOrReport(std::string_view nameOrPath, const Component& asking);
+    Object* findOrReport(std::string_view nameOrPath, const Component& asking) {
+        return tree_.findOrReport(nameOrPath, asking);
+    }
     // A new top-level object (or a child of parent) of the current screen.
-    Object& createObject(std::string name, Object* parent = nullptr);
+    Object& createObject(std::string name, Object* parent = nullptr) {
+        return tree_.createObject(std::move(name), parent);
+    }
     // Builds a template at its own position; nullptr, with an error logged, on failure.
-    Object* instantiate(const Template& tmpl, Object* parent = nullptr);
-    std::size_t objectCount() const;
+    Object* instantiate(const Template& tmpl, Object* parent = nullptr) {
+        return tree_.instantiate(tmpl, parent);
+    }
+    std::size_t objectCount() const { return tree_.objectCount(); }
     // The live object tree, one object a line, indented by depth, for bug reports:
     //   BetObjects (inactive) at (0.00, 0.00)
     //     SpinButton at (4.22, -3.67) size (2.89, 1.69): Image, Button
     // Names, active flags (an object being destroyed says so), world positions in units, sizes
     // when set, and the components by type ("(off)" when disabled).
-    std::string dumpTree() const;
+    std::string dumpTree() const { return tree_.dumpTree(); }
     // The top-level objects, kept ones included, in tree order.
-    std::vector<Object*> roots() const;
+    std::vector<Object*> roots() const { return tree_.roots(); }
 
     // ---- frame loop
     void advance(float dt);
     void handleEvent(const InputEvent& event);  // queued for the next frame
-    Frame buildFrame() const;
+    Frame buildFrame() const {
+        const FrameBuilder::Looks looks = router_.currentLooks();
+        return frames_.buildFrame(&looks);
+    }
     void present();
     // Whether the last present() drew anything different from the frame before it.
     bool frameChanged() const { return frameChanged_; }
@@ -113,92 +129,66 @@ public:
     bool quitRequested() const { return quit_; }
     void quit() { quit_ = true; }
 
-    const Input& input() const { return input_; }
+    const Input& input() const { return router_.input(); }
     // Game seconds since the player last pointed, clicked or pressed a key.
-    double secondsSinceInput() const { return clock_.time - lastInputTime_; }
+    double secondsSinceInput() const { return clock_.time - router_.lastInputTime(); }
     // The object of the button that received the current click.
-    Object* currentSelected() const { return selected_.get(); }
+    Object* currentSelected() const { return router_.currentSelected(); }
     // The button the keyboard works on: drawn with its hover look and the "focus_ring"
     // picture around it. Arrow keys, Tab and Shift+Tab move it between the reachable buttons
     // in reading order, Return and Space press it (unless a button is bound to that key), and
     // a pointer press takes it away. A screen opened while the player is on the keyboard (the
     // last input was a key) starts with its first button in reading order focused.
-    void setFocus(Object* button) { focused_ = button ? button->ref() : ObjectRef{}; }
-    Object* focused() const { return focused_.get(); }
+    void setFocus(Object* button) { router_.setFocus(button); }
+    Object* focused() const { return router_.focused(); }
 
     // ---- view
     // The first live camera in tree order: the one the screen is seen through; or nullptr.
-    Camera* mainCamera() const;
-    float orthographicSize() const;
+    Camera* mainCamera() const { return frames_.mainCamera(); }
+    float orthographicSize() const { return frames_.orthographicSize(); }
     int screenWidth() const;
     int screenHeight() const;
-    float pixelsPerUnit() const;  // design pixels per world unit
+    float pixelsPerUnit() const { return frames_.pixelsPerUnit(); }  // design pixels per world unit
     // The rectangle an object covers on the 800 x 450 design, without animation.
-    RectF designRect(const Object& object) const;
-    Vec2 worldToDesign(Vec2 world) const;
+    RectF designRect(const Object& object) const { return frames_.designRect(object); }
+    Vec2 worldToDesign(Vec2 world) const { return frames_.worldToDesign(world); }
     // Has the backend rasterise, at the size each is drawn, the pictures the objects under
     // `root` can show: their images and sprites, and the picture sequences their animators
     // play when a parameter turns on. A screen calls it as it opens, so no first draw stalls
     // its animations later.
-    void preparePictures(const Object& root);
+    void preparePictures(const Object& root) { preparer_.prepare(root); }
     // The same for pictures code will put on `drawnOn` later (a wheel's faces, a die's).
-    void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn);
+    void preparePictures(const std::vector<Picture>& pictures, const Object& drawnOn) {
+        preparer_.prepare(pictures, drawnOn);
+    }
     // Has the backend prepare, over the frames that follow and without slowing them, every
     // picture an overlay made from `overlay` at the origin would draw (sequences that always
     // play and what its code shows later included), so the overlay opens without a stall. One
     // overlay is looked through a frame. The screen that can open it calls this as it starts.
-    void preparePicturesLater(const Template& overlay);
+    void preparePicturesLater(const Template& overlay) { preparer_.prepareLater(overlay); }
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
     // awake until they are drawn.
-    bool picturesPending() const { return picturesPending_; }
+    bool picturesPending() const { return preparer_.pending(); }
     // In a window: a screen asked for with loadScreen is built at once but stays unseen, the
     // screen before it going on, while the backend prepares its pictures and texts (for at most
-    // three quarters of a second); then it opens with nothing left to rasterise in its first
-    // frame. Off (the default, and headless) a screen opens at the end of the frame that asked
-    // for it, so scripted runs keep their timing.
+    // three quarters of a second); then it opens with almost nothing left to rasterise in its
+    // first frame. Off (the default, and headless) a screen opens at the end of the frame that
+    // asked for it, so scripted runs keep their timing.
     void setPrepareScreensAhead(bool on) { prepareScreensAhead_ = on; }
     // Whether an active button's rectangle covers a design pixel.
-    bool buttonCovers(float x, float y) const;
+    bool buttonCovers(float x, float y) const { return router_.buttonCovers(x, y); }
 
 private:
     friend class Object;
     friend class Component;
     friend class SceneBuilder;
-    struct Placed;
-    struct Looks;
-    struct NextScreen;
 
-    Object* findLive(std::string_view nameOrPath, std::string* why) const;
-    void queueStart(Component& component);
-    void startPending();
     void processEvent(const InputEvent& event);
     void setSuspended(bool on);
     void applyPreferences();
     bool stayedAway(std::vector<InputEvent>& events);
-    void tickAll(float dt);
     void endOfFrame();
-    void removeDestroyed();
-    bool switchScreen(const std::string& name, std::optional<SceneError>& error);
-    std::unique_ptr<NextScreen> buildNextScreen(const std::string& name, std::optional<SceneError>& error);
-    void installScreen(NextScreen& next);
-    void openPendingScreen();
-    void prepareNextScreen();
-    Frame frameOf(const std::vector<std::unique_ptr<Object>>& roots, const Looks* looks) const;
-    bool prepareSomePictures();
-    // What the objects under `root` can draw; `ahead`: also the sequences that always play and
-    // the pictures components' code shows later; `shownOnly`: not the images and sprites of
-    // objects that are inactive.
-    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead, bool shownOnly = false) const;
-    // `roots`: the trees to walk, the live screen when null.
-    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr,
-                       const std::vector<std::unique_ptr<Object>>* roots = nullptr) const;
-    Looks currentLooks() const;
-    Object* hitButton(float x, float y) const;
-    const Object* topmostModal() const;
-    std::vector<Object*> focusable(const Object* modal) const;
-    void focusKey(const std::string& key, const Object* modal);
-    void focusFirstIfKeyboard();
-    void clickButton(Object& object);
+    void openRequestedScreen();
 
     Log log_;
     Random random_;
@@ -215,30 +205,18 @@ private:
     Preferences preferences_;
     Settings* settings_ = &defaultSettings_;
     RenderBackend* backend_ = nullptr;
-    std::filesystem::path scenesDir_;
 
-    std::vector<std::unique_ptr<Object>> roots_;
-    std::vector<Component*> pendingStarts_;
+    SceneTree tree_{*this};
+    FrameBuilder frames_{tree_, pictures_};
+    InputRouter router_{tree_, frames_};
+    PicturePreparer preparer_{*this, frames_};
+    bool prepareScreensAhead_ = false;
+    double nextScreenAskedAt_ = 0.0;
+
     std::vector<InputEvent> queuedEvents_;
-    std::optional<std::string> pendingScreen_;
-    std::string screen_, previousScreen_;
-    std::optional<SceneError> lastError_;
-    Input input_;
-    ObjectRef pressed_;  // the button the pointer went down on
-    ObjectRef selected_;
-    ObjectRef focused_;
-    bool pointerSeen_ = false;  // no hover look before the pointer has been anywhere
-    bool keyboardLast_ = false;  // the last input was a key, not the pointer
-    bool screenOpened_ = false;  // a new screen waits for its first focus
-    bool destroyPending_ = false;
     bool quit_ = false;
     bool suspended_ = false;
-    double lastInputTime_ = 0.0;
     bool frameChanged_ = true;
-    bool picturesPending_ = false;
-    std::vector<Template> overlaysToPrepare_;
-    bool prepareScreensAhead_ = false;
-    std::unique_ptr<NextScreen> next_;  // built, waiting for its pictures to be prepared
     Frame lastFrame_;
 };
 

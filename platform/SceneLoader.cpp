@@ -14,6 +14,101 @@ namespace selva::platform {
 
 using nlohmann::json;
 
+namespace {
+
+// A value that stands for a generated one: {"generated": NAME}, and nothing else.
+bool isMarker(const json& j) {
+    return j.is_object() && j.size() == 1 && j.contains("generated");
+}
+
+bool hasMarker(const json& j) {
+    if (isMarker(j)) return true;
+    if (j.is_structured())
+        for (const auto& v : j)
+            if (hasMarker(v)) return true;
+    return false;
+}
+
+// A name as one token of a JSON pointer.
+std::string pointerToken(const std::string& name) {
+    std::string token;
+    for (char c : name)
+        token += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+    return token;
+}
+
+// Puts each marker's generated value in its place, reading the companion only when a marker
+// needs it. The generated values are taken as they are: they hold no markers of their own.
+bool spliceGenerated(SceneFile& file, std::optional<SceneError>& error) {
+    if (!hasMarker(file.doc)) return true;
+    const std::string label = generatedFileLabel(file.label);
+    const std::string name = std::filesystem::path(label).filename().string();
+    const FileText text = readRegularFile(label);
+    json companion;
+    if (text.text) {
+        try {
+            companion = json::parse(*text.text);
+        } catch (const json::exception& ex) {
+            error = SceneError{label, "", "malformed JSON: " + cutShort(ex.what(), 200)};
+            return false;
+        }
+        if (!companion.is_object() || !companion.contains("parts") ||
+            !companion["parts"].is_object()) {
+            error = SceneError{label, "/parts", "expected an object of generated parts by name"};
+            return false;
+        }
+    }
+    std::function<bool(json&, const std::string&)> walk = [&](json& j, const std::string& at) {
+        if (isMarker(j)) {
+            const json& part = j["generated"];
+            if (!part.is_string()) {
+                error = SceneError{file.label, at + "/generated", "expected a generated part's name"};
+                return false;
+            }
+            const std::string partName = part.get<std::string>();
+            if (!text.text) {
+                error = SceneError{file.label, at,
+                                   "no generated part \"" + partName + "\": cannot read generated/" +
+                                       name + " (scripts/scenes.py writes it): " + text.error};
+                return false;
+            }
+            if (!companion["parts"].contains(partName)) {
+                error = SceneError{file.label, at,
+                                   "no generated part \"" + partName + "\" in generated/" + name +
+                                       " (run scripts/scenes.py)"};
+                return false;
+            }
+            j = companion["parts"][partName];
+            file.spliced.push_back({at, label, "/parts/" + pointerToken(partName)});
+            return true;
+        }
+        if (j.is_object()) {
+            for (auto& [key, value] : j.items())
+                if (!walk(value, at + "/" + pointerToken(key))) return false;
+        } else if (j.is_array()) {
+            for (std::size_t i = 0; i < j.size(); ++i)
+                if (!walk(j[i], at + "/" + std::to_string(i))) return false;
+        }
+        return true;
+    };
+    return walk(file.doc, "");
+}
+
+}  // namespace
+
+std::string generatedFileLabel(const std::string& sceneLabel) {
+    const std::filesystem::path scene(sceneLabel);
+    return (scene.parent_path() / "generated" / scene.filename()).string();
+}
+
+SceneError SceneFile::errorAt(const std::string& path, const std::string& reason) const {
+    for (const Spliced& s : spliced)
+        if (path.compare(0, s.at.size(), s.at) == 0 &&
+            (path.size() == s.at.size() || path[s.at.size()] == '/'))
+            return SceneError{s.label, s.pointer + path.substr(s.at.size()), reason};
+    return SceneError{label, path, reason};
+}
+
 std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
                                                std::optional<SceneError>& error) {
     const FileText text = readRegularFile(label);
@@ -33,6 +128,7 @@ std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
         error = SceneError{label, "", "expected an object at the top"};
         return nullptr;
     }
+    if (!spliceGenerated(*file, error)) return nullptr;
     return file;
 }
 
@@ -44,7 +140,7 @@ public:
         : rt_(runtime), file_(std::move(file)), lookup_(lookup) {}
 
     void fail(const std::string& path, const std::string& reason) {
-        if (!result.error) result.error = SceneError{file_->label, path, reason};
+        if (!result.error) result.error = file_->errorAt(path, reason);
     }
     bool failed() const { return result.error.has_value(); }
 
@@ -485,7 +581,7 @@ Object* SceneBuilder::resolve(const std::string& path, Object* scope, std::strin
         for (auto it = roots->begin(); !head && it != roots->end(); ++it)
             head = findByName(**it, first);
     }
-    for (auto it = rt_.roots_.begin(); !head && it != rt_.roots_.end(); ++it) {
+    for (auto it = rt_.tree_.topLevel().begin(); !head && it != rt_.tree_.topLevel().end(); ++it) {
         if ((*it)->destroying() || (lookup_ == Lookup::KeptOnly && !(*it)->kept())) continue;
         head = findByName(**it, first);
     }
@@ -618,16 +714,6 @@ void SceneBuilder::resolveHandlers() {
         (*h.list)[h.index] = *fn;
     }
 }
-
-namespace {
-// A name as one token of a JSON pointer.
-std::string pointerToken(const std::string& name) {
-    std::string token;
-    for (char c : name)
-        token += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
-    return token;
-}
-}  // namespace
 
 std::string templateFileLabel(const std::string& sceneLabel, const std::string& name) {
     const std::filesystem::path scene(sceneLabel);

@@ -18,9 +18,24 @@ namespace selva::platform {
 struct SceneFile {
     std::string label;  // the file as named in error messages
     nlohmann::json doc;
+    // A value the generator wrote in the file's generated companion, put in place of its
+    // {"generated": NAME} marker: problems inside it name the companion and its own pointer.
+    struct Spliced {
+        std::string at;       // the marker's place in doc
+        std::string label;    // the companion file
+        std::string pointer;  // the value's place in the companion
+    };
+    std::vector<Spliced> spliced;
+    // The error for a place in doc, named in the file it was written in.
+    SceneError errorAt(const std::string& path, const std::string& reason) const;
 };
 
-// Reads and parses a scene file; a malformed file gives an error, never an exception.
+// The generated companion of a scene file: "scenes/Gameplay.json" gives
+// "scenes/generated/Gameplay.json", written by scripts/scenes.py and never edited by hand.
+std::string generatedFileLabel(const std::string& sceneLabel);
+
+// Reads and parses a scene file and puts in the generated values its markers name; a
+// malformed file gives an error, never an exception.
 std::shared_ptr<const SceneFile> readSceneFile(const std::string& label,
                                                std::optional<SceneError>& error);
 

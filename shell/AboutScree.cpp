@@ -11,13 +11,13 @@ void AboutScree::bind(platform::Binder& b) {
 }
 
 void AboutScree::start() {
-    gm = core::findGameManager(*this);
+    app_ = core::findGameManager(*this);
     VersionPlate->text =
         translatedText("Version |Versão ", runtime().device().isPortuguese()) + SELVA_VERSION;
 }
 
 void AboutScree::OnBackButtonClick() {
-    core::goToScreen(runtime(), gm, core::kMainMenuScreen);
+    core::goToScreen(runtime(), app_, core::kMainMenuScreen);
 }
 
 }  // namespace selva::shell

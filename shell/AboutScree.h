@@ -17,7 +17,7 @@ public:
     void OnBackButtonClick();
 
 private:
-    core::GameManager* gm = nullptr;
+    core::GameManager* app_ = nullptr;
 };
 
 }  // namespace selva::shell

@@ -110,21 +110,21 @@ void HowToPlay::OnNextClick() {
         OnCloseClick();
         return;
     }
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     ++page_;
     show();
 }
 
 void HowToPlay::OnPreviousClick() {
     if (page_ == 0) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     --page_;
     show();
 }
 
 void HowToPlay::OnCloseClick() {
     if (overlay) {
-        if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+        if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
         object().setActive(false);
         return;
     }

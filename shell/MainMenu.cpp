@@ -25,24 +25,24 @@ void MainMenu::bind(platform::Binder& b) {
 }
 
 void MainMenu::start() {
-    gm = core::findGameManager(*this);
-    if (!gm) return;
-    CreditPlate->text = std::to_string(gm->slot.getCredit());
-    gm->ShowBanner();
+    app_ = core::findGameManager(*this);
+    if (!app_) return;
+    CreditPlate->text = std::to_string(app_->slot().getCredit());
+    app_->ShowBanner();
     showSoundState();
 }
 
-void MainMenu::OnPlayButtonClick() { core::goToScreen(runtime(), gm, core::kTableScreen); }
-void MainMenu::OnAboutButtonClick() { core::goToScreen(runtime(), gm, core::kAboutScreen); }
-void MainMenu::OnStoreButtonClick() { core::goToScreen(runtime(), gm, core::kStoreScreen); }
-void MainMenu::OnSettingsButtonClick() { core::goToScreen(runtime(), gm, core::kSettingsScreen); }
+void MainMenu::OnPlayButtonClick() { core::goToScreen(runtime(), app_, core::kTableScreen); }
+void MainMenu::OnAboutButtonClick() { core::goToScreen(runtime(), app_, core::kAboutScreen); }
+void MainMenu::OnStoreButtonClick() { core::goToScreen(runtime(), app_, core::kStoreScreen); }
+void MainMenu::OnSettingsButtonClick() { core::goToScreen(runtime(), app_, core::kSettingsScreen); }
 
 void MainMenu::OnMoreGamesClick() {
-    if (gm) runtime().device().openUrl(gm->config().moreGamesUrl);
+    if (app_) runtime().device().openUrl(app_->config().moreGamesUrl);
 }
 
 void MainMenu::OnFollowUsClick() {
-    if (gm) runtime().device().openUrl(gm->config().followUsUrl);
+    if (app_) runtime().device().openUrl(app_->config().followUsUrl);
 }
 
 // Muted when the preference "mute" says so, or when "sound" was set off (by this switch in an
@@ -59,7 +59,7 @@ void MainMenu::OnSoundButtonClick() {
     runtime().changePreferences(p);
     runtime().settings().setInt(kSoundSetting, p.mute ? 1 : 0);
     showSoundState();
-    if (gm) gm->PlayButtonClick();  // heard only when sound was just switched on
+    if (app_) app_->PlayButtonClick();  // heard only when sound was just switched on
 }
 
 void MainMenu::showSoundState() {

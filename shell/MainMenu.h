@@ -30,7 +30,7 @@ public:
 private:
     void showSoundState();
     bool muted() const;
-    core::GameManager* gm = nullptr;
+    core::GameManager* app_ = nullptr;
 };
 
 }  // namespace selva::shell

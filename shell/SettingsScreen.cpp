@@ -23,8 +23,8 @@ void SettingsScreen::bind(platform::Binder& b) {
 }
 
 void SettingsScreen::start() {
-    gm = core::findGameManager(*this);
-    if (gm) gm->HideBanner();  // it would cover the Back button
+    app_ = core::findGameManager(*this);
+    if (app_) app_->HideBanner();  // it would cover the Back button
     // F11 may have changed the window since the preferences were read.
     if (hasWindow()) {
         platform::Preferences p = runtime().preferences();
@@ -59,7 +59,7 @@ void SettingsScreen::change(platform::Preferences preferences) {
     runtime().changePreferences(preferences);
     show();
     // After the change, so switching the effects on is heard and switching them off is not.
-    if (gm) gm->PlayButtonClick();
+    if (app_) app_->PlayButtonClick();
 }
 
 void SettingsScreen::OnMusicClick() {
@@ -101,6 +101,6 @@ void SettingsScreen::OnLanguageClick() {
     runtime().loadScreen(core::kSettingsScreen);  // every label again, in the new language
 }
 
-void SettingsScreen::OnBackButtonClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
+void SettingsScreen::OnBackButtonClick() { core::goToScreen(runtime(), app_, core::kMainMenuScreen); }
 
 }  // namespace selva::shell

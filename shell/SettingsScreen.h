@@ -36,7 +36,7 @@ private:
     void show();
     std::string text(std::string_view bilingual) const;
     bool hasWindow() const;
-    core::GameManager* gm = nullptr;
+    core::GameManager* app_ = nullptr;
 };
 
 }  // namespace selva::shell

@@ -18,12 +18,12 @@ void StoreScreen::bind(platform::Binder& b) {
 }
 
 void StoreScreen::start() {
-    gm = core::findGameManager(*this);
-    if (!gm) return;
+    app_ = core::findGameManager(*this);
+    if (!app_) return;
     texts_ = runtime().device().isPortuguese() ? kPortuguese : kEnglish;
     showCredit();
     startSequence(DailyReward());
-    gm->HideBanner();
+    app_->HideBanner();
 }
 
 std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) {
@@ -34,18 +34,18 @@ std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) 
 }
 
 platform::Sequence StoreScreen::DailyReward() {
-    while (gm->slot.nextDailyCredit() != 0) {
+    while (app_->slot().nextDailyCredit() != 0) {
         dailyRewardPlate->text =
-            texts_.wait + setToString(gm->slot.nextDailyCredit(), texts_.seconds) + texts_.forMore;
+            texts_.wait + setToString(app_->slot().nextDailyCredit(), texts_.seconds) + texts_.forMore;
         co_await platform::wait(1.0f);
     }
     dailyRewardPlate->text = texts_.offer;
 }
 
 void StoreScreen::OnDailyRewardClick() {
-    if (!gm || gm->slot.nextDailyCredit() != 0) return;
-    if (gm->slot.addDailyCredit(kDailyReward) != 0) return;
-    gm->PlayDailyRewardCollect();
+    if (!app_ || app_->slot().nextDailyCredit() != 0) return;
+    if (app_->slot().addDailyCredit(kDailyReward) != 0) return;
+    app_->PlayDailyRewardCollect();
     countCredit();
     startSequence(DailyReward());
 }
@@ -54,7 +54,7 @@ namespace {
 
 // Logs the video's outcome and pays a finished one. Shared by the store and by a video that
 // closes after the store was left, so the reward never depends on which screen is up.
-void settleVideo(platform::Runtime& rt, core::GameManager* gm, platform::ShowResult result) {
+void settleVideo(platform::Runtime& rt, core::GameManager* app, platform::ShowResult result) {
     switch (result) {
         case platform::ShowResult::Failed:
             rt.log().error(StoreScreen::kVideoFailed);
@@ -64,9 +64,9 @@ void settleVideo(platform::Runtime& rt, core::GameManager* gm, platform::ShowRes
             return;
         case platform::ShowResult::Finished:
             rt.log().info(StoreScreen::kVideoFinished);
-            if (!gm) return;
+            if (!app) return;
             // A reward the game cannot save is not given: the notice says why.
-            if (gm->slot.grantCredit(StoreScreen::kVideoReward) != 0)
+            if (app->slot().grantCredit(StoreScreen::kVideoReward) != 0)
                 rt.log().error(StoreScreen::kVideoNotSaved);
             return;
     }
@@ -75,8 +75,8 @@ void settleVideo(platform::Runtime& rt, core::GameManager* gm, platform::ShowRes
 }  // namespace
 
 void StoreScreen::OnWatchVideo() {
-    if (!gm) return;
-    const std::string& placement = gm->config().rewardedPlacement;
+    if (!app_) return;
+    const std::string& placement = app_->config().rewardedPlacement;
     if (!runtime().ads().isRewardedReady(placement)) return;
     // The video's overlay survives a screen switch, so the store may be gone when it closes.
     platform::Runtime* rt = &runtime();
@@ -91,14 +91,14 @@ void StoreScreen::OnWatchVideo() {
 }
 
 void StoreScreen::HandleShowResult(platform::ShowResult result) {
-    settleVideo(runtime(), gm, result);
+    settleVideo(runtime(), app_, result);
     if (result == platform::ShowResult::Finished) countCredit();
 }
 
 void StoreScreen::OnBackButtonClick() {
     // Opened from the table's "not enough credit", the store leads back to the table.
     const bool fromTable = runtime().previousScreenName() == core::kTableScreen;
-    core::goToScreen(runtime(), gm, fromTable ? core::kTableScreen : core::kMainMenuScreen);
+    core::goToScreen(runtime(), app_, fromTable ? core::kTableScreen : core::kMainMenuScreen);
 }
 
 void StoreScreen::grant(std::size_t index) {
@@ -106,29 +106,29 @@ void StoreScreen::grant(std::size_t index) {
 }
 
 void StoreScreen::creditAndSave(uint32_t amount) {
-    if (!gm) return;
+    if (!app_) return;
     // A grant the game cannot save is not given; the credit shown stays as it was.
-    if (gm->slot.grantCredit(amount) != 0) return;
+    if (app_->slot().grantCredit(amount) != 0) return;
     countCredit();
 }
 
 void StoreScreen::showCredit() {
-    if (!gm) return;
-    shown_ = gm->slot.getCredit();
+    if (!app_) return;
+    shown_ = app_->slot().getCredit();
     CreditPlate->text = std::to_string(shown_);
 }
 
 void StoreScreen::countCredit() {
-    if (!gm) return;
+    if (!app_) return;
     if (counting_) stopSequence(counting_);
     counting_ = startSequence(CountCredit(shown_));
 }
 
 platform::Sequence StoreScreen::CountCredit(uint32_t from) {
     constexpr int kSteps = 30;  // half a second of frames
-    const uint32_t to = gm->slot.getCredit();
+    const uint32_t to = app_->slot().getCredit();
     // Once, as a one-shot: a screen left mid-count must not leave a loop ringing.
-    if (gm->aud && gm->collectCoins) gm->aud->playOneShot(gm->collectCoins->clip);
+    app_->playCoinsOnce();
     for (int i = 1; i < kSteps && to > from; ++i) {
         shown_ = from + uint32_t(uint64_t(to - from) * uint64_t(i) / kSteps);
         CreditPlate->text = std::to_string(shown_);

@@ -64,7 +64,7 @@ private:
     void countCredit();
     platform::Sequence CountCredit(uint32_t from);
 
-    core::GameManager* gm = nullptr;
+    core::GameManager* app_ = nullptr;
     platform::SequenceId counting_ = 0;
     uint32_t shown_ = 0;
     Texts texts_ = kEnglish;

@@ -96,13 +96,13 @@ void Autoplay::showRemaining() {
 void Autoplay::OnAutoClick() {
     gManager* t = table();
     if (running_ || !t || t->fastForward != 0) return;  // a press while it runs stops it (tick)
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     showChoices();
     if (platform::Object* p = panel.get()) p->setActive(true);
 }
 
 void Autoplay::OnCloseClick() {
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     if (platform::Object* p = panel.get()) p->setActive(false);
 }
 
@@ -139,7 +139,7 @@ void Autoplay::begin(int32_t spins) {
     if (platform::Object* p = panel.get()) p->setActive(false);
     gManager* t = table();
     if (!t || t->fastForward != 0 || spins <= 0) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     choice_.spins = spins;
     running_ = true;
     remaining_ = spins;
@@ -189,7 +189,7 @@ void Autoplay::tick(float) {
     if (t->fastForward != 0) return;  // its spin is still being presented
 
     Slot& slot = *runtime().find("Manager")->get<Manager>()->slot;
-    core::GameManager* gm = core::findGameManager(*this);
+    core::GameManager* app = core::findGameManager(*this);
     if (spinning_) {
         spinning_ = false;
         const uint32_t win = slot.getSlotPrize() + slot.getBonusPrize() + slot.getSenaPrize() +
@@ -201,7 +201,7 @@ void Autoplay::tick(float) {
         sawOverlay_ = false;
     }
     const AutoplayStop why =
-        autoplayBeforeSpin(choice_, remaining_, gm && gm->savesFailing(), slot.getCredit());
+        autoplayBeforeSpin(choice_, remaining_, app && app->savesFailing(), slot.getCredit());
     if (why != AutoplayStop::None) {
         stop(why);
         return;

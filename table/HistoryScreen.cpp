@@ -83,14 +83,14 @@ void HistoryScreen::start() {
 
 void HistoryScreen::OnNewerClick() {
     if (shown_ == 0) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     --shown_;
     show();
 }
 
 void HistoryScreen::OnOlderClick() {
     if (shown_ + 1 >= games_.size()) return;
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     ++shown_;
     show();
 }

@@ -44,15 +44,15 @@ void Manager::bind(platform::Binder& b) {
 }
 
 void Manager::start() {
-    gm = object().get<gManager>();
-    gmm = core::findGameManager(*this);
-    if (!gm || !gmm) {
+    tableScreen_ = object().get<gManager>();
+    app_ = core::findGameManager(*this);
+    if (!tableScreen_ || !app_) {
         runtime().log().error(
             "the table's \"Manager\" needs a gManager beside it and the application object \"m\"");
         setEnabled(false);
         return;
     }
-    slot = &gmm->slot;
+    slot = &app_->slot();
     prepareOverlaysToOpen();  // a bonus won before the last quit reopens now
 }
 
@@ -144,18 +144,18 @@ platform::Object* Manager::openOverlay(const platform::Template& overlay) {
 }
 
 platform::Label& Manager::creditPlate() {
-    return *gm->CreditPlate;
+    return *tableScreen_->CreditPlate;
 }
 
-int64_t Manager::shownCredit() const { return gm->shownCredit(); }
+int64_t Manager::shownCredit() const { return tableScreen_->shownCredit(); }
 
-void Manager::showCredit(int64_t credit) { gm->showCredit(credit); }
+void Manager::showCredit(int64_t credit) { tableScreen_->showCredit(credit); }
 
 void Manager::EndBonus() {
     if (platform::Object* open = currentBonus.get()) open->destroy();
     currentBonus.reset();
     BetObjects->setActive(true);
-    gm->overlayClosed();
+    tableScreen_->overlayClosed();
 }
 
 }  // namespace selva::table

@@ -2,9 +2,9 @@
 // The spin driver: plays one spin for the table screen and hands its outcome over as a value,
 // writes the spin trace, holds the bonus and award templates, and closes the open overlay.
 // To the overlays it is the table (core::TableHost): they find it on "Manager".
-// Glossary: this class and gManager both live on the scene object "Manager"; here `gm` is that
-// gManager and `gmm` the application object GameManager (the one on "m"), while gManager's `m`
-// is this class. The names are the game's contract; core/Lookup.h has the whole list.
+// Glossary: this class and gManager both live on the scene object "Manager", the name the
+// overlays look for; here `tableScreen_` is that gManager and `app_` the application object
+// GameManager on "m". The scene's names are the game's contract; core/Lookup.h lists them.
 
 #include <array>
 #include <cstdint>
@@ -68,10 +68,9 @@ public:
     void EndBonus() override;
 
 private:
-    // The names the table has always used; here `gm` is the table's controller and `gmm` the
-    // application object (elsewhere `gm` is the application object).
-    gManager* gm = nullptr;
-    core::GameManager* gmm = nullptr;
+    // The table screen's controller beside this component, and the application object on "m".
+    gManager* tableScreen_ = nullptr;
+    core::GameManager* app_ = nullptr;
 };
 
 }  // namespace selva::table

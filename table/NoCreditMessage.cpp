@@ -44,12 +44,12 @@ void NoCreditMessage::show(uint32_t credit, uint32_t lines, uint32_t bet) {
 }
 
 void NoCreditMessage::OnStoreClick() {
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     runtime().loadScreen(core::kStoreScreen);
 }
 
 void NoCreditMessage::OnCloseClick() {
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     object().setActive(false);
 }
 

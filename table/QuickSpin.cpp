@@ -20,7 +20,7 @@ void QuickSpin::set(bool on) {
     platform::Preferences p = runtime().preferences();
     p.quickSpin = on;
     runtime().changePreferences(p);
-    if (core::GameManager* gm = core::findGameManager(*this)) gm->PlayButtonClick();
+    if (core::GameManager* app = core::findGameManager(*this)) app->PlayButtonClick();
     showMarker();
     if (noticing_) stopSequence(noticing_);
     noticing_ = startSequence(showNotice());

@@ -6,30 +6,13 @@
 #include <fmt/format.h>
 
 #include "engine/SlotDefs.h"
+#include "table/DigitGlyphs.h"
 
 namespace selva::table {
 
 namespace {
 
-// Digits as strokes in a 10 x 16 box: nanosvg draws no text, and strokes stay sharp at any size.
-constexpr std::array<const char*, 10> kDigitStrokes = {
-    "M5 1C1.2 1 0.5 5 0.5 8S1.2 15 5 15S9.5 11 9.5 8S8.8 1 5 1Z",
-    "M2 4.2L6 1V15M2.2 15H9.8",
-    "M0.8 4.2C1.2 0.4 9 0.2 9.3 4.3C9.6 7.5 5.5 9.5 0.6 15H9.8",
-    "M0.8 2.6C3 0.2 9.3 0.4 9.3 4.3C9.3 7 6.8 7.9 4 7.9C7.6 7.9 9.8 9.3 9.8 11.6C9.8 16.2 2.4 16.3 "
-    "0.4 13.6",
-    "M7.4 15V1L0.4 11H9.8",
-    "M9.2 1H1.8L1 7.2C3.2 5.6 9.8 5.2 9.8 10.5C9.8 15.8 2.8 16 0.4 13.5",
-    "M8.6 1.8C4.2 -0.2 0.4 3.6 0.4 9.8C0.4 13.6 2.3 15 5 15C8 15 9.8 13 9.8 10.6C9.8 8 8 6.3 5.2 "
-    "6.3C2.6 6.3 0.8 7.8 0.4 10",
-    "M0.4 1H9.8L3.6 15",
-    "M5 7.9C1.8 7.9 1 6 1 4.4C1 2.2 2.8 1 5 1S9 2.2 9 4.4C9 6 8.2 7.9 5 7.9C1.4 7.9 0.4 9.8 0.4 "
-    "11.6C0.4 13.9 2.4 15 5 15S9.6 13.9 9.6 11.6C9.6 9.8 8.6 7.9 5 7.9Z",
-    "M9.6 6.2C9.2 8.6 7.4 9.8 5 9.8C2.2 9.8 0.4 7.9 0.4 5.4C0.4 2.9 2.3 1 5 1C8 1 9.6 3.1 9.6 "
-    "6.2C9.6 12 5.8 15.8 1.4 14.3",
-};
-
-// A number centred on (cx, cy), `height` tall, as stroked paths.
+// A number centred on (cx, cy), `height` tall, stroked from the game's digit outlines.
 std::string numberStrokes(int n, float cx, float cy, float height, const char* colour,
                           float width) {
     const std::string digits = std::to_string(n);
@@ -46,7 +29,7 @@ std::string numberStrokes(int n, float cx, float cy, float height, const char* c
             "stroke-width=\"%.2f\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"",
             x, y, scale, colour, width / scale);
         svg += buffer;
-        svg += kDigitStrokes[std::size_t(digits[i] - '0')];
+        svg += kDigitGlyphs[std::size_t(digits[i] - '0')];
         svg += "\"/>";
     }
     return svg;

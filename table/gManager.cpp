@@ -88,9 +88,9 @@ void gManager::bind(platform::Binder& b) {
 }
 
 void gManager::start() {
-    gm = core::findGameManager(*this);
-    m = object().get<Manager>();
-    if (!gm || !m || !m->slot) {
+    app_ = core::findGameManager(*this);
+    spinDriver_ = object().get<Manager>();
+    if (!app_ || !spinDriver_ || !spinDriver_->slot) {
         runtime().log().error("the table needs \"m\" and a Manager beside its gManager");
         setEnabled(false);
         return;
@@ -107,7 +107,7 @@ void gManager::start() {
         UpdateTexts();
     else
         startSequence(Begin());
-    gm->HideBanner();
+    app_->HideBanner();
     UpdateSenaText(false);
     ShowStartingIcons();
     // The layout's leaves and jackpot labels are those of a fresh game; a player back with
@@ -122,7 +122,7 @@ void gManager::start() {
 }
 
 Slot& gManager::slot() const {
-    return *m->slot;
+    return *spinDriver_->slot;
 }
 
 int32_t gManager::pace() const {
@@ -163,7 +163,7 @@ void gManager::setBetControls(bool enabled) {
 // While saves fail no spin can be taken: SPIN and AUTO show it and take no press, except a
 // press that hurries a presentation already running.
 void gManager::tick(float) {
-    const bool usable = !gm->savesFailing() || fastForward != 0;
+    const bool usable = !app_->savesFailing() || fastForward != 0;
     SpinButton->interactable = usable;
     if (autoButton_) autoButton_->interactable = usable;
 }
@@ -202,7 +202,7 @@ void gManager::UpdateSenaText(bool use) {
         platform::Object* first = senaBall->object().child(std::size_t(0));
         auto* picture = first ? first->get<platform::Image>() : nullptr;
         if (picture && ball <= SenaBall_Images.size()) picture->picture = SenaBall_Images[ball - 1];
-        gm->senaCovered.push_back(int32_t(ball));
+        app_->noteSenaCovered(int32_t(ball));
     }
     // The spin that completes the card has already drawn the next: the completed card stays on
     // the board, every number lit, until the award screen has closed (step 8 then shows the new).
@@ -243,9 +243,8 @@ platform::Sequence gManager::Begin() {
 
 void gManager::playPrizeSound() {
     const uint32_t prize = slot().getSlotPrize(), bet = slot().getBet();
-    if (prize == 0 || gm->prizeList.size() < 3) return;
-    const std::size_t sound = prize >= 150 * bet ? 2 : prize > 10 * bet ? 1 : 0;
-    gm->aud->playOneShot(gm->prizeList[sound]);
+    if (prize == 0) return;
+    app_->playPrizeSound(prize >= 150 * bet ? 2 : prize > 10 * bet ? 1 : 0);
 }
 
 void gManager::showOutcome(const SpinOutcome& outcome) {
@@ -256,7 +255,7 @@ void gManager::showOutcome(const SpinOutcome& outcome) {
 
 void gManager::openOverlay(bool& awarding, const platform::Template& overlay) {
     awarding = true;
-    if (!m->openOverlay(overlay)) m->EndBonus();
+    if (!spinDriver_->openOverlay(overlay)) spinDriver_->EndBonus();
 }
 
 void gManager::overlayClosed() {
@@ -266,9 +265,9 @@ void gManager::overlayClosed() {
 }
 
 bool gManager::openBonusScreen() {
-    const platform::Template* screen = m->bonusScreen(slot().getState());
+    const platform::Template* screen = spinDriver_->bonusScreen(slot().getState());
     if (!screen) return false;
-    m->BetObjects->setActive(false);
+    spinDriver_->BetObjects->setActive(false);
     openOverlay(awardingBonus, *screen);
     return true;
 }
@@ -308,7 +307,7 @@ platform::Sequence gManager::reelsStart() {
     spLarge.clear();
     setText(*paidText, "");
     showPending(0);
-    gm->PlayStartSpinning();
+    app_->PlayStartSpinning();
     co_await wait(0.2f);
 }
 
@@ -334,7 +333,7 @@ platform::Sequence gManager::reelStops() {
                 spNormal.push_back(symbolPicture(cell, characters[cell], false));
             }
         }
-        gm->PlayStopSpin();
+        app_->PlayStopSpin();
         if (fastForward != 2) co_await wait(0.15f);
     }
 }
@@ -377,11 +376,11 @@ platform::Sequence gManager::awards() {
     runtime().log().info("Playing Bonuses");
     if (s.getSenaPrize() != 0) {
         isBonus = true;
-        openOverlay(awardingSena, m->senaBonus);
-        gm->senaCovered.clear();
+        openOverlay(awardingSena, spinDriver_->senaBonus);
+        app_->clearSenaCovered();
     } else if (s.getJackpot1Prize() + s.getJackpot2Prize() != 0) {
         isBonus = true;
-        openOverlay(awardingJackpot, m->JackpotBonus);
+        openOverlay(awardingJackpot, spinDriver_->JackpotBonus);
     }
     const auto awardClosed = [this] { return !awardingSena && !awardingJackpot; };
     co_await platform::waitUntil(awardClosed, 0.5f);
@@ -411,7 +410,7 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
         bigWin->celebrate(uint32_t(paidAmount), slot().getBetPrice(), paidText);
         if (fastForward == 2) bigWin->hurry();  // quick spin hurries it as a press would
     }
-    gm->collectCoins->play();
+    app_->startCoinSound();
     for (int32_t i = 1; i <= toPay;) {
         if (fastForward < 2) co_await wait(0.01f);
         const int32_t step = countUpStep(toPay - i);
@@ -420,7 +419,7 @@ platform::Sequence gManager::payment(int32_t win, int32_t credited) {
         showPending(int64_t(labelNumber(*prizePlate)) - step);
         i += step;
     }
-    gm->collectCoins->stop();
+    app_->stopCoinSound();
 }
 
 // 11. The end: the labels from the engine, the controls back, and the interstitial schedule.
@@ -431,8 +430,8 @@ void gManager::presentationEnd() {
     SpinButton->interactable = true;
     fastForward = 0;
     const int32_t n = ad;
-    if (n % 40 == 20) gm->RequestInterstitial();
-    if (n != 0 && n % 40 == 0) gm->ShowInterstial();
+    if (n % 40 == 20) app_->RequestInterstitial();
+    if (n != 0 && n % 40 == 0) app_->ShowInterstial();
     ad = n + 1;
 }
 
@@ -489,9 +488,9 @@ void gManager::OnBetClick() {
     }
     // While saves fail no spin is taken: a spin the disk cannot keep is lost at the next start.
     const std::optional<SpinOutcome> outcome =
-        gm->savesFailing() ? std::nullopt : m->performOneSpin();
+        app_->savesFailing() ? std::nullopt : spinDriver_->performOneSpin();
     if (!outcome) {
-        gm->PlayButtonClick();
+        app_->PlayButtonClick();
         // Say why when it is the credit; the refusal itself is the engine's.
         Slot& s = slot();
         if (noCreditMessage && s.getState() == SlotState::BET && s.getCredit() < s.getBetPrice())
@@ -506,7 +505,7 @@ void gManager::OnBetClick() {
 }
 
 void gManager::IncreaseBetLines() {
-    gm->PlayLineIncreased();
+    app_->PlayLineIncreased();
     raiseLines();
 }
 
@@ -533,7 +532,7 @@ platform::Sequence gManager::DisableLines() {
 }
 
 void gManager::IncreaseBetValue() {
-    gm->PlayBetIncreased();
+    app_->PlayBetIncreased();
     raiseBet();
 }
 
@@ -547,7 +546,7 @@ void gManager::raiseBet() {
 }
 
 void gManager::OnMaxBetClick() {
-    gm->PlayButtonClick();
+    app_->PlayButtonClick();
     Slot& s = slot();
     // Outside the betting state the engine refuses every raise, so the loops below would never
     // reach their targets: the control ends here and lines and bet stay as they are.
@@ -560,11 +559,11 @@ void gManager::OnMaxBetClick() {
         raiseBet();
 }
 
-void gManager::OnBackClick() { core::goToScreen(runtime(), gm, core::kMainMenuScreen); }
+void gManager::OnBackClick() { core::goToScreen(runtime(), app_, core::kMainMenuScreen); }
 
-void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), gm, core::kPrizeListScreen); }
+void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), app_, core::kPrizeListScreen); }
 
-void gManager::OnHistoryClick() { core::goToScreen(runtime(), gm, core::kHistoryScreen); }
+void gManager::OnHistoryClick() { core::goToScreen(runtime(), app_, core::kHistoryScreen); }
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

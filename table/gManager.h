@@ -1,9 +1,9 @@
 #pragma once
 // The table screen "Gameplay": the reels, lines, leaves and number labels, the controls, the
 // presentation that follows each spin, and the developer simulation run.
-// Glossary: it lives on the scene object "Manager" beside Manager, the spin driver; here `m` is
-// that Manager (not the object "m") and `gm` the application object GameManager. Scene files
-// call its handlers as "gManager.OnBetClick" and so on. core/Lookup.h has the whole list.
+// Glossary: it lives on the scene object "Manager" beside Manager, the spin driver, which it
+// holds as `spinDriver_`; `app_` is the application object GameManager on "m". Scene files call
+// its handlers as "gManager.OnBetClick" and so on. core/Lookup.h has the whole list.
 
 #include <array>
 #include <cstdint>
@@ -140,8 +140,8 @@ private:
     void raiseBet();
     platform::Sequence simulator();
 
-    Manager* m = nullptr;             // the spin driver beside this component
-    core::GameManager* gm = nullptr;  // the application object
+    Manager* spinDriver_ = nullptr;     // the spin driver beside this component
+    core::GameManager* app_ = nullptr;  // the application object, on "m"
     float lineDisplay = 0.0f;
     bool lineDisplayDisableBool = false;
     int32_t ad = 0;

@@ -71,14 +71,14 @@ TEST_F(GameSessionTest, TheSavedGameOutlivesTheRun) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        ASSERT_EQ(gm(session).slot.play(), 0);
-        gm(session).slot.addCredit(777);  // given outside a game step: kept by the save at quit
-        credit = gm(session).slot.getCredit();
+        ASSERT_EQ(gm(session).slot().play(), 0);
+        gm(session).slot().addCredit(777);  // given outside a game step: kept by the save at quit
+        credit = gm(session).slot().getCredit();
     }
     GameSession again;
     ASSERT_EQ(again.start(options, err), 0) << err.str();
     runUntilScreen(again, "MainMenu");
-    EXPECT_EQ(gm(again).slot.getCredit(), credit);
+    EXPECT_EQ(gm(again).slot().getCredit(), credit);
 }
 
 // Every file of a folder with its bytes.
@@ -99,7 +99,7 @@ TEST_F(GameSessionTest, TheSimulatorLeavesThePlayersDataAsItWas) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        gm(session).slot.debugCredit(1'000'000);
+        gm(session).slot().debugCredit(1'000'000);
     }
     const auto before = folderBytes(dir / "data");
     ASSERT_TRUE(before.count("selva.db"));
@@ -109,7 +109,7 @@ TEST_F(GameSessionTest, TheSimulatorLeavesThePlayersDataAsItWas) {
     {
         GameSession session;
         ASSERT_EQ(session.start(simulating, err), 0) << err.str();
-        Slot& slot = gm(session).slot;
+        Slot& slot = gm(session).slot();
         for (int i = 0; i < 6000 && slot.hands == 0; ++i) session.frame();
         ASSERT_GT(slot.hands, 0u) << "the simulator played";
     }
@@ -157,7 +157,7 @@ TEST_F(GameSessionTest, AnUnreadableDataFileIsMovedAsideAndTheGameStartsFresh) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        EXPECT_EQ(gm(session).slot.getCredit(), 10000u);
+        EXPECT_EQ(gm(session).slot().getCredit(), 10000u);
     }
     int movedAside = 0;
     for (const auto& entry : fs::directory_iterator(options.dataDir)) {

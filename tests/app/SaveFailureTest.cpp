@@ -104,11 +104,11 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     runUntilScreen(session, "MainMenu");
     core::GameManager& m = gm(session);
-    ASSERT_EQ(m.slot.play(), 0);
+    ASSERT_EQ(m.slot().play(), 0);
     EXPECT_FALSE(m.savesFailing());
 
     sql(database, kRefuseWrites);
-    ASSERT_EQ(m.slot.play(), Slot::kNotSaved);
+    ASSERT_EQ(m.slot().play(), Slot::kNotSaved);
     EXPECT_TRUE(m.savesFailing());
     EXPECT_FALSE(m.picksOffered());
     EXPECT_EQ(m.saveFailureReason(), "refused by the test");
@@ -125,10 +125,10 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     EXPECT_FALSE(m.savesFailing());
     EXPECT_TRUE(m.picksOffered());
     EXPECT_NE(log().find("The game is saved again"), std::string::npos);
-    EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"), std::to_string(m.slot.getCredit()));
+    EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"), std::to_string(m.slot().getCredit()));
 
     sql(database, kRefuseWrites);
-    ASSERT_EQ(m.slot.play(), Slot::kNotSaved);
+    ASSERT_EQ(m.slot().play(), Slot::kNotSaved);
     EXPECT_EQ(session.finish(&err), 1);
     EXPECT_EQ(err.str(), "selva: the game could not be saved: refused by the test\n");
 }
@@ -148,8 +148,8 @@ TEST_F(SavedGameTrouble, ASavedGameThatCannotBeWrittenStopsTheStart) {
             GameSession first;
             ASSERT_EQ(first.start(options, err), 0) << err.str();
             runUntilScreen(first, "MainMenu");
-            ASSERT_EQ(gm(first).slot.play(), 0);
-            credit = gm(first).slot.getCredit();
+            ASSERT_EQ(gm(first).slot().play(), 0);
+            credit = gm(first).slot().getCredit();
         }
         if (readOnly) {
             ASSERT_TRUE(disk.remountReadOnly());
@@ -178,7 +178,7 @@ TEST_F(SavedGameTrouble, KeysWithoutTheSaveFlagAreMovedAside) {
     GameSession session;
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     runUntilScreen(session, "MainMenu");
-    EXPECT_EQ(gm(session).slot.getCredit(), 10000u);
+    EXPECT_EQ(gm(session).slot().getCredit(), 10000u);
     EXPECT_NE(log().find("it holds \"PCREDIT\" but no \"PFLAGS\""), std::string::npos) << log();
     int movedAside = 0;
     for (const auto& entry : fs::directory_iterator(options.dataDir)) {
@@ -199,16 +199,16 @@ TEST_F(SavedGameTrouble, AWonBonusReopensOnTheTableAfterARestart) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        gm(session).slot.setDebugState(SlotState::BONUS4, false);
-        ASSERT_EQ(gm(session).slot.play(), 0);
-        ASSERT_EQ(gm(session).slot.getState(), SlotState::BONUS4);
-        credit = gm(session).slot.getCredit();
+        gm(session).slot().setDebugState(SlotState::BONUS4, false);
+        ASSERT_EQ(gm(session).slot().play(), 0);
+        ASSERT_EQ(gm(session).slot().getState(), SlotState::BONUS4);
+        credit = gm(session).slot().getCredit();
     }
     GameSession again;
     ASSERT_EQ(again.start(options, err), 0) << err.str();
     runUntilScreen(again, "MainMenu");
-    EXPECT_EQ(gm(again).slot.getState(), SlotState::BONUS4);
-    EXPECT_EQ(gm(again).slot.getCredit(), credit);
+    EXPECT_EQ(gm(again).slot().getState(), SlotState::BONUS4);
+    EXPECT_EQ(gm(again).slot().getCredit(), credit);
     again.runtime().loadScreen("Gameplay");
     runUntilScreen(again, "Gameplay");
     again.frame();

@@ -66,7 +66,10 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
     const fs::path& dir = scratch.path();
     std::mt19937 random(20261223);
     int refused = 0, loaded = 0;
+    // The generated parts come undamaged: the hand-edited files are what a person gets wrong.
+    fs::copy(fs::path(SELVA_ASSETS_DIR) / "scenes" / "generated", dir / "generated");
     for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes")) {
+        if (entry.is_directory()) continue;
         std::ifstream in(entry.path());
         const json scene = json::parse(in);
         const std::string name = entry.path().stem().string();

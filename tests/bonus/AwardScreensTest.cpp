@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bonus/AwardScreen.h"
+#include "tests/support/SoundPlayers.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::bonus::test {
@@ -13,6 +14,7 @@ namespace {
 
 using selva::test::grid;
 using selva::test::kLosing;
+using selva::test::soundPlayer;
 using table::test::TableFixture;
 
 const SlotGrid kFourNines = grid("82313 69999 94020");  // a jackpot at bet 2, no table prize
@@ -63,7 +65,8 @@ protected:
         frames(1);  // the screen starts
         const platform::Label* prize =
             rt.find(seen.screen + "/PrizePlate/BonusText")->get<platform::Label>();
-        seen.musicOnOpen = gm().BonusSounds->isPlaying() && gm().BonusSounds->clip == gm().bonus6BG;
+        seen.musicOnOpen = soundPlayer(rt, "BonusSounds").isPlaying() &&
+                           soundPlayer(rt, "BonusSounds").clip.name == "bonus6BG";
         auto note = [](std::vector<std::string>& values, const std::string& value) {
             if (values.empty() || values.back() != value) values.push_back(value);
         };
@@ -73,10 +76,10 @@ protected:
             note(seen.prizes, prize->text);
             const bool counting = seen.credits.size() > 1 && prize->text != "0";
             if (seen.credits.size() != before && before > 0) seen.lastStep = rt.time();
-            if (counting) seen.coinsWhileCounting &= gm().collectCoins->isPlaying();
+            if (counting) seen.coinsWhileCounting &= soundPlayer(rt, "collectCoins").isPlaying();
             // The coins stop in the frame after the last step.
             if (!counting && seen.credits.size() > 1 && rt.time() > seen.lastStep + 1.5 * kFrame)
-                seen.coinsAfterCount |= gm().collectCoins->isPlaying();
+                seen.coinsAfterCount |= soundPlayer(rt, "collectCoins").isPlaying();
             frames(1);
         }
         seen.closed = rt.time();
@@ -111,7 +114,7 @@ TEST_F(AwardScreens, SenaCountsTwentyThousandStepByStepAndReleasesTheTable) {
     EXPECT_FALSE(seen.coinsAfterCount);
     EXPECT_NEAR(seen.closed - seen.lastStep, 1.0, 2 * kFrame)
         << "the screen closes 1 s after the count";
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     EXPECT_FALSE(table().awardingSena);
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_EQ(logLinesAfter("Playing Bonuses"), (std::vector<std::string>{"Paying Bonus Amount"}))

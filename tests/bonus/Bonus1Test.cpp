@@ -1,9 +1,12 @@
 // The twelve suns on the real bonus 1 template, through the table that opens it.
 
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/SoundPlayers.h"
 
 namespace selva::bonus::test {
 namespace {
+
+using selva::test::soundPlayer;
 
 class Bonus1 : public BonusFixture {
 protected:
@@ -61,10 +64,10 @@ TEST_P(FirstSunBad, PaysNothingAndTheNextPressCloses) {
     EXPECT_EQ(labelText("BonusBox/Value"), "0");
     EXPECT_TRUE(script<Bonus1Script>().gameover);
     EXPECT_TRUE(child("Continue").activeSelf());
-    EXPECT_TRUE(gm().BonusSounds->isPlaying());
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying());
     pressAnywhere();
     EXPECT_FALSE(open());
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     runUntilIdle();
     EXPECT_EQ(table().paidText->text, std::to_string(spinPrize));
     EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
@@ -176,7 +179,7 @@ TEST_F(Bonus1, SunsAreFoundInsideTheScreenNotAmongTheTableCells) {
 TEST_F(Bonus1, NoSunIsPickedWhileTheGameCannotBeSaved) {
     auto& store = static_cast<platform::MemorySettings&>(rt.settings());
     store.failWrites("database or disk is full");
-    ASSERT_EQ(gm().slot.saveGame(), -1);
+    ASSERT_EQ(gm().slot().saveGame(), -1);
     press(sun(5));
     EXPECT_EQ(data().bonusValues[4], 0);
     EXPECT_EQ(timesPlayed("goodSun"), 0);
@@ -211,7 +214,7 @@ TEST_F(Bonus1, ASunWhoseSaveFailsStaysClosedAndTheNextPressDrawsAnew) {
 class ReopenedBonus1 : public BonusFixture {};
 
 TEST_F(ReopenedBonus1, ShowsThePaidSunsAndEndsAtTheTrueCredit) {
-    Slot& engine = gm().slot;
+    Slot& engine = gm().slot();
     SlotData& d = SlotTestAccess::data(engine);
     d.state = SlotState::BONUS1;
     d.bonusMultiplier = 1;

@@ -2,9 +2,12 @@
 // the change-over to the second stage, and clicks that come in between.
 
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/SoundPlayers.h"
 
 namespace selva::bonus::test {
 namespace {
+
+using selva::test::soundPlayer;
 
 // The shuffle draws that leave the board as it starts, frog k hiding outcome k.
 constexpr std::initializer_list<int32_t> kIdentityShuffle = {0, 1, 2, 3, 4};
@@ -95,8 +98,8 @@ TEST_F(Bonus2, APayingFrogJumpsAndRevealsAtOneAndTwoSeconds) {
     press(frog(1));
     EXPECT_EQ(timesPlayed("clickFrogBonus2"), 0);
     EXPECT_FALSE(open());
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
-    EXPECT_FALSE(gm().collectCoins->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "collectCoins").isPlaying());
 }
 
 TEST_F(Bonus2, PressesBeforeThePickDoNothing) {
@@ -106,7 +109,7 @@ TEST_F(Bonus2, PressesBeforeThePickDoNothing) {
     pressAnywhere();
     EXPECT_TRUE(open());
     EXPECT_EQ(slot.getState(), SlotState::BONUS2);
-    EXPECT_TRUE(gm().BonusSounds->isPlaying());
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying());
 }
 
 // The title and the hint say where the player is: the pond's hint goes with the pick, the lagoon
@@ -213,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Bonus2, ClickBeforeTheChangeOver,
 
 // A game reopened when the table starts in its second stage plays it on the second pond.
 TEST_F(Bonus2, ReopenedOnTheSecondStage) {
-    Slot& engine = gm().slot;
+    Slot& engine = gm().slot();
     SlotData& d = SlotTestAccess::data(engine);
     d.state = SlotState::BONUS3;
     d.bonusMultiplier = 2;

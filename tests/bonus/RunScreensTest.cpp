@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include "tests/bonus/BonusFixture.h"
+#include "tests/support/SoundPlayers.h"
 
 namespace selva::bonus::test {
 namespace {
+
+using selva::test::soundPlayer;
 
 class Bonus4 : public BonusFixture {};
 
@@ -63,7 +66,7 @@ TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
         } else if (stoppedAt < 0) {
             stoppedAt = rt.time() - kFrame;
             EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(prize));
-            EXPECT_FALSE(gm().BonusSounds->isPlaying()) << "the music stops with the jaguar";
+            EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying()) << "the music stops with the jaguar";
         }
         if (stoppedAt < 0 && now < x) {
             EXPECT_EQ(labelText("BonusBox/Value"), "0");
@@ -148,7 +151,7 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
     EXPECT_EQ(wheel.get<platform::SpriteRenderer>()->sprite.name, c.face);
     EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(prize));
     EXPECT_EQ(labelText("CreditBox/Value"), std::to_string(entryCredit));
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     EXPECT_TRUE(script<Bonus5Script>().gameover);
     pressAnywhere();
     EXPECT_FALSE(open());
@@ -213,11 +216,11 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     EXPECT_EQ(labelText("CreditBox/Value"), std::to_string(entryCredit));
     // The music plays a second more; only then may the screen be closed.
     seconds(0.95);
-    EXPECT_TRUE(gm().BonusSounds->isPlaying());
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying());
     pressAnywhere();
     EXPECT_TRUE(open());
     seconds(0.1);
-    EXPECT_FALSE(gm().BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     EXPECT_TRUE(script<Bonus6Script>().gameover);
     closeAndCount();
     EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));

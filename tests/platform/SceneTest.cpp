@@ -113,7 +113,8 @@ TEST_P(TemplateFileErrors, StopTheScreensLoadNamingTheTemplateFile) {
     const BadTemplateFile c = GetParam();
     const auto error = rt.openScreen(c.screen);
     ASSERT_TRUE(error);
-    EXPECT_NE(error->file.find(c.file), std::string::npos) << error->message();
+    const std::string tail = std::string("/").append(c.file);
+    EXPECT_TRUE(error->file.ends_with(tail)) << error->message();
     EXPECT_EQ(error->path, c.path) << error->message();
     EXPECT_NE(error->reason.find(c.reason), std::string::npos) << error->message();
     EXPECT_EQ(rt.find("Ok"), nullptr);
@@ -128,6 +129,35 @@ INSTANTIATE_TEST_SUITE_P(
                         "/templates/Coin/components/0/picture", "no picture \"nothing\""},
         BadTemplateFile{"MissingTemplate", "MissingTemplate.json", "/objects/1/components/0/bonus",
                         "nor in MissingTemplate.Bonus9.json"}),
+    [](const auto& each) { return std::string(each.param.screen); });
+
+// Regular sets live in a generated file beside the hand-edited one; a marker says where each goes.
+TEST_F(RuntimeFixture, AGeneratedPartStandsWhereItsMarkerIs) {
+    ASSERT_FALSE(rt.openScreen("Generated"));
+    Object* row = rt.find("Row");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), 3u);
+    EXPECT_EQ(row->child(0)->name(), "c0");
+    EXPECT_EQ(row->child(2)->get<Image>()->picture.name, "sun");
+    const Probe* probe = rt.find("Board")->get<Probe>();
+    EXPECT_EQ(probe->target.get(), row->child(2)) << "a path reaches into a generated part";
+    ASSERT_EQ(probe->pictures.size(), 3u);
+    EXPECT_EQ(probe->pictures[1].name, "sun");
+    EXPECT_EQ(rt.find("never"), nullptr) << "a part no marker asks for is not built";
+}
+
+// A mistake in a generated part names the generated file; a marker that finds no part, its own.
+INSTANTIATE_TEST_SUITE_P(
+    GeneratedParts, TemplateFileErrors,
+    ::testing::Values(
+        BadTemplateFile{"GeneratedBroken", "generated/GeneratedBroken.json",
+                        "/parts/Cells/1/components/0/picture", "no picture \"nothing\""},
+        BadTemplateFile{"GeneratedAlone", "scenes/GeneratedAlone.json", "/objects/1/children",
+                        "cannot read generated/GeneratedAlone.json"},
+        BadTemplateFile{"GeneratedUnknown", "scenes/GeneratedUnknown.json", "/objects/1/children",
+                        "no generated part \"Rows\" in generated/GeneratedUnknown.json"},
+        BadTemplateFile{"GeneratedNotAName", "scenes/GeneratedNotAName.json",
+                        "/objects/1/children/generated", "expected a generated part's name"}),
     [](const auto& each) { return std::string(each.param.screen); });
 
 TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {

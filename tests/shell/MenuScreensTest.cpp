@@ -108,10 +108,10 @@ TEST(MenuScreens, MenuShowsTheEnginesCreditAfterTheTable) {
     ASSERT_TRUE(game.toMenu());
     game.click("PlayButton");
     ASSERT_TRUE(game.runUntilScreen("Gameplay", 0.2));
-    ASSERT_EQ(game.gm().slot.play(), 0);
+    ASSERT_EQ(game.gm().slot().play(), 0);
     game.rt.loadScreen("MainMenu");
     ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
-    EXPECT_EQ(game.text("CreditPanel/CreditPlate"), std::to_string(game.gm().slot.getCredit()));
+    EXPECT_EQ(game.text("CreditPanel/CreditPlate"), std::to_string(game.gm().slot().getCredit()));
 }
 
 TEST(MenuScreens, SoundSwitchIsStoredShownAndSurvivesARestart) {
@@ -212,7 +212,7 @@ TEST(MenuScreens, EveryScreenShowsThatTheGameCannotBeSaved) {
         EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr) << screen << ": shown while saves work";
 
         store.failWrites("database or disk is full");
-        ASSERT_EQ(game.gm().slot.saveGame(), -1);
+        ASSERT_EQ(game.gm().slot().saveGame(), -1);
         game.frames(1);
         ASSERT_NE(game.rt.find("SaveNotice/Panel"), nullptr) << screen;
         EXPECT_EQ(game.text("SaveNotice/Panel/Text"),

@@ -37,9 +37,8 @@ public:
 // folder goes with the game that uses it.
 inline void copyScenes(const std::filesystem::path& dir, bool withTable) {
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
-        if (entry.path().filename() != "Gameplay.json")
-            fs::copy_file(entry.path(), dir / entry.path().filename());
+    fs::copy(fs::path(SELVA_ASSETS_DIR) / "scenes", dir, fs::copy_options::recursive);
+    fs::remove(dir / "Gameplay.json");
     if (withTable)
         std::ofstream(dir / "Gameplay.json")
             << R"({"objects": [{"name": "Table", "components": [{"type": "StandInTable"}]}]})";

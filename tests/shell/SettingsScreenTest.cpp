@@ -120,8 +120,8 @@ TEST_F(SettingsScreenTest, TheMenusSwitchMutesEverySoundAndIsKept) {
         EXPECT_EQ(settings.get("sound"), 1);
         // What "sound" alone left audible: prize jingles, coin counting and bonus music.
         game.gm().PlayBonus1BG();
-        game.gm().collectCoins->play();
-        game.gm().aud->playOneShot(game.gm().prizeList[2]);
+        game.gm().startCoinSound();
+        game.gm().playPrizeSound(2);
         for (const auto& play : game.rt.audio().plays())
             EXPECT_EQ(play.gain, 0.0f) << play.clip;
     }

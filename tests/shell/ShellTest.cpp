@@ -3,9 +3,12 @@
 
 #include "platform/Elements.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/SoundPlayers.h"
 
 namespace selva::shell::test {
 namespace {
+
+using selva::test::soundPlayer;
 
 TEST_F(ShellFixture, SplashSwitchesToTheMenuAfterATenthOfASecond) {
     startGame();
@@ -24,16 +27,16 @@ TEST_F(ShellFixture, EngineStartsFromTheSavedGame) {
     rt.settings().setInt("PCREDIT", -1);  // the same 32 bits as 4294967295
     startGame();
     runUntilScreen("MainMenu");
-    EXPECT_EQ(gm().slot.getCredit(), 4294967295u);
+    EXPECT_EQ(gm().slot().getCredit(), 4294967295u);
     EXPECT_EQ(rt.find("CreditPanel/CreditPlate")->get<platform::Label>()->text, "4294967295");
 }
 
 TEST_F(ShellFixture, TheEnginesSavesReachTheStoredSettings) {
     startGame();
     runUntilScreen("MainMenu");
-    ASSERT_EQ(gm().slot.play(), 0);
+    ASSERT_EQ(gm().slot().play(), 0);
     EXPECT_EQ(rt.settings().get("PFLAGS"), 1);
-    EXPECT_EQ(rt.settings().get("PCREDIT"), int32_t(gm().slot.getCredit()));
+    EXPECT_EQ(rt.settings().get("PCREDIT"), int32_t(gm().slot().getCredit()));
     EXPECT_EQ(rt.settings().get("PJACKPOT1"), 20000025);
 }
 
@@ -56,7 +59,7 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
     };
     for (const auto& c : cases) {
         store.failWrites(c.reason);
-        ASSERT_EQ(gm().slot.play(), Slot::kNotSaved);
+        ASSERT_EQ(gm().slot().play(), Slot::kNotSaved);
         ASSERT_TRUE(gm().savesFailing());
         EXPECT_EQ(gm().saveFailureText(false),
                   "The game cannot be saved: " + c.english + ".\nPlay goes on as soon as it can be saved.");
@@ -108,11 +111,11 @@ TEST_F(ShellFixture, StopSpinAlwaysStopsTheReelsAndClicksOnlyWithSoundOn) {
     runUntilScreen("MainMenu");
     GameManager& m = gm();
     m.PlayStartSpinning();
-    ASSERT_TRUE(m.spinPlayer->isPlaying());
+    ASSERT_TRUE(soundPlayer(rt, "spinPlayer").isPlaying());
     rt.settings().setInt("sound", 1);
     rt.audio().clearPlays();
     m.PlayStopSpin();
-    EXPECT_FALSE(m.spinPlayer->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "spinPlayer").isPlaying());
     EXPECT_TRUE(clipsPlayed().empty());
 
     rt.settings().setInt("sound", 0);
@@ -127,12 +130,12 @@ TEST_F(ShellFixture, BonusMusicSwitchesClipFromItsBeginning) {
     m.PlayBonus1BG();
     frames(3);
     m.PlayBonus2BG();
-    EXPECT_EQ(m.BonusSounds->clip.name, "bonus2BG");
-    EXPECT_TRUE(m.BonusSounds->isPlaying());
+    EXPECT_EQ(soundPlayer(rt, "BonusSounds").clip.name, "bonus2BG");
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying());
     ASSERT_EQ(rt.audio().plays().size(), 2u);
     EXPECT_EQ(rt.audio().plays().back().time, rt.time());
     m.StopBonusSound();
-    EXPECT_FALSE(m.BonusSounds->isPlaying());
+    EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
 }
 
 TEST_F(ShellFixture, MenuWebButtonsOpenTheConfiguredAddresses) {

@@ -31,8 +31,8 @@ std::string place(platform::Runtime& rt, int i) {
 }
 
 TEST_F(SenaBoard, ShowsEachNumberCoveredOrNot) {
-    data(gm().slot).sena = {5, 17, 30, 40, 52, 66};
-    data(gm().slot).senaMask = 0b101;
+    data(gm().slot()).sena = {5, 17, 30, 40, 52, 66};
+    data(gm().slot()).senaMask = 0b101;
     enterTable();
     // Board indexes 13, 48, 88, 117, 153 and 195.
     const char* expected[6] = {"sena_board_5_covered", "sena_board_17", "sena_board_30_covered",
@@ -45,8 +45,8 @@ TEST_F(SenaBoard, ShowsEachNumberCoveredOrNot) {
 }
 
 TEST_F(SenaBoard, SavedNumbersOutsideTheBoardShowABlankPlace) {
-    data(gm().slot).sena = {0, 71, 255, 70, 1, 33};
-    data(gm().slot).senaMask = 0b111111;
+    data(gm().slot()).sena = {0, 71, 255, 70, 1, 33};
+    data(gm().slot()).senaMask = 0b111111;
     enterTable();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(place(rt, i), kSenaBoardBlank) << "place " << i;

@@ -14,7 +14,7 @@ protected:
     // The application's saves fail from now on, as on a full disk.
     void breakSaves() {
         store().failWrites("database or disk is full");
-        ASSERT_EQ(gm().slot.saveGame(), -1);
+        ASSERT_EQ(gm().slot().saveGame(), -1);
         frames(1);
     }
     // The disk has room again; the next retry saves the game.

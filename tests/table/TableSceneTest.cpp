@@ -21,8 +21,7 @@ using nlohmann::json;
 class TableSceneTest : public TableFixture {
 protected:
     void copyScenes() {
-        for (const auto& entry : fs::directory_iterator(fs::path(SELVA_ASSETS_DIR) / "scenes"))
-            fs::copy_file(entry.path(), scenes.path() / entry.path().filename());
+        fs::copy(fs::path(SELVA_ASSETS_DIR) / "scenes", scenes.path(), fs::copy_options::recursive);
         rt.setScenesFolder(scenes.path());
     }
     // Removes `field` from the component `type` on the object "Manager"; its JSON pointer.

@@ -4,7 +4,7 @@
 Each set comes from one design here: the digit tablets, the roulette wheel (a resting face per
 multiplier and its turning frames), the die (six faces and its tumble), the jaguar's run cycle
 the ten pond prizes and a spinning coin. SVG cannot carry text the game's rasteriser would draw, so numbers are
-stroked from our own digit outlines below.
+stroked from the game's digit outlines in glyphs.py.
 
 Run from the repository root:  python3 tools/art/bonus_art.py [--out FOLDER]
 """
@@ -13,26 +13,10 @@ import math
 import os
 import sys
 
+from glyphs import ADVANCE, GLYPHS
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "pictures")
 
-# Digit outlines in a 10 x 16 box, y down, drawn as round strokes.
-GLYPHS = {
-    "0": "M5 1 C0.6 1 0.6 15 5 15 C9.4 15 9.4 1 5 1 Z",
-    "1": "M2.2 4.2 L5.6 1 L5.6 15 M2.4 15 L8.6 15",
-    "2": "M1.4 4.6 C1.4 0 8.6 0 8.6 4.6 C8.6 8.4 1.4 10.6 1.4 15 L8.8 15",
-    "3": "M1.6 2.2 C3.6 0.4 8.4 0.4 8.4 4 C8.4 6.6 6.2 7.6 4 7.6 C6.8 7.6 8.9 9.2 8.9 11.6 "
-         "C8.9 15.8 3.2 16 1.2 13.8",
-    "4": "M6.8 15 L6.8 1 L1 10.6 L9.4 10.6",
-    "5": "M8.6 1 L2.6 1 L1.9 7.2 C3 6.3 4.3 6 5.5 6 C7.9 6 9 8.1 9 10.5 C9 15.6 3.2 16 1.2 13.6",
-    "6": "M8 1.6 C4.2 0.3 1.2 3.6 1.2 9.4 C1.2 13.1 3 15 5.2 15 C7.5 15 8.8 13.2 8.8 10.8 "
-         "C8.8 8.3 7.2 6.8 5.2 6.8 C3.1 6.8 1.6 8.4 1.3 10",
-    "7": "M1.2 1 L8.8 1 L3.9 15",
-    "8": "M5 7.6 C1.4 7.6 1.6 1 5 1 C8.4 1 8.6 7.6 5 7.6 C0.8 7.6 0.8 15 5 15 C9.2 15 9.2 7.6 5 7.6 Z",
-    "9": "M8.7 6.4 C8.3 8 6.9 9.2 4.8 9.2 C2.7 9.2 1.2 7.7 1.2 5.2 C1.2 2.7 2.7 1 4.8 1 "
-         "C7.1 1 8.8 3 8.8 6.6 C8.8 12 6.1 15.6 2 14.6",
-    "x": "M2 6 L8 13 M8 6 L2 13",
-}
-ADVANCE = {"x": 9.0}
 
 
 def number_paths(text, cx, cy, height, fill, outline, weight=0.17, rotate=0.0):
