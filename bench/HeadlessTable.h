@@ -12,6 +12,7 @@
 
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/synth/Synth.h"

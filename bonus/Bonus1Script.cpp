@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "platform/Log.h"
+
 namespace selva::bonus {
 
 namespace {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "core/Texts.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 
 namespace selva::bonus {
 

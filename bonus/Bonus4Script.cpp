@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Log.h"
+
 namespace selva::bonus {
 
 void Bonus4Script::bind(platform::Binder& b) {

@@ -1,5 +1,7 @@
 #include "bonus/Bonus5Script.h"
 
+#include "platform/Log.h"
+
 namespace selva::bonus {
 
 namespace {

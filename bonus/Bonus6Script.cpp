@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Log.h"
+
 namespace selva::bonus {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "core/Lookup.h"
 #include "core/Texts.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
 
 namespace selva::bonus {
 

@@ -1,5 +1,7 @@
 #include "bonus/JackpotScript.h"
 
+#include "platform/Log.h"
+
 namespace selva::bonus {
 
 uint32_t JackpotScript::prize() const {

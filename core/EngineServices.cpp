@@ -1,5 +1,11 @@
 #include "core/EngineServices.h"
 
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Runtime.h"
+#include "platform/Settings.h"
+
 namespace selva::core {
 
 SettingsStore::Key RuntimeSettingsStore::prepareKey(std::string_view name) {
@@ -27,10 +33,21 @@ bool RuntimeSettingsStore::write(std::span<const Entry> entries) {
     return kept;
 }
 
+int32_t RuntimeRandomSource::range(int32_t a, int32_t b) {
+    return runtime_.random().range(a, b);
+}
+
 DateTime RuntimeWallClock::now() const {
     const platform::WallTime wall = runtime_.device().now();
     return {wall.localSeconds() * DateTime::kTicksPerSecond,
             int64_t(wall.utcOffsetSeconds) * DateTime::kTicksPerSecond};
+}
+
+void RuntimeLog::info(std::string_view line) {
+    runtime_.log().info(line);
+}
+void RuntimeLog::error(std::string_view line) {
+    runtime_.log().error(line);
 }
 
 }  // namespace selva::core

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/Services.h"
-#include "platform/Runtime.h"
+
+namespace selva::platform {
+class Runtime;
+}
 
 namespace selva::core {
 
@@ -32,7 +35,7 @@ private:
 class RuntimeRandomSource final : public RandomSource {
 public:
     explicit RuntimeRandomSource(platform::Runtime& runtime) : runtime_(runtime) {}
-    int32_t range(int32_t a, int32_t b) override { return runtime_.random().range(a, b); }
+    int32_t range(int32_t a, int32_t b) override;
 
 private:
     platform::Runtime& runtime_;
@@ -50,8 +53,8 @@ private:
 class RuntimeLog final : public Log {
 public:
     explicit RuntimeLog(platform::Runtime& runtime) : runtime_(runtime) {}
-    void info(std::string_view line) override { runtime_.log().info(line); }
-    void error(std::string_view line) override { runtime_.log().error(line); }
+    void info(std::string_view line) override;
+    void error(std::string_view line) override;
 
 private:
     platform::Runtime& runtime_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Log.h"
+
 namespace selva::core {
 
 using platform::Clip;

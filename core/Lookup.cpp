@@ -1,6 +1,7 @@
 #include "core/Lookup.h"
 
 #include "core/SaveNotice.h"
+#include "platform/Log.h"
 
 namespace selva::core {
 

@@ -2,6 +2,8 @@
 
 #include "core/GameManager.h"
 #include "core/Lookup.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
 
 namespace selva::core {
 

@@ -1,5 +1,6 @@
 #include "platform/Ads.h"
 
+#include "platform/Device.h"
 #include "platform/Elements.h"
 #include "platform/Runtime.h"
 

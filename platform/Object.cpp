@@ -7,6 +7,7 @@
 
 #include "platform/Binder.h"
 #include "platform/Runtime.h"
+#include "platform/SceneTree.h"
 
 namespace selva::platform {
 
@@ -89,7 +90,7 @@ void Object::destroy() {
             self(self, *child);
     };
     mark(mark, *this);
-    runtime_->tree_.markDestroyPending();
+    runtime_->tree().markDestroyPending();
 }
 
 Object* Object::child(std::size_t index) const {
@@ -184,7 +185,7 @@ Component& Object::addComponent(std::unique_ptr<Component> component, std::strin
     DefaultsBinder binder;
     binder.setTarget(&c);
     c.bind(binder);
-    runtime_->tree_.queueStart(c);
+    runtime_->tree().queueStart(c);
     return c;
 }
 

@@ -6,9 +6,12 @@
 #include <set>
 #include <sstream>
 
+#include "platform/Audio.h"
 #include "platform/Binder.h"
 #include "platform/Files.h"
+#include "platform/Pictures.h"
 #include "platform/Runtime.h"
+#include "platform/SceneTree.h"
 
 namespace selva::platform {
 
@@ -581,7 +584,8 @@ Object* SceneBuilder::resolve(const std::string& path, Object* scope, std::strin
         for (auto it = roots->begin(); !head && it != roots->end(); ++it)
             head = findByName(**it, first);
     }
-    for (auto it = rt_.tree_.topLevel().begin(); !head && it != rt_.tree_.topLevel().end(); ++it) {
+    const auto& live = rt_.tree().topLevel();
+    for (auto it = live.begin(); !head && it != live.end(); ++it) {
         if ((*it)->destroying() || (lookup_ == Lookup::KeptOnly && !(*it)->kept())) continue;
         head = findByName(**it, first);
     }

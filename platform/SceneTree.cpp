@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 

@@ -11,6 +11,7 @@
 #include "platform/Elements.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {

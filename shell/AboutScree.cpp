@@ -1,5 +1,6 @@
 #include "shell/AboutScree.h"
 
+#include "platform/Device.h"
 #include "shell/MainMenu.h"
 #include "shell/Translate.h"
 

@@ -2,6 +2,9 @@
 
 #include "core/Lookup.h"
 #include "core/Screens.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Preferences.h"
 #include "platform/Runtime.h"
 
 namespace selva::shell {

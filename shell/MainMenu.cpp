@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/Screens.h"
+#include "platform/Device.h"
+#include "platform/Preferences.h"
 
 namespace selva::shell {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/Screens.h"
+#include "platform/Device.h"
+#include "platform/Preferences.h"
 #include "shell/Translate.h"
 
 namespace selva::shell {

@@ -1,5 +1,7 @@
 #include "shell/StoreScreen.h"
 
+#include "platform/Device.h"
+#include "platform/Log.h"
 #include "shell/MainMenu.h"
 
 namespace selva::shell {

@@ -1,5 +1,7 @@
 #include "shell/Translate.h"
 
+#include "platform/Device.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 
 namespace selva::shell {

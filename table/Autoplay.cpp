@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 
 #include "core/Lookup.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
 #include "platform/Runtime.h"
 #include "table/Manager.h"
 #include "table/QuickSpin.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Device.h"
 #include "platform/Runtime.h"
 #include "core/Texts.h"
 #include "table/gManager.h"

@@ -4,6 +4,7 @@
 
 #include "core/Lookup.h"
 #include "core/Screens.h"
+#include "platform/Device.h"
 #include "platform/Runtime.h"
 #include "table/WinCaptions.h"
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/Log.h"
 #include "table/gManager.h"
 
 namespace selva::table {

@@ -1,6 +1,9 @@
 #include "table/QuickSpin.h"
 
 #include "core/Lookup.h"
+#include "platform/Device.h"
+#include "platform/Input.h"
+#include "platform/Preferences.h"
 #include "platform/Runtime.h"
 
 namespace selva::table {

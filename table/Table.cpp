@@ -1,5 +1,6 @@
 #include "table/Table.h"
 
+#include "platform/Log.h"
 #include "table/Autoplay.h"
 #include "table/BigWin.h"
 #include "table/HistoryScreen.h"

@@ -5,6 +5,9 @@
 #include <fmt/format.h>
 
 #include "engine/SimulationPass.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 #include "table/BigWin.h"
 #include "table/Manager.h"
 #include "table/NoCreditMessage.h"

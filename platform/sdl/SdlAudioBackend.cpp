@@ -2,9 +2,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +60,15 @@ int mixerVolume(float gain) {
     return int(std::lround(std::clamp(gain, 0.0f, 1.0f) * Limiter::kHeadroom * MIX_MAX_VOLUME));
 }
 
+// What the audio thread counts as it mixes, after the limiter has had its turn: the frames
+// written to the device, and the frames each channel sounded since its voice started.
+struct MixTap {
+    Limiter* limiter = nullptr;  // null when the device is not 16-bit
+    int frameBytes = 4;
+    std::atomic<std::uint64_t> frames{0};
+    std::vector<std::atomic<std::uint64_t>> channelFrames;
+};
+
 bool validClip(const PcmClip& clip) {
     return clip.channels >= 1 && clip.channels <= 8 && clip.sampleRate >= 1000 &&
            clip.sampleRate <= 384000;
@@ -93,6 +104,7 @@ struct SdlAudioBackend::Impl {
     VoiceId nextVoice = 1;
     std::unordered_set<std::string> reported;
     std::unique_ptr<Limiter> limiter;  // on the mixed output, while a device is open
+    std::unique_ptr<MixTap> tap;       // on the mixed output, while a mixer is open
 };
 
 namespace {
@@ -100,11 +112,18 @@ namespace {
 // hurried into one instant) stays one sound, not a stack of them.
 constexpr int kCopiesPerClip = 2;
 
-void limitMix(void* limiter, Uint8* stream, int bytes) {
-    auto* samples = reinterpret_cast<int16_t*>(stream);
-    auto& l = *static_cast<Limiter*>(limiter);
-    const std::size_t count = std::size_t(bytes) / sizeof(int16_t);
-    l.process(samples, count / std::size_t(std::max(1, l.channels())));
+// Runs on the audio thread with the mixer locked, once a buffer.
+void tapMix(void* data, Uint8* stream, int bytes) {
+    auto& tap = *static_cast<MixTap*>(data);
+    if (tap.limiter) {
+        auto* samples = reinterpret_cast<int16_t*>(stream);
+        const std::size_t count = std::size_t(bytes) / sizeof(int16_t);
+        tap.limiter->process(samples, count / std::size_t(std::max(1, tap.limiter->channels())));
+    }
+    const auto frames = std::uint64_t(bytes / tap.frameBytes);
+    tap.frames += frames;
+    for (std::size_t ch = 0; ch < tap.channelFrames.size(); ++ch)
+        if (Mix_Playing(int(ch)) && !Mix_Paused(int(ch))) tap.channelFrames[ch] += frames;
 }
 }  // namespace
 
@@ -141,12 +160,16 @@ void SdlAudioBackend::Impl::open() {
     Mix_QuerySpec(&frequency, &format, &deviceChannels);
     channelVoice.assign(std::size_t(Mix_AllocateChannels(std::max(1, options.channels))), 0);
     channelLoops.assign(channelVoice.size(), false);
+    tap = std::make_unique<MixTap>();
+    tap->frameBytes = std::max(1, SDL_AUDIO_BITSIZE(format) / 8 * deviceChannels);
+    tap->channelFrames = std::vector<std::atomic<std::uint64_t>>(channelVoice.size());
     if (format == AUDIO_S16SYS) {
         limiter = std::make_unique<Limiter>(frequency, deviceChannels);
-        Mix_SetPostMix(limitMix, limiter.get());
+        tap->limiter = limiter.get();
     } else {
         sdl::report(options.log, "the sound device is not 16-bit; the mix is not limited");
     }
+    Mix_SetPostMix(tapMix, tap.get());
 }
 
 SdlAudioBackend::Impl::~Impl() {
@@ -317,6 +340,7 @@ bool SdlAudioBackend::Impl::start(VoiceId voice, const Clip& clip, bool loop, fl
         return false;
     }
     Mix_Volume(channel, mixerVolume(gain));
+    tap->channelFrames[std::size_t(channel)] = 0;  // the channel is quiet until it starts
     channel = Mix_PlayChannel(channel, clip.chunk, loop ? -1 : 0);
     if (channel < 0 || std::size_t(channel) >= channelVoice.size()) {
         reportOnce("channels", std::string("a sound could not start: ") + Mix_GetError());
@@ -380,5 +404,17 @@ void SdlAudioBackend::stopAll() {
 }
 
 AudioMode SdlAudioBackend::mode() const { return impl_->mode; }
+
+double SdlAudioBackend::mixedSeconds() const {
+    const Impl& d = *impl_;
+    return d.tap && d.frequency > 0 ? double(d.tap->frames.load()) / double(d.frequency) : 0.0;
+}
+
+double SdlAudioBackend::soundedSeconds(VoiceId voice) const {
+    const Impl& d = *impl_;
+    const int channel = d.tap && d.frequency > 0 ? d.channelOf(voice) : -1;
+    if (channel < 0) return 0.0;
+    return double(d.tap->channelFrames[std::size_t(channel)].load()) / double(d.frequency);
+}
 
 }  // namespace selva::platform

@@ -61,6 +61,9 @@ bool isSoftwareRasteriser(const std::string& glRenderer);
 struct SdlRenderStats {
     std::uint64_t frames = 0;
     std::uint64_t unchangedFrames = 0;  // window frames not drawn: the picture was the same
+    // How waitForEvents ended in a window: input was there (or came), or the time ran out.
+    std::uint64_t wokenByInput = 0;
+    std::uint64_t waitsTimedOut = 0;
     std::uint64_t pictureRasters = 0;
     std::uint64_t pictureHits = 0;
     std::uint64_t textRenders = 0;
@@ -143,6 +146,12 @@ public:
     AudioMode mode() const;
     // The bytes the clips hold, in the device's format.
     std::size_t clipBytes() const;
+    // Seconds of sound the mixer has written out since it opened, in its own time (a device,
+    // or the dummy driver, takes them in real time); 0 without a mixer.
+    double mixedSeconds() const;
+    // How long a voice has sounded at the output, counted a mixer buffer (about 23 ms) at a
+    // time; 0 without a mixer, or once the voice is stopped or its channel taken.
+    double soundedSeconds(VoiceId voice) const;
 
     struct Impl;
 

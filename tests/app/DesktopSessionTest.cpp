@@ -9,6 +9,9 @@
 
 #include "app/CommandLine.h"
 #include "app/Game.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Preferences.h"
 #include "platform/Runtime.h"
 #include "tests/app/SessionSupport.h"
 #include "tests/support/ScratchDir.h"

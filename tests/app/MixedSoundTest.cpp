@@ -13,6 +13,7 @@
 
 #include "SessionSupport.h"
 #include "app/Game.h"
+#include "platform/Audio.h"
 #include "platform/synth/Synth.h"
 #include "tests/support/ScratchDir.h"
 

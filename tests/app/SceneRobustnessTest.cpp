@@ -11,6 +11,7 @@
 #include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "shell/Shell.h"
 #include "table/Table.h"

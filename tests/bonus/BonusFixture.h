@@ -21,6 +21,7 @@
 #include "core/EngineServices.h"
 #include "core/Lookup.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Runtime.h"
 #include "shell/Shell.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Elements.h"
+#include "platform/Log.h"
+#include "platform/Pictures.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Audio.h"
 #include "platform/Elements.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform {

@@ -5,6 +5,7 @@
 #include "platform/Ads.h"
 #include "platform/Elements.h"
 #include "platform/Keys.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/Script.h"
 

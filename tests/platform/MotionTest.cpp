@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "TestSupport.h"
+#include "platform/Pictures.h"
 #include "tests/support/ScratchDir.h"
 
 namespace selva::platform::test {

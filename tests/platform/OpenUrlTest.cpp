@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/Device.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "tests/support/ScratchDir.h"
 

@@ -2,6 +2,8 @@
 // the language, and --lang still winning for its run.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
+#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Runtime.h"
 

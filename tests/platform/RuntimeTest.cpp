@@ -7,6 +7,9 @@
 
 #include "TestSupport.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Pictures.h"
 
 namespace selva::platform::test {
 namespace {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Log.h"
 #include "platform/SceneLoader.h"
 
 #include "TestSupport.h"

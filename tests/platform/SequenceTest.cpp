@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "platform/Log.h"
 
 namespace selva::platform::test {
 namespace {

@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "platform/Ads.h"
+#include "platform/Audio.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/HeadlessBackend.h"

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/Elements.h"
+#include "platform/Log.h"
+#include "platform/Pictures.h"
 #include "platform/Runtime.h"
 
 namespace selva::platform::test {

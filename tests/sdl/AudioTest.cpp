@@ -27,14 +27,20 @@ SdlAudioOptions headlessOptions() {
     return o;
 }
 
-// How long a voice sounds, waiting at most `limit`.
-double secondsUntilSilent(const SdlAudioBackend& audio, VoiceId voice, double limit = 3.0) {
-    const auto start = Clock::now();
-    while (audio.isPlaying(voice) &&
-           Clock::now() - start < std::chrono::duration<double>(limit))
-        std::this_thread::sleep_for(5ms);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// Whether a voice falls silent within a minute: a guard against a voice that never ends, not a
+// measure of its length (the mixer counts that in its own time).
+bool fallsSilent(const SdlAudioBackend& audio, VoiceId voice) {
+    const auto giveUp = Clock::now() + 1min;
+    while (audio.isPlaying(voice)) {
+        if (Clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
 }
+
+// How near the mixer's count of a voice's length comes to the clip's: it counts whole buffers
+// of 1024 frames at 44.1 kHz, and leaves out the one in which the voice ends.
+constexpr double kMixerGrain = 1.5 * 1024.0 / 44100.0;
 
 class SdlAudio : public ::testing::TestWithParam<bool> {  // param: silent backend
 protected:
@@ -52,6 +58,7 @@ TEST_P(SdlAudio, OneShotsPlayForTheirLengthAndOverlap) {
     SdlAudioBackend audio(options());
     EXPECT_EQ(audio.mode(), GetParam() ? AudioMode::Silent : AudioMode::Dummy);
     audio.addClip("coin", tone(0.25));
+    const auto started = Clock::now();
     const VoiceId first = audio.play("coin", false);
     const VoiceId second = audio.play("coin", false);
     ASSERT_NE(first, 0);
@@ -62,9 +69,14 @@ TEST_P(SdlAudio, OneShotsPlayForTheirLengthAndOverlap) {
     audio.stop(first);
     EXPECT_FALSE(audio.isPlaying(first));
     EXPECT_TRUE(audio.isPlaying(second)) << "stopping one voice stopped another";
-    const double heard = secondsUntilSilent(audio, second);
-    EXPECT_GT(heard, 0.1);
-    EXPECT_LT(heard, 1.0);
+    ASSERT_TRUE(fallsSilent(audio, second)) << "the one-shot never ended";
+    if (GetParam()) {
+        // Without a mixer the voice lasts its length by the clock, which a busy machine can
+        // only stretch.
+        EXPECT_GE(Clock::now() - started, 240ms);
+    } else {
+        EXPECT_NEAR(audio.soundedSeconds(second), 0.25, kMixerGrain);
+    }
 }
 
 TEST_P(SdlAudio, LoopsUntilStopped) {
@@ -72,7 +84,12 @@ TEST_P(SdlAudio, LoopsUntilStopped) {
     audio.addClip("music", tone(0.05));
     const VoiceId music = audio.play("music", true);
     ASSERT_NE(music, 0);
-    std::this_thread::sleep_for(300ms);  // six times the clip's length
+    if (GetParam()) {
+        std::this_thread::sleep_for(300ms);  // six times the clip's length
+    } else {
+        ASSERT_TRUE(testing::mixFor(audio, 0.3));  // six times the clip's length, at the output
+        EXPECT_GT(audio.soundedSeconds(music), 0.25);
+    }
     EXPECT_TRUE(audio.isPlaying(music));
     audio.stop(music);
     EXPECT_FALSE(audio.isPlaying(music));
@@ -108,9 +125,8 @@ TEST(SdlAudioMixer, ResamplesClipsOfAnyRateToTheirTrueLength) {
     audio.addClip("stereo22k", tone(0.4, 22050, 2));
     const VoiceId voice = audio.play("stereo22k", false);
     ASSERT_NE(voice, 0);
-    const double heard = secondsUntilSilent(audio, voice);
-    EXPECT_GT(heard, 0.3);
-    EXPECT_LT(heard, 0.7);
+    ASSERT_TRUE(fallsSilent(audio, voice)) << "the clip never ended";
+    EXPECT_NEAR(audio.soundedSeconds(voice), 0.4, kMixerGrain);
 }
 
 TEST(SdlAudioMixer, ReplacingAClipStopsItsVoices) {
@@ -174,7 +190,8 @@ TEST(SdlAudioMixer, AVoiceOnAClipStillBeingMadeWaitsForIt) {
     EXPECT_TRUE(audio.isPlaying(music));
     audio.addClip("music", tone(0.05));
     audio.addClip("click", tone(0.1));
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(400ms);  // longer than a one-shot waits for its clip
+    ASSERT_TRUE(testing::mixFor(audio, 0.15)) << "no mixing";  // the click is over at the output
     audio.addClip("late", tone(0.5));
     EXPECT_TRUE(audio.isPlaying(music)) << "the loop goes on past its clip's 50 ms";
     EXPECT_FALSE(audio.isPlaying(click)) << "the click came at once and is over";
@@ -214,7 +231,7 @@ TEST(SdlAudioMixer, SoundReallyReachesTheOutput) {
         [](SdlAudioBackend& audio) {
             audio.addClip("beep", tone(0.2, 44100, 1, 16000));
             ASSERT_NE(audio.play("beep", false), 0);
-            std::this_thread::sleep_for(400ms);
+            ASSERT_TRUE(testing::mixFor(audio, 0.4));
         },
         skipped);
     if (skipped) GTEST_SKIP() << "no disk audio driver";
@@ -251,7 +268,7 @@ TEST(SdlAudioMixer, StackedSoundsStayBelowFullScale) {
                     EXPECT_TRUE(audio.isPlaying(voices.back())) << "the newest copy sounds";
                     EXPECT_FALSE(audio.isPlaying(voices.front())) << "the oldest was restarted";
                 }
-                std::this_thread::sleep_for(500ms);
+                ASSERT_TRUE(testing::mixFor(audio, 0.5));
             },
             skipped);
         if (skipped) GTEST_SKIP() << "no disk audio driver";

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "Screenshots.h"
@@ -28,6 +30,18 @@ inline PcmClip tone(double seconds, int sampleRate = 44100, int channels = 1,
             clip.samples.push_back(s);
     }
     return clip;
+}
+
+// Waits until the mixer has written `seconds` more of sound than when called: the mixer's own
+// time, however busy the machine. False when that took over a minute (no mixer running).
+inline bool mixFor(const SdlAudioBackend& audio, double seconds) {
+    const double until = audio.mixedSeconds() + seconds;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (audio.mixedSeconds() < until) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 // The samples the mixer wrote while `play` ran on the disk driver; `skipped` when the driver is

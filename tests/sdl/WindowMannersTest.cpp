@@ -4,10 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
-#include <thread>
+#include <functional>
 
 #include "DiskMix.h"
 #include "Screenshots.h"
@@ -15,8 +14,6 @@
 
 namespace selva::platform {
 namespace {
-
-using namespace std::chrono_literals;
 
 class WindowManners : public ::testing::Test {
 protected:
@@ -150,17 +147,35 @@ TEST_F(WindowManners, ShiftTabIsAKeyOfItsOwn) {
     EXPECT_EQ(events[1].key, "Shift+Tab");
 }
 
+// Waiting for input ends at once when there is some, wherever it waits; the backend counts
+// why each wait ended, so no clock has to tell.
 TEST_F(WindowManners, WaitingReturnsWhenInputArrives) {
-    const auto start = std::chrono::steady_clock::now();
-    backend->inject({InputKind::KeyDown, 0, 0, "Space"});
-    backend->waitForEvents(1.0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "an injected key must not wait";
-    backend->pollEvents();
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    backend->waitForEvents(1.0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "a waiting event must not wait";
+    const struct {
+        const char* what;
+        std::function<void(SdlRenderBackend&)> give;
+        bool input;
+    } cases[] = {
+        {"an injected key", [](SdlRenderBackend& b) { b.inject({InputKind::KeyDown, 0, 0, "Space"}); }, true},
+        {"an event in SDL's queue",
+         [](SdlRenderBackend&) {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         },
+         true},
+        {"nothing", [](SdlRenderBackend&) {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SdlRenderStats before = backend->stats();
+        c.give(*backend);
+        // With input waiting the longest wait must not start; without, a short one runs out.
+        backend->waitForEvents(c.input ? 30.0 : 0.02);
+        const SdlRenderStats after = backend->stats();
+        EXPECT_EQ(after.wokenByInput - before.wokenByInput, c.input ? 1u : 0u);
+        EXPECT_EQ(after.waitsTimedOut - before.waitsTimedOut, c.input ? 0u : 1u);
+        backend->pollEvents();
+    }
 }
 
 // The peak of what the mixer wrote while `play` ran with a half-second beep, on the disk driver.
@@ -182,13 +197,13 @@ TEST(MixerGain, GainsAreHeardAtTheOutput) {
         {"full gain",
          [](SdlAudioBackend& a) {
              a.play("beep", false, 1.0f);
-             std::this_thread::sleep_for(300ms);
+             ASSERT_TRUE(testing::mixFor(a, 0.3));
          },
          true},
         {"started at gain 0",
          [](SdlAudioBackend& a) {
              a.play("beep", true, 0.0f);
-             std::this_thread::sleep_for(300ms);
+             ASSERT_TRUE(testing::mixFor(a, 0.3));
          },
          false},
         {"turned down while playing",
@@ -196,7 +211,7 @@ TEST(MixerGain, GainsAreHeardAtTheOutput) {
              const VoiceId v = a.play("beep", true, 0.0f);
              a.setGain(v, 1.0f);
              a.setGain(v, 0.0f);
-             std::this_thread::sleep_for(300ms);
+             ASSERT_TRUE(testing::mixFor(a, 0.3));
          },
          false},
     };

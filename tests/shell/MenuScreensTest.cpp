@@ -1,6 +1,7 @@
 // The main menu, the about page and the bilingual layouts, headless on the real scenes.
 #include <gtest/gtest.h>
 
+#include "platform/Log.h"
 #include "tests/shell/ScreensFixture.h"
 
 namespace selva::shell::test {

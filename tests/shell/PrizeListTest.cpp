@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "engine/GridEvaluator.h"
+#include "platform/Log.h"
 #include "shell/PrizeListScene.h"
 #include "shell/PrizeTable.h"
 #include "tests/shell/ScreensFixture.h"

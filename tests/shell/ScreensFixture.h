@@ -12,8 +12,10 @@
 
 #include "core/Lookup.h"
 #include "platform/Ads.h"
+#include "platform/Device.h"
 #include "platform/Elements.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "shell/MainMenu.h"
 #include "shell/Shell.h"

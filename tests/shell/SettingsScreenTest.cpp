@@ -3,6 +3,8 @@
 // from the saved game's keys. Escape is "back" on every screen that has a back control.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
+#include "platform/Preferences.h"
 #include "tests/shell/ScreensFixture.h"
 
 namespace selva::shell::test {

@@ -8,6 +8,7 @@
 
 #include "platform/Ads.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "tests/support/SilentClips.h"
 #include "core/Lookup.h"

@@ -1,6 +1,7 @@
 // The application object and the main menu, headless on the real scene files.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
 #include "platform/Elements.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/SoundPlayers.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Log.h"
 #include "shell/StoreScreen.h"
 #include "tests/shell/ScreensFixture.h"
 

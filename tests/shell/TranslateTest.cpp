@@ -1,7 +1,9 @@
 // Bilingual "E|P" layout texts cut to the device language.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
 #include "platform/Elements.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "shell/Translate.h"
 

@@ -3,6 +3,8 @@
 // how-to shown over the reels the first time the table opens.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
+#include "platform/Preferences.h"
 #include "table/Autoplay.h"
 #include "table/QuickSpin.h"
 #include "tests/support/TextFit.h"

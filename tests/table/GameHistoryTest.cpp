@@ -5,6 +5,7 @@
 
 #include "core/EngineServices.h"
 #include "core/GameHistory.h"
+#include "platform/Device.h"
 #include "table/HistoryScreen.h"
 #include "tests/support/TextFit.h"
 #include "tests/table/TableFixture.h"

@@ -12,6 +12,7 @@
 #include "bonus/Bonus.h"
 #include "platform/Ads.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "tests/support/SilentClips.h"
 #include "core/EngineServices.h"

@@ -2,6 +2,8 @@
 // notice in the device's language says why, until a save succeeds again.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
+#include "platform/Log.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/Random.h"
 #include "tests/table/TableFixture.h"
 
 namespace selva::table::test {

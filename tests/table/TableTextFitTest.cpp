@@ -2,6 +2,7 @@
 // inside its plate, button or panel, in both languages at both screen sizes.
 #include <gtest/gtest.h>
 
+#include "platform/Device.h"
 #include "table/BigWin.h"
 #include "table/NoCreditMessage.h"
 #include "table/WinCaptions.h"

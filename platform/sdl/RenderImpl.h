@@ -1,0 +1,117 @@
+#pragma once
+// The inside of SdlRenderBackend, shared by the files that each do one of its jobs:
+//   SdlRenderBackend.cpp   the public face, start and end
+//   RenderWindow.cpp       the window, the renderer and the choice of it, fullscreen
+//   RenderInput.cpp        SDL events to the game's input, waiting for input
+//   FrameDrawing.cpp       what a frame shows, drawing it, and whether it needs drawing
+//   TextureCache.cpp       pictures and texts as textures, kept by size and tint
+//   BackgroundRasteriser.* rasterising pictures ahead on a thread of its own
+//   Screenshot.cpp         the last frame as a PNG file
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl/BackgroundRasteriser.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/LruCache.h"
+#include "platform/sdl/RenderCommon.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlSupport.h"
+
+namespace selva::platform {
+
+using sdl::BackgroundRasteriser;
+using sdl::CachedTexture;
+using sdl::FontPtr;
+using sdl::PictureKey;
+using sdl::PictureKeyHash;
+using sdl::RendererPtr;
+using sdl::SurfacePtr;
+using sdl::TextKey;
+using sdl::TextKeyHash;
+using sdl::WindowPtr;
+
+struct SdlRenderBackend::Impl {
+    explicit Impl(const SdlRenderOptions& o)
+        : options(o), pictureCache(o.pictureCacheBytes), textCache(o.textCacheBytes) {}
+    ~Impl();
+
+    bool open(std::string& error);
+    bool openRenderer(std::string& error);
+    bool openWindow(std::string& error);
+    bool probeGl();
+    void drawFrame(const Frame& frame);
+    std::vector<bool> visibleCommands(const Frame& frame, const Letterbox& fit) const;
+    void keepCached(const DrawPicture& cmd);
+    void draw(const DrawPicture& cmd);
+    void draw(const DrawText& cmd);
+    void draw(const DrawRect& cmd);
+    void draw(const DrawClip& cmd);
+    void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
+    CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
+    void prepare(const DrawPicture& cmd);
+    // Queues the picture for the rasterising thread unless it is cached or already queued.
+    void prepareAhead(const DrawPicture& cmd, std::unordered_set<PictureKey, PictureKeyHash>& queued);
+    std::optional<SDL_Point> naturalSize(const std::string& name);
+    CachedTexture* pictureTexture(const std::string& name, int width, int height);
+    CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
+    CachedTexture* remember(PictureKey key, SurfacePtr surface);
+    void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
+    void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
+    CachedTexture* textTexture(const DrawText& cmd, int pixels);
+    int textPixels(const DrawText& cmd) const;
+    const std::string* svgFor(const std::string& name);
+    TTF_Font* fontFor(int pixels, bool bold);
+    std::optional<InputEvent> translate(const SDL_Event& event);
+    std::optional<InputEvent> windowEvent(const SDL_WindowEvent& event);
+    std::vector<std::int64_t> pixelSignature(const Frame& frame) const;
+    void routeKey(const std::string& key);
+    void reportOnce(const std::string& key, const std::string& line);
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    SDL_Point drawableSize() const;
+
+    SdlRenderOptions options;
+    bool videoStarted = false;
+    bool ttfStarted = false;
+    bool software = false;  // the software renderer: tints are baked into copies
+    WindowPtr window;
+    SurfacePtr target;  // headless only
+    RendererPtr renderer;
+    RendererChoice choice;
+
+    PictureSource pictures;
+    std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
+    std::unordered_map<std::string, std::optional<SDL_Point>> naturalSizes;  // for nine-slices
+    LruCache<PictureKey, CachedTexture, PictureKeyHash> pictureCache;
+    LruCache<TextKey, CachedTexture, TextKeyHash> textCache;
+    std::map<std::pair<int, bool>, FontPtr> fonts;
+    std::unordered_set<std::string> reported;
+
+    Letterbox box;
+    SDL_Rect view{0, 0, 0, 0};  // the design area in drawable pixels, this frame
+    std::vector<InputEvent> injected;
+    Frame lastFrame;
+    bool hasFrame = false;
+    bool dirty = true;  // the window needs drawing even if the frame is the same
+    std::vector<std::int64_t> drawnSignature;  // of the frame on the window now
+    bool focused = true, minimised = false;
+    std::uint64_t frameNumber = 0;
+    SdlRenderStats stats;
+    std::deque<DrawPicture> later;  // pictures to prepare ahead, once a frame gives their size
+    std::deque<DrawText> laterTexts;  // texts to render ahead, a few a frame
+    BackgroundRasteriser rasteriser;
+    std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded
+};
+
+}  // namespace selva::platform
