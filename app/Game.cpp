@@ -24,7 +24,7 @@
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
-#include "bonus/Bonus.h"
+#include "app/Screens.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Device.h"
@@ -41,7 +41,6 @@
 #include "core/GameConfig.h"
 #include "core/GameManager.h"
 #include "core/Lookup.h"
-#include "shell/Shell.h"
 #include "table/Table.h"
 
 namespace selva::app {
@@ -221,8 +220,9 @@ struct GameSession::State {
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
-    // the frame was drawn, bytes of cached rasters, pictures rasterised and texts rendered in
-    // it, ahead-of-time work included), for measuring from outside.
+    // the frame was drawn, bytes of cached rasters, 1 when only its changed parts were, pictures
+    // rasterised and texts rendered in it, ahead-of-time work included), for measuring from
+    // outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -409,10 +409,7 @@ int GameSession::State::registerScreens(const fs::path& assets) {
     for (const std::string& problem : config.errors) runtime.log().error(problem);
     core::GameConfig gameConfig = config.config;
     gameConfig.simulator = options.simulator;
-    core::registerCoreComponents(runtime, gameConfig);
-    shell::registerShellComponents(runtime);
-    table::registerTableComponents(runtime);
-    bonus::registerBonusComponents(runtime);
+    app::registerScreens(runtime, gameConfig);
     return 0;
 }
 
@@ -486,6 +483,7 @@ bool GameSession::frame() {
         *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
                     << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
                     << (after.frames != before.frames ? 1 : 0) << ' ' << after.cachedBytes << ' '
+                    << (after.partialFrames != before.partialFrames ? 1 : 0) << ' '
                     << after.pictureRasters - before.pictureRasters << ' '
                     << after.textRenders - before.textRenders << '\n';
     }

@@ -10,45 +10,39 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bonus/Bonus.h"
-#include "core/Lookup.h"
-#include "platform/Log.h"
+#include "app/Screens.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/synth/Synth.h"
-#include "shell/Shell.h"
-#include "table/Table.h"
+
+#define SELVA_HARNESS_WITHOUT_GTEST
+#include "tests/support/GameHarness.h"
 
 namespace selva::bench {
 
-struct HeadlessTable {
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    platform::Runtime rt{SELVA_ASSETS_DIR};
-    platform::NullAudioBackend audio{rt.clock()};
+// The game harness drawing with the software renderer; made before the harness, which borrows it.
+struct HeadlessRenderer {
+    HeadlessRenderer() {
+        platform::SdlRenderOptions video;
+        video.headless = true;
+        renderer = platform::SdlRenderBackend::create(video, error);
+    }
     std::unique_ptr<platform::SdlRenderBackend> renderer;
+    std::string error;
+};
+
+struct HeadlessTable : HeadlessRenderer, test::GameHarness {
     double loadFrame = 0;   // the frame the table starts in, in milliseconds
     double tableWorst = 0;  // the table's worst frame while it prepares its overlays' pictures
     int prepareFrames = 0;  // and how many frames that took
 
+    HeadlessTable() : GameHarness({.renderer = renderer.get(), .seed = {}, .silentClips = false, .captureLog = false}) {}
+
     // True once the table is the screen, after `settleFrames` more frames have drawn it (by
     // default enough to rasterise its own pictures).
     bool open(int settleFrames = 60) {
-        rt.log().setEcho(false);
-        platform::SdlRenderOptions video;
-        video.headless = true;
-        std::string error;
-        renderer = platform::SdlRenderBackend::create(video, error);
         if (!renderer) return std::fprintf(stderr, "no renderer: %s\n", error.c_str()), false;
-        rt.setRenderBackend(renderer.get());
-        rt.audio().setBackend(&audio);
-        for (const std::string& name : platform::soundClipNames())
-            rt.audio().addClip(name, platform::PcmClip{});
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        table::registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        if (rt.openScreen("Splash")) return false;
+        app::registerScreens(rt, core::GameConfig{});
+        if (!start()) return false;
         for (int i = 0; i < 30 && rt.screenName() != "MainMenu"; ++i)
             frame();
         rt.loadScreen("Gameplay");
@@ -74,10 +68,9 @@ struct HeadlessTable {
     }
     // Advances the game by one frame and draws it; the time that took, in milliseconds.
     double frame() {
-        const auto start = std::chrono::steady_clock::now();
-        rt.advance(kFrame);
-        rt.present();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        const auto began = std::chrono::steady_clock::now();
+        GameHarness::frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
             .count();
     }
 };

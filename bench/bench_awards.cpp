@@ -12,14 +12,10 @@
 #include <memory>
 
 #include "HeadlessTable.h"
-#include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/synth/Synth.h"
-#include "shell/Shell.h"
 #include "table/Manager.h"
-#include "table/Table.h"
 
 namespace {
 

@@ -13,14 +13,10 @@
 #include <memory>
 
 #include "HeadlessTable.h"
-#include "bonus/Bonus.h"
 #include "core/Lookup.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/synth/Synth.h"
-#include "shell/Shell.h"
 #include "table/Manager.h"
-#include "table/Table.h"
 #include "table/gManager.h"
 
 namespace {
@@ -43,9 +39,7 @@ struct BonusOverTable : bench::HeadlessTable {
         if (bonus == SlotState::BONUS2 && frameNumber == 20) target = s->findPath("Panel/3");
         if (bonus == SlotState::BONUS6 && frameNumber == 20) target = s->findPath("Die");
         if (!target) return;
-        const RectF r = rt.designRect(*target);
-        rt.handleEvent({InputKind::PointerDown, r.x + r.w / 2, r.y + r.h / 2, {}});
-        rt.handleEvent({InputKind::PointerUp, r.x + r.w / 2, r.y + r.h / 2, {}});
+        clickAt(*target);
     }
 };
 

@@ -12,11 +12,7 @@
 #include "platform/Ads.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/synth/Synth.h"
 #include "core/Lookup.h"
-#include "shell/Shell.h"
-#include "bonus/Bonus.h"
-#include "table/Table.h"
 #include "table/ReelStrip.h"
 #include "table/gManager.h"
 

@@ -169,9 +169,10 @@ def run(game, window, work, extra_env):
                 parts = line.split()
                 if len(parts) >= 3:
                     cached = int(parts[3]) if len(parts) > 3 else 0
-                    work = (int(parts[4]), int(parts[5])) if len(parts) > 5 else (0, 0)
+                    in_parts = len(parts) > 4 and parts[4] == "1"
+                    work = (int(parts[5]), int(parts[6])) if len(parts) > 6 else (0, 0)
                     frame_lines.append((float(parts[0]), float(parts[1]), parts[2] == "1", cached,
-                                        work))
+                                        in_parts, work))
     return samples, frame_lines, wall, game_process.returncode
 
 
@@ -194,6 +195,8 @@ def summarise(samples, frames, window):
             "cpu_percent": round(100 * (inside[-1][2] - inside[0][2]) /
                                  max(1e-9, inside[-1][0] - inside[0][0]), 1),
             "redraws_per_second": round(len(drawn) / (end - start), 1),
+            # of those, the redraws of only the parts that changed (software renderer)
+            "partial_per_second": round(sum(1 for f in drawn if f[4]) / (end - start), 1),
             "worst_frame_ms": round(max((f[1] for f in frames if start <= f[0] < end),
                                         default=0), 1),
             "cached_mb": round(max((f[3] for f in frames if start <= f[0] < end), default=0)
@@ -205,7 +208,7 @@ def summarise(samples, frames, window):
         worst = max(inside, key=lambda f: f[1], default=None)
         openings.append({"screen": name, "worst_frame_ms": round(worst[1], 1) if worst else 0,
                          # pictures rasterised and texts rendered in that frame
-                         "worst_frame_work": list(worst[4]) if worst else [0, 0]})
+                         "worst_frame_work": list(worst[5]) if worst else [0, 0]})
     report["screens"] = screens
     report["openings"] = openings
     return report
@@ -229,11 +232,11 @@ def main():
     report["exit_status"] = status
     if options.window:
         print(f"{'screen':<24}{'peak MB':>9}{'steady MB':>11}{'CPU %':>8}{'redraws/s':>11}"
-              f"{'worst ms':>10}{'cache MB':>10}")
+              f"{'in parts':>10}{'worst ms':>10}{'cache MB':>10}")
         for s in report["screens"]:
             print(f"{s['screen']:<24}{s['peak_rss_mb']:>9}{s['steady_rss_mb']:>11}"
-                  f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['worst_frame_ms']:>10}"
-                  f"{s['cached_mb']:>10}")
+                  f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['partial_per_second']:>10}"
+                  f"{s['worst_frame_ms']:>10}{s['cached_mb']:>10}")
         print("first frames (ms, pictures + texts made in it): " +
               ", ".join(f"{o['screen']} {o['worst_frame_ms']} "
                         f"({o['worst_frame_work'][0]}+{o['worst_frame_work'][1]})"

@@ -1,6 +1,7 @@
 #include "core/Lookup.h"
 
 #include "core/SaveNotice.h"
+#include "core/Translate.h"
 #include "platform/Log.h"
 
 namespace selva::core {
@@ -40,6 +41,7 @@ void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config
         return std::make_unique<GameManager>(runtime, config);
     });
     runtime.components().add<SaveNotice>("SaveNotice");
+    runtime.components().add<Translate>("Translate");
 }
 
 }  // namespace selva::core

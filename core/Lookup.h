@@ -34,8 +34,8 @@ TableHost* findTableHost(const platform::Component& asking);
 // there to play it), then the switch to `screen` at the end of the frame.
 void goToScreen(platform::Runtime& runtime, GameManager* app, const char* screen);
 
-// Registers the application object, so the first screen's "m" can carry it, and the save
-// notice any screen can show.
+// Registers the application object, so the first screen's "m" can carry it, the save notice
+// any screen can show, and Translate, which every screen's bilingual labels use.
 void registerCoreComponents(platform::Runtime& runtime, const GameConfig& config);
 
 }  // namespace selva::core

@@ -215,6 +215,8 @@ public:
     bool has(std::string_view name) const;
     // The registered name of a type, or its compiler name when unregistered.
     std::string nameOf(const std::type_info& type) const;
+    // Every registered name, in the order they were added.
+    std::vector<std::string> names() const;
 
 private:
     struct Entry {

@@ -41,6 +41,13 @@ bool Component::isSequenceRunning(SequenceId id) const {
     return runtime().scheduler().running(id);
 }
 
+std::vector<std::string> Component::handlerNames() const {
+    std::vector<std::string> out;
+    for (const auto& h : handlers_)
+        out.push_back(h.first);
+    return out;
+}
+
 const std::function<void()>* Component::handler(std::string_view name) const {
     for (const auto& [n, fn] : handlers_)
         if (n == name) return &fn;
@@ -224,6 +231,13 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) cons
 bool ComponentRegistry::has(std::string_view name) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [name](const Entry& e) { return e.name == name; });
+}
+
+std::vector<std::string> ComponentRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_)
+        out.push_back(e.name);
+    return out;
 }
 
 std::string ComponentRegistry::nameOf(const std::type_info& type) const {

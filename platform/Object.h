@@ -88,6 +88,8 @@ public:
 
     // A handler declared in bind(), or nullptr.
     const std::function<void()>* handler(std::string_view name) const;
+    // The names of the handlers declared in bind(), in their order.
+    std::vector<std::string> handlerNames() const;
 
 private:
     friend class Binder;
@@ -177,6 +179,7 @@ public:
 private:
     friend class SceneTree;
     friend class SceneBuilder;
+    friend class ComponentDescriber;
     Component& attach(std::unique_ptr<Component> component, std::string typeName);
     Runtime* runtime_;
     std::string name_;

@@ -65,14 +65,16 @@ bool spliceGenerated(SceneFile& file, std::optional<SceneError>& error) {
         if (isMarker(j)) {
             const json& part = j["generated"];
             if (!part.is_string()) {
-                error = SceneError{file.label, at + "/generated", "expected a generated part's name"};
+                error =
+                    SceneError{file.label, at + "/generated", "expected a generated part's name"};
                 return false;
             }
             const std::string partName = part.get<std::string>();
             if (!text.text) {
-                error = SceneError{file.label, at,
-                                   "no generated part \"" + partName + "\": cannot read generated/" +
-                                       name + " (scripts/scenes.py writes it): " + text.error};
+                error =
+                    SceneError{file.label, at,
+                               "no generated part \"" + partName + "\": cannot read generated/" +
+                                   name + " (scripts/scenes.py writes it): " + text.error};
                 return false;
             }
             if (!companion["parts"].contains(partName)) {

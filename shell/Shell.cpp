@@ -8,7 +8,6 @@
 #include "shell/ScreenFit.h"
 #include "shell/SettingsScreen.h"
 #include "shell/StoreScreen.h"
-#include "shell/Translate.h"
 
 namespace selva::shell {
 
@@ -20,7 +19,6 @@ void registerShellComponents(platform::Runtime& runtime) {
     registry.add<StoreScreen>("StoreScreen");
     registry.add<SettingsScreen>("SettingsScreen");
     registry.add<HowToPlay>("HowToPlay");
-    registry.add<Translate>("Translate");
     registry.add<ScreenRatio>("ScreenRatio");
     registry.add<HeightResize>("HeightResize");
     registry.add<WidthResize>("WidthResize");

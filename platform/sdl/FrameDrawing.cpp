@@ -1,9 +1,11 @@
 // Drawing a frame: which of its commands show, each command drawn into the design area, and
-// whether a window needs drawing at all (a frame that looks the same is not drawn again).
+// how much of a window needs drawing (a frame that looks the same is not drawn again; with the
+// software renderer, a frame that changed in a few places is redrawn and shown only there).
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "platform/sdl/RenderImpl.h"
 
@@ -18,13 +20,38 @@ bool insideRect(const SDL_Rect& inner, const SDL_Rect& outer) {
            inner.y + inner.h <= outer.y + outer.h;
 }
 
+SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both;
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+SDL_Rect intersectionOf(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &both)) both = {0, 0, 0, 0};
+    return both;
+}
+
+// Where a text's raster of w x h lands in its layout box: vertically centred, aligned across.
+SDL_Rect textPlace(const SDL_Rect& area, TextAlign align, int w, int h) {
+    SDL_Rect dst{area.x, area.y + (area.h - h) / 2, w, h};
+    if (align == TextAlign::Center) dst.x += (area.w - w) / 2;
+    if (align == TextAlign::Right) dst.x += area.w - w;
+    return dst;
+}
+
+// A redraw in parts pays while the parts are few and small; past these a whole one is as quick.
+constexpr std::size_t kMostRegions = 16;
+constexpr double kMostRegionShare = 0.5;  // of the window's area
+
 }  // namespace
 
 // Which commands show: one that lies wholly under the opaque part of a later one is hidden,
 // so a bonus's board leaves the table's cells under it out of the picture and out of the
 // frame's signature (their flashing changes nothing on the screen). Only what the caches
 // already know to be opaque hides anything.
-std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, const Letterbox& fit) const {
+std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, const Letterbox& fit,
+                                                          std::vector<SDL_Rect>* extents) const {
     const std::size_t n = frame.commands.size();
     std::vector<SDL_Rect> extent(n, SDL_Rect{0, 0, 0, 0});
     std::vector<std::optional<SDL_Rect>> cover(n);
@@ -68,11 +95,7 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
             const TextKey key{t->text, int(pixels), t->bold, t->align, packColor(t->color) | 0xffu};
             const CachedTexture* cached = textCache.peek(key);
             if (!cached) continue;  // its size is not known yet: it shows
-            const SDL_Rect area = pixelRect(fit.toPixels(t->rect));
-            SDL_Rect dst{area.x, area.y + (area.h - cached->height) / 2, cached->width, cached->height};
-            if (t->align == TextAlign::Center) dst.x += (area.w - cached->width) / 2;
-            if (t->align == TextAlign::Right) dst.x += area.w - cached->width;
-            extent[i] = dst;
+            extent[i] = textPlace(pixelRect(fit.toPixels(t->rect)), t->align, cached->width, cached->height);
         }
         if (covered && clip) {
             SDL_Rect both;
@@ -80,6 +103,7 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
         }
         cover[i] = covered;
     }
+    if (extents) *extents = extent;
     std::vector<bool> visible(n, true);
     std::vector<SDL_Rect> above;  // the opaque parts of the commands after this one
     for (std::size_t k = n; k-- > 0;) {
@@ -123,6 +147,7 @@ void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
                            255);
     SDL_RenderFillRect(r, &view);
     SDL_RenderSetClipRect(r, &view);  // nothing spills into the bars
+    region = view;
     const std::vector<bool> visible = visibleCommands(frame, box);
     for (std::size_t i = 0; i < frame.commands.size(); ++i) {
         if (visible[i]) {
@@ -134,10 +159,10 @@ void SdlRenderBackend::Impl::drawFrame(const Frame& frame) {
 }
 
 void SdlRenderBackend::Impl::draw(const DrawClip& cmd) {
-    SDL_Rect clip = view;
+    SDL_Rect clip = region;
     if (cmd.on && finiteRect(cmd.rect)) {
         const SDL_Rect wanted = pixelRect(box.toPixels(cmd.rect));
-        if (!SDL_IntersectRect(&wanted, &view, &clip)) clip = {view.x, view.y, 0, 0};
+        if (!SDL_IntersectRect(&wanted, &region, &clip)) clip = {region.x, region.y, 0, 0};
     }
     SDL_RenderSetClipRect(renderer.get(), &clip);
 }
@@ -240,29 +265,37 @@ void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
     if (pixels == 0) return;
     CachedTexture* cached = textTexture(cmd, pixels);
     if (!cached) return;
-    const SDL_Rect area = pixelRect(box.toPixels(cmd.rect));
-    SDL_Rect dst{area.x, area.y + (area.h - cached->height) / 2, cached->width, cached->height};
-    if (cmd.align == TextAlign::Center) dst.x += (area.w - cached->width) / 2;
-    if (cmd.align == TextAlign::Right) dst.x += area.w - cached->width;
+    const SDL_Rect dst = textPlace(pixelRect(box.toPixels(cmd.rect)), cmd.align, cached->width, cached->height);
     SDL_SetTextureAlphaMod(cached->texture.get(), toByte(cmd.color.a));
     SDL_RenderCopy(renderer.get(), cached->texture.get(), nullptr, &dst);
 }
 
 // What a frame puts on the window's pixels: rectangles rounded as they are drawn, colours in
 // bytes. A slow motion moves a picture by a pixel now and then; the frames between are not
-// worth drawing again.
-std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& frame) const {
+// worth drawing again. Each command shown also gets its part of the signature, its clip and
+// the pixels it may touch, so two frames can be told apart command by command.
+FrameLook SdlRenderBackend::Impl::lookOf(const Frame& frame) const {
     const SDL_Point size = drawableSize();
     const Letterbox fitted = Letterbox::fit(size.x, size.y);
-    std::vector<std::int64_t> out{size.x, size.y, packColor(frame.clear)};
+    const SDL_Rect shownView = size.x > 0 && size.y > 0
+                                   ? pixelRect(fitted.toPixels({0.0f, 0.0f, kDesignWidth, kDesignHeight}))
+                                   : SDL_Rect{0, 0, 0, 0};
+    FrameLook look;
+    std::vector<std::int64_t>& out = look.signature;
+    out = {size.x, size.y, packColor(frame.clear)};
     auto rect = [&](const RectF& r) {
         const SDL_Rect p = pixelRect(fitted.toPixels(r));
         out.insert(out.end(), {p.x, p.y, p.w, p.h});
     };
-    const std::vector<bool> visible = visibleCommands(frame, fitted);
+    std::vector<SDL_Rect> extent;
+    const std::vector<bool> visible = visibleCommands(frame, fitted, &extent);
+    SDL_Rect clip = shownView;  // as draw(DrawClip) sets it
     for (std::size_t i = 0; i < frame.commands.size(); ++i) {
         if (!visible[i]) continue;
         const DrawCommand& command = frame.commands[i];
+        ShownCommand shown;
+        shown.index = i;
+        shown.keyBegin = out.size();
         out.push_back(std::int64_t(command.index()));
         if (const auto* p = std::get_if<DrawPicture>(&command)) {
             out.push_back(std::int64_t(std::hash<std::string>{}(p->picture)));
@@ -271,39 +304,199 @@ std::vector<std::int64_t> SdlRenderBackend::Impl::pixelSignature(const Frame& fr
             out.push_back(std::lround(p->rotationDegrees * 4.0f));
             const Borders& b = p->borders;
             for (float edge : {b.left, b.top, b.right, b.bottom}) out.push_back(std::lround(edge * 16.0f));
+            const SDL_Rect& dst = extent[i];
+            if (p->rotationDegrees == 0.0f && !p->borders.any() && dst.w > 0 && dst.h > 0 &&
+                dst.w <= kMaxRaster && dst.h <= kMaxRaster && insideRect(dst, shownView)) {
+                const CachedTexture* cached = pictureCache.peek({p->picture, dst.w, dst.h, kUntinted});
+                shown.cutsCleanly = cached && cached->width == dst.w && cached->height == dst.h;
+            }
         } else if (const auto* t = std::get_if<DrawText>(&command)) {
             out.push_back(std::int64_t(std::hash<std::string>{}(t->text)));
             rect(t->rect);
             out.insert(out.end(), {packColor(t->color), std::lround(t->size * fitted.scale),
                                    t->bold, std::int64_t(t->align)});
+            shown.cutsCleanly = true;
+            // A text that draws nothing needs no size; one not rendered yet is sized later.
+            shown.sized = extent[i].w > 0 || t->text.empty() || !finiteRect(t->rect) ||
+                          !(t->color.a > 0.0f) || !std::isfinite(t->size);
         } else if (const auto* r = std::get_if<DrawRect>(&command)) {
             rect(r->rect);
             out.push_back(packColor(r->color));
+            shown.cutsCleanly = true;
         } else if (const auto* c = std::get_if<DrawClip>(&command)) {
             rect(c->rect);
             out.push_back(c->on);
+            clip = shownView;
+            if (c->on && finiteRect(c->rect)) {
+                const SDL_Rect wanted = pixelRect(fitted.toPixels(c->rect));
+                if (!SDL_IntersectRect(&wanted, &shownView, &clip)) clip = {shownView.x, shownView.y, 0, 0};
+            }
+            continue;
+        }
+        shown.keyEnd = out.size();
+        shown.clip = clip;
+        shown.bounds = intersectionOf(extent[i], clip);
+        look.shown.push_back(shown);
+    }
+    return look;
+}
+
+// Renders the texts the look could not size yet (their first draw, a moment early), so every
+// command's bounds are known before anything is drawn.
+void SdlRenderBackend::Impl::sizeTexts(const Frame& frame, FrameLook& look) {
+    const SDL_Point size = drawableSize();
+    const Letterbox fitted = Letterbox::fit(size.x, size.y);
+    for (ShownCommand& shown : look.shown) {
+        if (shown.sized) continue;
+        shown.sized = true;
+        const auto& t = std::get<DrawText>(frame.commands[shown.index]);
+        const long pixels = std::lround(std::clamp(t.size * fitted.scale, 1.0f, float(kMaxFontPixels)));
+        if (const CachedTexture* cached = textTexture(t, int(pixels))) {
+            const SDL_Rect dst = textPlace(pixelRect(fitted.toPixels(t.rect)), t.align, cached->width, cached->height);
+            shown.bounds = intersectionOf(dst, shown.clip);
         }
     }
-    return out;
+}
+
+// The parts of the window that differ between the frame on it and `frame`: the old and new
+// bounds of every command that changed, came or went. Nothing: redraw it whole (another size
+// or background, a change too large or in too many places).
+std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(const Frame& frame,
+                                                                            const FrameLook& look) const {
+    const FrameLook& was = drawnLook;
+    if (was.signature.size() < 3 || look.signature.size() < 3 ||
+        !std::equal(was.signature.begin(), was.signature.begin() + 3, look.signature.begin()))
+        return std::nullopt;
+    auto same = [&](const ShownCommand& a, const ShownCommand& b) {
+        if (a.keyEnd - a.keyBegin != b.keyEnd - b.keyBegin || !SDL_RectEquals(&a.clip, &b.clip) ||
+            !std::equal(was.signature.begin() + std::ptrdiff_t(a.keyBegin), was.signature.begin() + std::ptrdiff_t(a.keyEnd),
+                        look.signature.begin() + std::ptrdiff_t(b.keyBegin)))
+            return false;
+        // The signature holds hashes and rounded angles: the drawn values must match exactly.
+        const DrawCommand& before = lastFrame.commands[a.index];
+        const DrawCommand& now = frame.commands[b.index];
+        if (const auto* p = std::get_if<DrawPicture>(&before)) {
+            const auto* q = std::get_if<DrawPicture>(&now);
+            return q && p->picture == q->picture && p->rotationDegrees == q->rotationDegrees && p->borders == q->borders;
+        }
+        if (const auto* t = std::get_if<DrawText>(&before)) {
+            const auto* u = std::get_if<DrawText>(&now);
+            return u && t->text == u->text;
+        }
+        return before.index() == now.index();
+    };
+    const std::vector<ShownCommand>& old = was.shown;
+    const std::vector<ShownCommand>& fresh = look.shown;
+    std::size_t head = 0;
+    while (head < old.size() && head < fresh.size() && same(old[head], fresh[head])) ++head;
+    std::size_t tail = 0;
+    while (tail < old.size() - head && tail < fresh.size() - head &&
+           same(old[old.size() - 1 - tail], fresh[fresh.size() - 1 - tail]))
+        ++tail;
+    std::vector<SDL_Rect> rects;
+    auto add = [&rects](const SDL_Rect& r) {
+        if (r.w > 0 && r.h > 0) rects.push_back(r);
+    };
+    const std::size_t oldMiddle = old.size() - head - tail, freshMiddle = fresh.size() - head - tail;
+    for (std::size_t k = 0; k < std::max(oldMiddle, freshMiddle); ++k) {
+        // Side by side where the middles match in length, else all of both.
+        if (oldMiddle == freshMiddle && same(old[head + k], fresh[head + k])) continue;
+        if (k < oldMiddle) add(old[head + k].bounds);
+        if (k < freshMiddle) add(fresh[head + k].bounds);
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        // A part that cuts through a scaled or turned picture takes all of it, so the picture is
+        // sampled as when drawn whole.
+        for (SDL_Rect& r : rects)
+            for (const ShownCommand& c : fresh)
+                if (!c.cutsCleanly && SDL_HasIntersection(&c.bounds, &r) && !insideRect(c.bounds, r)) {
+                    r = unionOf(r, c.bounds);
+                    grew = true;
+                }
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = rects.size(); j-- > i + 1;)
+                if (SDL_HasIntersection(&rects[i], &rects[j])) {
+                    rects[i] = unionOf(rects[i], rects[j]);
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    grew = true;
+                }
+        if (rects.size() > kMostRegions) {
+            SDL_Rect all = rects.front();
+            for (const SDL_Rect& r : rects) all = unionOf(all, r);
+            rects = {all};
+            grew = true;
+        }
+    }
+    double area = 0.0;
+    for (const SDL_Rect& r : rects) area += double(r.w) * double(r.h);
+    const SDL_Point size = drawableSize();
+    if (area > kMostRegionShare * double(size.x) * double(size.y)) return std::nullopt;
+    return rects;
+}
+
+// Draws `frame` only inside `regions`: each is cleared and every command that reaches into it
+// drawn again, clipped to it. The pixels outside are the same in both frames.
+void SdlRenderBackend::Impl::drawRegions(const Frame& frame, const FrameLook& look,
+                                         const std::vector<SDL_Rect>& regions) {
+    const SDL_Point size = drawableSize();
+    box = Letterbox::fit(size.x, size.y);
+    view = pixelRect(box.toPixels({0.0f, 0.0f, kDesignWidth, kDesignHeight}));
+    std::vector<const ShownCommand*> shownAt(frame.commands.size(), nullptr);
+    for (const ShownCommand& c : look.shown) shownAt[c.index] = &c;
+    for (std::size_t i = 0; i < frame.commands.size(); ++i)
+        if (const auto* p = std::get_if<DrawPicture>(&frame.commands[i]); p && !shownAt[i]) keepCached(*p);
+    SDL_Renderer* r = renderer.get();
+    for (const SDL_Rect& part : regions) {
+        region = part;
+        SDL_RenderSetClipRect(r, &region);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, toByte(frame.clear.r), toByte(frame.clear.g), toByte(frame.clear.b), 255);
+        SDL_RenderFillRect(r, &region);
+        for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+            if (const auto* c = std::get_if<DrawClip>(&frame.commands[i])) {
+                draw(*c);
+            } else if (const ShownCommand* shown = shownAt[i]; shown && SDL_HasIntersection(&shown->bounds, &region)) {
+                std::visit([this](const auto& cmd) { draw(cmd); }, frame.commands[i]);
+            }
+        }
+    }
+    region = view;
 }
 
 void SdlRenderBackend::present(const Frame& frame) {
+    Impl& d = *impl_;
+    FrameLook look;
     // A window that would look the same is left as it is: an idle menu costs no drawing.
-    if (impl_->window) {
-        std::vector<std::int64_t> signature = impl_->pixelSignature(frame);
-        if (impl_->hasFrame && !impl_->dirty && signature == impl_->drawnSignature) {
-            ++impl_->stats.unchangedFrames;
+    if (d.window) {
+        look = d.lookOf(frame);
+        if (d.hasFrame && !d.dirty && look.signature == d.drawnLook.signature) {
+            ++d.stats.unchangedFrames;
             return;
         }
-        impl_->drawnSignature = std::move(signature);
     }
-    impl_->dirty = false;
-    ++impl_->frameNumber;
-    impl_->drawFrame(frame);
-    SDL_RenderPresent(impl_->renderer.get());
-    impl_->lastFrame = frame;
-    impl_->hasFrame = true;
-    ++impl_->stats.frames;
+    const bool whole = d.dirty || !d.hasFrame || !d.partialRedraw;
+    d.dirty = false;
+    ++d.frameNumber;
+    std::optional<std::vector<SDL_Rect>> regions;
+    if (d.partialRedraw) d.sizeTexts(frame, look);
+    if (!whole) regions = d.changedRegions(frame, look);
+    if (regions && regions->empty()) {
+        ++d.stats.unchangedFrames;  // only what nothing shows changed
+    } else if (regions) {
+        d.drawRegions(frame, look, *regions);
+        SDL_RenderFlush(d.renderer.get());
+        SDL_UpdateWindowSurfaceRects(d.window.get(), regions->data(), int(regions->size()));
+        ++d.stats.partialFrames;
+        ++d.stats.frames;
+    } else {
+        d.drawFrame(frame);
+        SDL_RenderPresent(d.renderer.get());
+        ++d.stats.frames;
+    }
+    d.drawnLook = std::move(look);
+    d.lastFrame = frame;
+    d.hasFrame = true;
 }
 
 }  // namespace selva::platform

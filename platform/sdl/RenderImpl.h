@@ -3,7 +3,7 @@
 //   SdlRenderBackend.cpp   the public face, start and end
 //   RenderWindow.cpp       the window, the renderer and the choice of it, fullscreen
 //   RenderInput.cpp        SDL events to the game's input, waiting for input
-//   FrameDrawing.cpp       what a frame shows, drawing it, and whether it needs drawing
+//   FrameDrawing.cpp       what a frame shows, drawing it, and how much of it needs drawing
 //   TextureCache.cpp       pictures and texts as textures, kept by size and tint
 //   BackgroundRasteriser.* rasterising pictures ahead on a thread of its own
 //   Screenshot.cpp         the last frame as a PNG file
@@ -41,6 +41,26 @@ using sdl::TextKey;
 using sdl::TextKeyHash;
 using sdl::WindowPtr;
 
+// One command a frame shows, as the window sees it: what tells it from another, and where
+// it may touch pixels.
+struct ShownCommand {
+    std::size_t index = 0;                 // in its frame
+    std::size_t keyBegin = 0, keyEnd = 0;  // its part of the frame's signature
+    SDL_Rect clip{0, 0, 0, 0};             // what it is clipped to: the view, or within it
+    SDL_Rect bounds{0, 0, 0, 0};           // every pixel it may change, inside `clip`
+    bool sized = true;                     // false: a text not rendered yet, bounds unknown
+    // Drawn pixel for pixel (no scaling or turning), so a clip through it changes none of the
+    // pixels it leaves; a scaled copy samples its source afresh wherever it is cut.
+    bool cutsCleanly = false;
+};
+
+// What a frame puts on the window: its signature (equal signatures, equal pictures) and the
+// commands it shows.
+struct FrameLook {
+    std::vector<std::int64_t> signature;
+    std::vector<ShownCommand> shown;
+};
+
 struct SdlRenderBackend::Impl {
     explicit Impl(const SdlRenderOptions& o)
         : options(o), pictureCache(o.pictureCacheBytes), textCache(o.textCacheBytes) {}
@@ -51,7 +71,12 @@ struct SdlRenderBackend::Impl {
     bool openWindow(std::string& error);
     bool probeGl();
     void drawFrame(const Frame& frame);
-    std::vector<bool> visibleCommands(const Frame& frame, const Letterbox& fit) const;
+    std::vector<bool> visibleCommands(const Frame& frame, const Letterbox& fit,
+                                      std::vector<SDL_Rect>* extents = nullptr) const;
+    FrameLook lookOf(const Frame& frame) const;
+    void sizeTexts(const Frame& frame, FrameLook& look);
+    std::optional<std::vector<SDL_Rect>> changedRegions(const Frame& frame, const FrameLook& look) const;
+    void drawRegions(const Frame& frame, const FrameLook& look, const std::vector<SDL_Rect>& regions);
     void keepCached(const DrawPicture& cmd);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
@@ -74,7 +99,6 @@ struct SdlRenderBackend::Impl {
     TTF_Font* fontFor(int pixels, bool bold);
     std::optional<InputEvent> translate(const SDL_Event& event);
     std::optional<InputEvent> windowEvent(const SDL_WindowEvent& event);
-    std::vector<std::int64_t> pixelSignature(const Frame& frame) const;
     void routeKey(const std::string& key);
     void reportOnce(const std::string& key, const std::string& line);
     void setFullscreen(bool on);
@@ -100,11 +124,15 @@ struct SdlRenderBackend::Impl {
 
     Letterbox box;
     SDL_Rect view{0, 0, 0, 0};  // the design area in drawable pixels, this frame
+    SDL_Rect region{0, 0, 0, 0};  // the part being drawn: the view, or a changed part of it
+    // The window keeps its pixels from frame to frame (the software renderer draws into the
+    // window's own surface), so a frame can redraw and show only what changed.
+    bool partialRedraw = false;
     std::vector<InputEvent> injected;
     Frame lastFrame;
     bool hasFrame = false;
     bool dirty = true;  // the window needs drawing even if the frame is the same
-    std::vector<std::int64_t> drawnSignature;  // of the frame on the window now
+    FrameLook drawnLook;  // of the frame on the window now (lastFrame)
     bool focused = true, minimised = false;
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;

@@ -43,6 +43,9 @@ bool SdlRenderBackend::Impl::open(std::string& error) {
     if (!openRenderer(error)) return false;
     SDL_RendererInfo info;
     software = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer draws into the window's own surface, which keeps its pixels (its
+    // present never waits for a vsync, whatever its flags say, so nothing is lost by skipping it).
+    partialRedraw = software && window;
     return true;
 }
 

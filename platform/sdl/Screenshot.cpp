@@ -71,9 +71,10 @@ bool SdlRenderBackend::saveScreenshot(const std::string& path) {
         report(d.options.log, "screenshot '" + path + "': no frame has been presented yet");
         return false;
     }
-    // A presented window buffer is undefined afterwards, so the last frame is drawn again
-    // (from the caches) and read back before anything else is presented.
-    d.drawFrame(d.lastFrame);
+    // A presented GL buffer is undefined afterwards, so the last frame is drawn again (from the
+    // caches) and read back before anything else is presented. A window the software renderer
+    // draws in parts keeps its pixels: what it shows is read as it is, unless it was spoilt.
+    if (!d.partialRedraw || d.dirty) d.drawFrame(d.lastFrame);
     const SDL_Point size = d.drawableSize();
     SurfacePtr shot(
         SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 24, SDL_PIXELFORMAT_RGB24));

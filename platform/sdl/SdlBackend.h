@@ -61,6 +61,7 @@ bool isSoftwareRasteriser(const std::string& glRenderer);
 struct SdlRenderStats {
     std::uint64_t frames = 0;
     std::uint64_t unchangedFrames = 0;  // window frames not drawn: the picture was the same
+    std::uint64_t partialFrames = 0;    // of `frames`, those that redrew only what changed
     // How waitForEvents ended in a window: input was there (or came), or the time ran out.
     std::uint64_t wokenByInput = 0;
     std::uint64_t waitsTimedOut = 0;

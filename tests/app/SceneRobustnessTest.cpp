@@ -8,13 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "bonus/Bonus.h"
-#include "core/Lookup.h"
+#include "app/Screens.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
-#include "shell/Shell.h"
-#include "table/Table.h"
 #include "tests/support/ScratchDir.h"
 
 namespace selva::app {
@@ -81,10 +78,7 @@ TEST(SceneRobustness, DamagedScenesLoadOrStopWithAReason) {
             rt.setScenesFolder(dir);
             platform::HeadlessBackend backend;
             rt.setRenderBackend(&backend);
-            core::registerCoreComponents(rt, {});
-            shell::registerShellComponents(rt);
-            table::registerTableComponents(rt);
-            bonus::registerBonusComponents(rt);
+            app::registerScreens(rt, {});
             const auto error = rt.openScreen(name);
             if (error) {
                 ++refused;

@@ -1,4 +1,4 @@
-// The twelve suns on the real bonus 1 template, through the table that opens it.
+// The twelve suns on the real bonus 1 template, over the stand-in table.
 
 #include "tests/bonus/BonusFixture.h"
 #include "tests/support/SoundPlayers.h"
@@ -67,10 +67,9 @@ TEST_P(FirstSunBad, PaysNothingAndTheNextPressCloses) {
     EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying());
     pressAnywhere();
     EXPECT_FALSE(open());
+    EXPECT_EQ(host().closed, 1);
     EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
-    runUntilIdle();
-    EXPECT_EQ(table().paidText->text, std::to_string(spinPrize));
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
+    EXPECT_EQ(slot.getCredit(), entryCredit) << "the spin's prize " << spinPrize << " was paid with the spin";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,15 +166,6 @@ TEST_F(Bonus1, TheSunsPicturesAreDrawnReadyAsTheScreenOpens) {
     }
 }
 
-// The sun buttons are the screen's own: the table's cells are named "0" to "14" as well.
-TEST_F(Bonus1, SunsAreFoundInsideTheScreenNotAmongTheTableCells) {
-    ASSERT_NE(rt.find("ImageParent/3"), nullptr);
-    random.push({2});  // 50
-    press(sun(3));
-    EXPECT_EQ(number(3), "50");
-    EXPECT_EQ(data().bonusValues[2], 50);
-}
-
 TEST_F(Bonus1, NoSunIsPickedWhileTheGameCannotBeSaved) {
     auto& store = static_cast<platform::MemorySettings&>(rt.settings());
     store.failWrites("database or disk is full");
@@ -208,35 +198,6 @@ TEST_F(Bonus1, ASunWhoseSaveFailsStaysClosedAndTheNextPressDrawsAnew) {
     press(sun(5));
     EXPECT_EQ(number(5), "20");
     EXPECT_EQ(data().bonusValues[4], 20);
-}
-
-// A bonus left unfinished is reopened when the table starts, with the suns already paid.
-class ReopenedBonus1 : public BonusFixture {};
-
-TEST_F(ReopenedBonus1, ShowsThePaidSunsAndEndsAtTheTrueCredit) {
-    Slot& engine = gm().slot();
-    SlotData& d = SlotTestAccess::data(engine);
-    d.state = SlotState::BONUS1;
-    d.bonusMultiplier = 1;
-    d.bonusValues = {10, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    d.bonusPrize = 60;
-    rt.loadScreen("Gameplay");
-    frames(2);
-    ASSERT_TRUE(open());
-    ASSERT_EQ(screen().name(), "Bonus1");
-    auto sunAt = [this](int n) -> platform::Object& { return child("Panel/" + std::to_string(n)); };
-    EXPECT_EQ(labelText("Panel/1/Value"), "10");
-    EXPECT_EQ(labelText("Panel/3/Value"), "50");
-    EXPECT_TRUE(animated(sunAt(1), "good"));
-    EXPECT_TRUE(animated(sunAt(3), "good"));
-    EXPECT_EQ(labelText("Panel/2/Value"), "");
-    EXPECT_FALSE(animated(sunAt(2), "good"));
-    EXPECT_EQ(labelText("BonusBox/Value"), "60");
-    // Play on until the game ends; the engine's own draws decide how long it lasts.
-    for (int n = 2; n <= 12 && engine.getState() == SlotState::BONUS1; ++n)
-        if (n != 3) press(sunAt(n));
-    ASSERT_EQ(engine.getState(), SlotState::BET);
-    closeAndCount();
 }
 
 }  // namespace

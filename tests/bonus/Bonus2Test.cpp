@@ -37,10 +37,7 @@ protected:
 TEST_F(Bonus2, FrogsWakeOneByOneAfterWaitsOfATenthToHalfASecond) {
     // The screen starts its waking as it opens; watch it from the first frame.
     enterTable();
-    slot.setDebugState(SlotState::BONUS2, false);
-    press("SpinButton");
-    for (int i = 0; i < 200 && !open(); ++i)
-        frames(1);
+    spinAndOpen(SlotState::BONUS2);
     ASSERT_TRUE(open());
     const double opened = rt.time();
     std::vector<double> woke;
@@ -213,30 +210,6 @@ INSTANTIATE_TEST_SUITE_P(Bonus2, ClickBeforeTheChangeOver,
                          [](const auto& each) {
                              return each.param.clickAt < 2 ? "BeforeTheMusic" : "AfterTheMusic";
                          });
-
-// A game reopened when the table starts in its second stage plays it on the second pond.
-TEST_F(Bonus2, ReopenedOnTheSecondStage) {
-    Slot& engine = gm().slot();
-    SlotData& d = SlotTestAccess::data(engine);
-    d.state = SlotState::BONUS3;
-    d.bonusMultiplier = 2;
-    rt.loadScreen("Gameplay");
-    frames(2);
-    ASSERT_TRUE(open());
-    ASSERT_EQ(screen().name(), "Bonus2");
-    EXPECT_EQ(background(), "bonus_pond3_background");
-    EXPECT_EQ(labelText("Title/Text"), "THE LAGOON");
-    EXPECT_TRUE(child("Hint3").activeInHierarchy());
-    EXPECT_FALSE(child("Hint").activeInHierarchy());
-    EXPECT_EQ(timesPlayed("bonus3BG"), 1);
-    EXPECT_EQ(timesPlayed("bonus2BG"), 0);
-    press(frog(4));
-    EXPECT_EQ(engine.getState(), SlotState::BET);
-    seconds(2.05);
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(reveal(n).picture.name.rfind("bonus_pond3_prize_", 0), 0u) << n;
-    closeAndCount();
-}
 
 }  // namespace
 }  // namespace selva::bonus::test

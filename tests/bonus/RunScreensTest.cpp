@@ -18,12 +18,10 @@ class Bonus4 : public BonusFixture {};
 // the game can be saved.
 TEST_F(Bonus4, ARunWhoseSaveFailsIsRunAgainOnceTheGameCanBeSaved) {
     enterTable();
-    slot.setDebugState(SlotState::BONUS4, false);
-    press("SpinButton");
+    spinAndOpen(SlotState::BONUS4);
     ASSERT_EQ(slot.getState(), SlotState::BONUS4);
     settings.failWrites(true);
     random.push({205});  // drawn, not kept
-    for (int i = 0; i < 200 && !open(); ++i) frames(1);
     frames(2);
     ASSERT_TRUE(open());
     EXPECT_EQ(random.remaining(), 0u) << "the run was tried";
@@ -91,7 +89,7 @@ TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
     EXPECT_NEAR(jaguar.position().x, child("Digits/Hundreds").position().x - 3.0f, 0.031f);
     EXPECT_GT(steps, 300);
     ASSERT_TRUE(open());
-    closeAndCount();
+    closeOverTable();
 }
 
 // Once the run is over the jaguar stands: it is not left in a frame of its gallop, with its
@@ -222,7 +220,7 @@ TEST_P(Bonus6, ADoubleClickThrowsOnceAndTheDieFallsFiveUnitsOntoItsFace) {
     seconds(0.1);
     EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
     EXPECT_TRUE(script<Bonus6Script>().gameover);
-    closeAndCount();
+    closeOverTable();
     EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
 }
 
@@ -254,9 +252,8 @@ TEST_P(Bonus6, TheKeyboardAloneThrowsTheDieAndLeavesTheScreen) {
     backend.key("Space");
     frames(1);
     EXPECT_FALSE(open()) << "the keyboard cannot leave the finished game";
-    runUntilIdle();
+    EXPECT_EQ(host().closed, 1);
     EXPECT_EQ(slot.getCredit(), entryCredit + spinPrize * uint32_t(d - 1));
-    EXPECT_EQ(table().CreditPlate->text, std::to_string(slot.getCredit()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Bonus6, ::testing::Values(DieCase{1}, DieCase{6}),

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "platform/FieldReference.h"
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
 
@@ -160,6 +163,51 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplateFile{"GeneratedNotAName", "scenes/GeneratedNotAName.json",
                         "/objects/1/children/generated", "expected a generated part's name"}),
     [](const auto& each) { return std::string(each.param.screen); });
+
+// The field reference comes from bind() itself: each field's kind as a scene writes it, and
+// whether leaving it out stops the load.
+TEST_F(RuntimeFixture, TheFieldReferenceListsEachFieldAsBindDeclaresIt) {
+    const std::vector<ComponentEntry> all = describeComponents(rt);
+    auto entry = [&](const std::string& type) -> const ComponentEntry* {
+        for (const ComponentEntry& c : all)
+            if (c.type == type) return &c;
+        return nullptr;
+    };
+    ASSERT_TRUE(std::is_sorted(all.begin(), all.end(),
+                               [](const auto& a, const auto& b) { return a.type < b.type; }));
+    ASSERT_NE(entry("Label"), nullptr) << "the built-in components are listed too";
+    const ComponentEntry* probe = entry("Probe");
+    const ComponentEntry* needy = entry("Needy");
+    ASSERT_NE(probe, nullptr);
+    ASSERT_NE(needy, nullptr);
+    auto row = [](const FieldEntry& f) {
+        return f.name + " | " + f.kind + (f.required ? " | required" : "");
+    };
+    std::vector<std::string> rows;
+    for (const FieldEntry& f : probe->fields)
+        rows.push_back(row(f));
+    const std::vector<std::string> probeRows = {
+        "tag | text",       "count | integer",      "speed | number",
+        "flag | bool",      "picture | picture",    "pictures | list of pictures",
+        "clip | clip",      "target | object path", "label | path of an object with a Label",
+        "bonus | template", "color | colour"};
+    EXPECT_EQ(rows, probeRows);
+    EXPECT_EQ(probe->handlers, (std::vector<std::string>{"First", "Second"}));
+    rows.clear();
+    for (const FieldEntry& f : needy->fields)
+        rows.push_back(row(f));
+    EXPECT_EQ(rows, (std::vector<std::string>{"label | path of an object with a Label | required",
+                                              "pictures | list of pictures | required"}));
+    const std::string page = fieldReferenceMarkdown(all);
+    const auto at = page.find("## Needy\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string section = page.substr(at, page.find("\n## ", at) - at);
+    EXPECT_NE(section.find("| `label` | path of an object with a Label | yes |\n"),
+              std::string::npos)
+        << section;
+    EXPECT_NE(section.find("| `pictures` | list of pictures | yes |\n"), std::string::npos)
+        << section;
+}
 
 TEST_F(RuntimeFixture, TheFirstScreenFailingLeavesAnEmptyRuntime) {
     const auto error = rt.openScreen("WrongType");

@@ -60,8 +60,8 @@ public:
     std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
-// Pictures small enough to read: a white square, a square split red | green, and a
-// broken file.
+// Pictures small enough to read: a white square, a square split red | green, a red to blue
+// ramp, and a broken file.
 inline PictureSource testPictures() {
     static const std::map<std::string, std::string> pictures = {
         {"white", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
@@ -79,6 +79,11 @@ inline PictureSource testPictures() {
                       <rect y="20" width="10" height="10" fill="#ff0000"/>
                       <rect x="20" y="20" width="10" height="10" fill="#ff0000"/>
                       <rect x="2" y="2" width="4" height="4" fill="#ffff00"/></svg>)"},
+        // Red on the left fading to blue on the right: every column differs.
+        {"ramp", R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
+                      <defs><linearGradient id="g" x1="0%" x2="100%"><stop offset="0%" stop-color="#ff0000"/>
+                      <stop offset="100%" stop-color="#0000ff"/></linearGradient></defs>
+                      <rect width="10" height="10" fill="url(#g)"/></svg>)svg"},
         {"broken", "this is not a picture"},
         // An overlay's board: opaque dark green inside a see-through rim.
         {"board", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20" width="20" height="20">

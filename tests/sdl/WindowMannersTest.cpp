@@ -133,6 +133,82 @@ TEST_F(WindowManners, ABoardHidesTheCellUnderItWhateverIsDrawnOnTheBoard) {
     }
 }
 
+// With the software renderer a frame that changed in a few places is redrawn and shown only
+// there. What the window then shows must be what a whole redraw of the same frame shows.
+TEST_F(WindowManners, AFrameRedrawnInPartsLooksLikeTheFrameDrawnWhole) {
+    backend->setPictureSource(testing::testPictures());
+    const Color opaque{1, 1, 1, 1};
+    Frame base;
+    base.clear = {0.1f, 0.3f, 0.2f, 1};
+    base.commands = {
+        DrawRect{{0, 0, 500, 450}, {0.5f, 0.2f, 0.1f, 1}},
+        DrawRect{{200, 0, 400, 225}, {0.2f, 0.2f, 0.6f, 0.6f}},
+        DrawPicture{"framed", {100, 250, 300, 120}, opaque, 0.0f, {10, 10, 10, 10}},  // stretched
+        DrawPicture{"halves", {450, 100, 40, 40}, opaque},
+        DrawText{"WAIT 12h0m5s", 24, true, {1, 1, 0.6f, 1}, {450, 300, 300, 40}, TextAlign::Center},
+        DrawPicture{"white", {600, 150, 60, 60}, {1, 0.5f, 0, 0.7f}},
+        DrawPicture{"halves", {650, 300, 50, 50}, opaque, 30.0f},
+        DrawClip{{50, 50, 200, 100}, true},
+        DrawPicture{"white", {100, 60, 30, 30}, {0.2f, 0.9f, 0.2f, 1}},
+        DrawClip{},
+        DrawPicture{"ramp", {420, 380, 310, 61}, {1, 1, 1, 0.8f}},  // its square raster stretched
+    };
+    const struct {
+        const char* what;
+        std::function<void(Frame&)> change;
+        bool inParts;
+    } cases[] = {
+        {"a moved sprite", [](Frame& f) { std::get<DrawPicture>(f.commands[3]).rect = {470, 110, 40, 40}; }, true},
+        {"a sprite moved over a stretched picture",
+         [](Frame& f) { std::get<DrawPicture>(f.commands[3]).rect = {380, 240, 40, 40}; }, true},
+        {"a sprite moved onto a stretched picture's middle",
+         [](Frame& f) { std::get<DrawPicture>(f.commands[3]).rect = {565, 400, 10, 10}; }, true},
+        {"a changed text", [](Frame& f) { std::get<DrawText>(f.commands[4]).text = "WAIT 12h0m4s"; }, true},
+        {"a picture removed", [](Frame& f) { f.commands.erase(f.commands.begin() + 5); }, true},
+        {"a rectangle added",
+         [](Frame& f) { f.commands.insert(f.commands.begin() + 2, DrawRect{{300, 380, 60, 30}, {1, 1, 1, 0.5f}}); }, true},
+        {"a picture turned further", [](Frame& f) { std::get<DrawPicture>(f.commands[6]).rotationDegrees = 33.0f; }, true},
+        {"a picture moved inside a clip", [](Frame& f) { std::get<DrawPicture>(f.commands[8]).rect.x = 230.0f; }, true},
+        {"another background", [](Frame& f) { f.clear = {0, 0, 0, 1}; }, false},
+        {"a change over most of the window",
+         [](Frame& f) { std::get<DrawRect>(f.commands[0]).color = {0.6f, 0.2f, 0.1f, 1}; }, false},
+    };
+    testing::TempDir dir;
+    auto spoil = [this] {
+        pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        backend->pollEvents();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame changed = base;
+        c.change(changed);
+        spoil();
+        backend->present(base);
+        const auto before = backend->stats();
+        backend->present(changed);
+        ASSERT_EQ(backend->stats().frames, before.frames + 1);
+        EXPECT_EQ(backend->stats().partialFrames, before.partialFrames + (c.inParts ? 1u : 0u));
+        const std::string inParts = dir.file("parts.png"), whole = dir.file("whole.png");
+        ASSERT_TRUE(backend->saveScreenshot(inParts));
+        spoil();
+        backend->present(changed);
+        ASSERT_TRUE(backend->saveScreenshot(whole));
+        const testing::Image a(inParts), b(whole);
+        ASSERT_TRUE(a.ok() && b.ok());
+        ASSERT_EQ(a.width(), b.width());
+        ASSERT_EQ(a.height(), b.height());
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!a.at(x, y).near(b.at(x, y), 0) && differ++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        EXPECT_EQ(differ, 0) << "first at (" << firstX << ", " << firstY << "): " << a.at(std::max(0, firstX), std::max(0, firstY))
+                             << " drawn in parts, " << b.at(std::max(0, firstX), std::max(0, firstY)) << " whole";
+    }
+}
+
 TEST_F(WindowManners, ShiftTabIsAKeyOfItsOwn) {
     for (Uint16 mod : {KMOD_NONE, KMOD_LSHIFT}) {
         SDL_Event e{};

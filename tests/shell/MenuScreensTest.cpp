@@ -16,7 +16,7 @@ TEST(MenuScreens, AGameLeavesNoScenesFolderBehind) {
     {
         Game game(store, "en");
         ASSERT_TRUE(game.toMenu());
-        folder = game.scenes.path();
+        folder = game.scratch();
         EXPECT_TRUE(fs::exists(folder / "MainMenu.json"));
     }
     EXPECT_FALSE(fs::exists(folder));

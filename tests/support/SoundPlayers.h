@@ -11,7 +11,8 @@
 
 namespace selva::test {
 
-inline const platform::AudioSource& soundPlayer(const platform::Runtime& rt, const std::string& name) {
+inline const platform::AudioSource& soundPlayer(const platform::Runtime& rt,
+                                                const std::string& name) {
     const platform::Object* object = rt.find("m/" + name);
     const platform::AudioSource* player = object ? object->get<platform::AudioSource>() : nullptr;
     if (!player) throw std::runtime_error("no sound player \"m/" + name + "\"");

@@ -1,5 +1,5 @@
 #pragma once
-// The real splash, menu and table scenes in a headless runtime. The table plays on an engine of
+// The real splash, menu and table scenes in the headless game. The table plays on an engine of
 // the test's own, built on a scripted random source, so every spin shows an exact grid; the
 // application's engine stays for the tests that need the table to start in a given state.
 
@@ -9,19 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "bonus/Bonus.h"
-#include "platform/Ads.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "tests/support/SilentClips.h"
+#include "app/Screens.h"
 #include "core/EngineServices.h"
 #include "core/Lookup.h"
-#include "shell/Shell.h"
+#include "platform/Ads.h"
 #include "table/Manager.h"
-#include "table/Table.h"
 #include "table/gManager.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/GameHarness.h"
 
 namespace selva::table::test {
 
@@ -57,30 +52,19 @@ public:
     Counts counts;
 };
 
-class TableFixture : public ::testing::Test {
+class TableFixture : public ::testing::Test, protected selva::test::GameHarness {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
     // The presentation's timeline, in seconds after the press on the spin control.
     static constexpr double kCreditShowsTheBet = 0.2;  // the credit drops by the spin's price
     static constexpr double kLosingSpinEnds = 1.15;    // a spin without prize or award ends here
     static constexpr double kJust = 0.01;              // less than a frame: just before or after
 
-    TableFixture() : rt(SELVA_ASSETS_DIR), audio(rt.clock()), engineLog(rt) {
-        rt.log().setEcho(false);
-        rt.log().setCapture(true);
-        rt.setRenderBackend(&backend);
-        rt.audio().setBackend(&audio);
-        selva::test::addSilentClips(rt.audio());
+    TableFixture() : engineLog(rt) {
         auto counting = std::make_unique<CountingAds>();
         ads = counting.get();
         rt.setAds(std::move(counting));
-        core::registerCoreComponents(rt, core::GameConfig{});
-        shell::registerShellComponents(rt);
-        registerTableComponents(rt);
-        bonus::registerBonusComponents(rt);
-        const auto error = rt.openScreen(core::kSplashScreen);
-        EXPECT_FALSE(error) << error->message();
-        while (rt.screenName() != "MainMenu" && rt.time() < 2) frames(1);
+        app::registerScreens(rt, core::GameConfig{});
+        if (start()) runUntilScreen(core::kMainMenuScreen);
     }
 
     void TearDown() override { EXPECT_EQ(random.remaining(), 0u) << "scripted draws left unused"; }
@@ -112,35 +96,9 @@ protected:
         if (slot.getLines() >= 25) random.push(ball);
     }
 
-    // Presses a live object the way a player does; returns the time of the press.
-    double press(const std::string& path) {
-        platform::Object* o = rt.find(path);
-        EXPECT_NE(o, nullptr) << "no live object " << path;
-        if (!o) return rt.time();
-        const platform::RectF r = rt.designRect(*o);
-        backend.click(r.x + r.w / 2, r.y + r.h / 2);
-        frames(1);
-        return rt.time();
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            rt.advance(kFrame);
-            rt.present();
-        }
-    }
-    // Runs every frame up to time t, and none after it.
-    void advanceTo(double t) {
-        while (rt.time() + kFrame <= t + 1e-9) frames(1);
-    }
     // Runs until the presentation has ended; the time it ended, or -1.
     double runUntilIdle(double limit = 30) {
-        const double end = rt.time() + limit;
-        while (rt.time() < end) {
-            if (!presenting()) return rt.time();
-            frames(1);
-        }
-        return -1;
+        return waitUntil([this] { return !presenting(); }, limit) ? rt.time() : -1;
     }
     // Whether a spin is being presented, as the player sees it: the line and bet controls are
     // locked from the press until the prize has been counted into the credit.
@@ -152,7 +110,7 @@ protected:
     core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data(Slot& s) { return SlotTestAccess::data(s); }
 
-    std::string text(const platform::Label* label) { return label ? label->text : "<none>"; }
+    using GameHarness::text;
     int visibleCells() {
         int n = 0;
         for (int c = 0; c < 15; ++c)
@@ -163,26 +121,12 @@ protected:
         return *rt.find("ImageParent")->child(std::to_string(n))->get<platform::Image>();
     }
     bool lineVisible(int k) { return rt.find("LineParent")->child(std::to_string(k))->activeSelf(); }
-    int clipCount(const std::string& clip) {
-        int n = 0;
-        for (const auto& p : rt.audio().plays()) n += p.clip == clip;
-        return n;
-    }
     std::vector<std::string> prizeSounds() {
         std::vector<std::string> names;
         for (const auto& p : rt.audio().plays())
             if (p.clip.rfind("prize", 0) == 0) names.push_back(p.clip);
         return names;
     }
-    std::vector<std::string> logLines() {
-        std::vector<std::string> lines;
-        for (const auto& line : rt.log().captured()) lines.push_back(line.text);
-        return lines;
-    }
-
-    platform::Runtime rt;
-    platform::HeadlessBackend backend;
-    platform::NullAudioBackend audio;
     CountingAds* ads = nullptr;
     MemorySettingsStore settings;
     FixedWallClock clock{selva::test::kStartTime};

@@ -59,6 +59,7 @@ TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     enterTableWithScriptedEngine();
     const std::string before =
         rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name;
+    EXPECT_TRUE(gm().senaCovered().empty()) << "entering the table shows the card, covers nothing";
     queueSpin(kLosing, true, 42);
     const double t0 = press("SpinButton");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
@@ -67,6 +68,7 @@ TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     EXPECT_EQ(table().senaBall->text, "42");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
               "sena_ball_42");
+    EXPECT_EQ(gm().senaCovered(), std::vector<int32_t>{42});
 }
 
 TEST(GeneratedPictures, EveryBallAndBoardNumberIsDrawnDigitByDigit) {

@@ -250,6 +250,7 @@ TEST_F(Presentation, SenaWinIsHandedToItsOverlay) {
     ASSERT_EQ(slot.getSenaPrize(), 20000u);
     advanceTo(t0 + kLosingSpinEnds + kJust);
     EXPECT_TRUE(table().awardingSena);
+    EXPECT_TRUE(gm().senaCovered().empty()) << "the award starts the next card empty";
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "senaBonus");
     frames(1);  // its components start at the end of the frame that opened it

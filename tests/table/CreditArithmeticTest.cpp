@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "engine/GridEvaluator.h"
-#include "tests/bonus/BonusFixture.h"
+#include "tests/table/BonusOverTableFixture.h"
 
 namespace selva::bonus::test {
 namespace {
 
 enum class Award { None, Sena, Jackpot };
 
-class CreditArithmetic : public BonusFixture {
+class CreditArithmetic : public BonusOverTable {
 protected:
     // Every value the table's credit label takes until the bonus screen has closed and the
     // presentation is over.

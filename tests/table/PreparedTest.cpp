@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/bonus/BonusFixture.h"
+#include "tests/table/BonusOverTableFixture.h"
 
 namespace selva::bonus::test {
 namespace {
@@ -21,7 +21,7 @@ struct Case {
     std::vector<int32_t> later;   // and once it plays
 };
 
-class Prepared : public BonusFixture, public ::testing::WithParamInterface<Case> {
+class Prepared : public BonusOverTable, public ::testing::WithParamInterface<Case> {
 protected:
     std::vector<Drawn> preparedSoFar() const {
         std::vector<Drawn> out;

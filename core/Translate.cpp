@@ -1,10 +1,10 @@
-#include "shell/Translate.h"
+#include "core/Translate.h"
 
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
-namespace selva::shell {
+namespace selva::core {
 
 void Translate::Refresh() {
     texto = object().get<platform::Label>();
@@ -19,4 +19,4 @@ void Translate::TranslateText(platform::Label* textRef) {
     textRef->text = translatedText(textRef->text, runtime().device().isPortuguese());
 }
 
-}  // namespace selva::shell
+}  // namespace selva::core

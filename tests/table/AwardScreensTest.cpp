@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bonus/AwardScreen.h"
+#include "tests/bonus/AwardSteps.h"
 #include "tests/support/SoundPlayers.h"
 #include "tests/table/TableFixture.h"
 
@@ -18,30 +19,6 @@ using selva::test::soundPlayer;
 using table::test::TableFixture;
 
 const SlotGrid kFourNines = grid("82313 69999 94020");  // a jackpot at bet 2, no table prize
-
-// The steps of a whole count, as (step, how many times) runs.
-std::vector<std::pair<uint32_t, int>> countRuns(uint32_t prize, uint32_t largeStep) {
-    std::vector<std::pair<uint32_t, int>> runs;
-    while (prize > 0) {
-        const uint32_t step = awardStep(prize, largeStep);
-        prize -= step;
-        if (runs.empty() || runs.back().first != step) runs.push_back({step, 0});
-        ++runs.back().second;
-    }
-    return runs;
-}
-
-// The remaining prize decides each step: 1 below 30, 20 from 30 to 1000, the large step above.
-// So the last 20 of a thousand is counted in ones.
-TEST(AwardStep, CountsEveryPrizeExactlyWithTheLargeStepAboveAThousand) {
-    using Runs = std::vector<std::pair<uint32_t, int>>;
-    EXPECT_EQ(countRuns(20000, 500), (Runs{{500, 38}, {20, 49}, {1, 20}}));  // the sena
-    EXPECT_EQ(countRuns(200000, 1000), (Runs{{1000, 199}, {20, 49}, {1, 20}}));
-    EXPECT_EQ(countRuns(1030, 1000), (Runs{{1000, 1}, {20, 1}, {1, 10}}));
-    EXPECT_EQ(countRuns(29, 1000), (Runs{{1, 29}}));
-    EXPECT_EQ(countRuns(1000, 500), (Runs{{20, 49}, {1, 20}}));
-    EXPECT_EQ(countRuns(1001, 500), (Runs{{500, 1}, {20, 24}, {1, 21}}));
-}
 
 // What the player saw of one award: every value the credit label and the prize label took while
 // the screen was open, and whether the music and the coins played.
