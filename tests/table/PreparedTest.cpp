@@ -3,6 +3,7 @@
 // the menu gives way to it.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -142,11 +143,28 @@ TEST_F(PreparedTable, TheTablesFirstFrameAndFirstSpinDrawOnlyWhatWasPrepared) {
     EXPECT_GT(texts.size(), 10u);
     for (const char* shown : {"1", "25", "×100"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
-    for (int symbol = 0; symbol < 10; ++symbol)
-        EXPECT_TRUE(std::any_of(ready.begin(), ready.end(), [&](const Drawn& d) {
-            return std::get<0>(d) == "sym_" + std::to_string(symbol) + "_blur";
-        })) << symbol;
+    // The first spin: the strips scroll the blurred symbols at the size prepared.
     manager().slot = &slot;
+    frames(15);
+    press("SpinButton");
+    int blurred = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        for (const auto& c : backend.lastFrame().commands) {
+            const auto* p = std::get_if<platform::DrawPicture>(&c);
+            if (!p || p->picture.find("_blur") == std::string::npos) continue;
+            ++blurred;
+            // A raster is kept by its size in window pixels (1.6 to a design pixel here): the
+            // strip is drawn a fraction of a design pixel smaller than a cell, as large on
+            // the window.
+            const auto pixels = [](float design) { return std::lround(design * 1.6f); };
+            EXPECT_TRUE(std::any_of(ready.begin(), ready.end(), [&](const Drawn& d) {
+                return std::get<0>(d) == p->picture && pixels(std::get<1>(d)) == pixels(p->rect.w) &&
+                       pixels(std::get<2>(d)) == pixels(p->rect.h);
+            })) << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
+        }
+    }
+    EXPECT_GT(blurred, 0) << "the reels never showed their strip";
 }
 
 }  // namespace
