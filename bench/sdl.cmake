@@ -6,3 +6,8 @@ target_link_libraries(bench-frame PRIVATE benchmark::benchmark selva_sdl)
 add_executable(bench-bonus-art ${CMAKE_CURRENT_LIST_DIR}/bench_bonus_art.cpp)
 target_link_libraries(bench-bonus-art PRIVATE benchmark::benchmark selva_sdl)
 selva_program_path(bench-bonus-art SELVA_ASSETS_DIR ${PROJECT_SOURCE_DIR}/assets)
+
+# The strict reading of every picture of the game, beside rasterising them all.
+add_executable(bench-pictures ${CMAKE_CURRENT_LIST_DIR}/bench_pictures.cpp)
+target_link_libraries(bench-pictures PRIVATE benchmark::benchmark selva_sdl)
+selva_program_path(bench-pictures SELVA_ASSETS_DIR ${PROJECT_SOURCE_DIR}/assets)

@@ -1,22 +1,16 @@
-// A picture file: the header is read for its size; one the game would draw is rasterised
-// small, as the backend does, and must not crash the loader.
-#include <SDL.h>
-#include <SDL_image.h>
-
+// A picture file as the game reads it: the strict check first, and what it lets through is
+// rasterised by the backend's own function, at the sizes the game draws at. Neither may
+// crash, whatever the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "platform/Pictures.h"
+#include "platform/SvgCheck.h"
+#include "platform/sdl/BackgroundRasteriser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string svg(reinterpret_cast<const char*>(data), size);
-    std::string why;
-    const auto own = selva::platform::svgHeaderSize(svg, &why);
-    if (!own) return 0;  // refused at load: never drawn
-    if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()))) {
-        if (SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, 24, 24)) SDL_FreeSurface(raster);
-        SDL_RWclose(rw);
-    }
+    if (!selva::platform::checkSvg(svg)) return 0;  // refused at load: never drawn
+    for (const int side : {24, 300}) selva::platform::sdl::rasterSvg(svg, side, side);
     return 0;
 }

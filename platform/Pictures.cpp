@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/SvgCheck.h"
 
 namespace selva::platform {
 
@@ -114,14 +115,15 @@ std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::s
     if (auto it = registered_.find(name); it != registered_.end()) return it->second;
     auto file = fileFor(name);
     if (!file) return std::nullopt;
-    // Read like every other input file: a regular file, within its limit, its header sane.
+    // Read like every other input file: a regular file, within its limit, and then read
+    // strictly, since the rasteriser would take a damaged picture down with it.
     FileText text = readRegularFile(*file, kPictureFileLimit);
     if (!text.text) {
         if (why && !text.missing) *why = namedProblem(*file, ": " + text.error);
         return std::nullopt;
     }
     std::string problem;
-    if (!svgHeaderSize(*text.text, &problem)) {
+    if (!checkSvg(*text.text, &problem)) {
         if (why) *why = namedProblem(*file, " " + problem);
         return std::nullopt;
     }

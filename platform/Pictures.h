@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Backend.h"
 
@@ -29,8 +30,14 @@ class PictureCatalogue {
 public:
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     void add(const std::string& name, std::string svg) { registered_[name] = std::move(svg); }
+    // The names of the pictures made by code, in order.
+    std::vector<std::string> registeredNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : registered_) names.push_back(entry.first);
+        return names;
+    }
     // Whether the picture can be drawn: registered, or a regular file within the size limit
-    // whose header gives a usable size. `why` says what is wrong with one that cannot.
+    // that passes checkSvg. `why` says what is wrong with one that cannot.
     bool has(const std::string& name, std::string* why = nullptr) const;
     std::optional<std::string> svg(const std::string& name, std::string* why = nullptr) const;
     // Refers to this catalogue, which must outlive the source.

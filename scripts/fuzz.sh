@@ -21,7 +21,7 @@ seed() {  # seed TARGET FILE...
 seed scene "$ROOT"/assets/scenes/*.json "$ROOT"/tests/platform/scenes/*.json
 seed script "$ROOT"/fuzz/seeds/script/*
 seed config "$ROOT"/assets/config.json "$ROOT"/fuzz/seeds/config/*
-seed svg "$ROOT"/assets/pictures/*.svg
+seed svg "$ROOT"/assets/pictures/*.svg "$ROOT"/tests/platform/pictures/*.svg
 seed stored "$ROOT"/fuzz/seeds/stored/*
 mkdir -p "$WORK/shard"
 "$BUILD/tools/sim/selva-sim" --spins 20000 --block 5000 --shard 0/2 --json >"$WORK/shard/a.json" 2>/dev/null || true

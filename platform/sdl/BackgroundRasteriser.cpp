@@ -4,13 +4,20 @@
 
 #include <SDL_image.h>
 
+#include "platform/SvgCheck.h"
+
 namespace selva::platform::sdl {
 
 SurfacePtr rasterSvg(const std::string& svg, int width, int height) {
+    // The rasteriser trusts what it is given: a picture outside the checked subset could send
+    // it reading past its tables, so it never sees one.
+    std::string why;
+    if (!checkSvg(svg, &why)) {
+        SDL_SetError("the picture %s", why.c_str());
+        return nullptr;
+    }
     SurfacePtr raster;
-    // SDL_image leaks a little on text that is not SVG at all, so that is turned away here.
-    const bool looksLikeSvg = svg.find("<svg") != std::string::npos;
-    if (SDL_RWops* rw = looksLikeSvg ? SDL_RWFromConstMem(svg.data(), int(svg.size())) : nullptr) {
+    if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()))) {
         raster.reset(IMG_LoadSizedSVG_RW(rw, width, height));
         SDL_RWclose(rw);
     }

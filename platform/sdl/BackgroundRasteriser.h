@@ -17,7 +17,8 @@
 
 namespace selva::platform::sdl {
 
-// The picture's SVG text rasterised at width x height as ARGB, or null. Safe on any thread.
+// The picture's SVG text rasterised at width x height as ARGB, or null (SDL_GetError says
+// why). Only a picture that passes checkSvg reaches the rasteriser. Safe on any thread.
 SurfacePtr rasterSvg(const std::string& svg, int width, int height);
 
 // Rasterises pictures queued ahead on a thread of its own, so they cost the frame loop only

@@ -6,6 +6,11 @@
 #include <fstream>
 
 #include "app/Assets.h"
+#include "platform/Pictures.h"
+#include "platform/SvgCheck.h"
+#include "shell/PrizePictures.h"
+#include "table/ReelPictures.h"
+#include "table/TablePictures.h"
 #include "tests/support/ScratchDir.h"
 
 namespace selva::app {
@@ -74,6 +79,24 @@ TEST_F(AssetsTest, TheMessageNamesEveryFolderTriedAndTheVariable) {
     for (const fs::path& p : search.tried)
         EXPECT_NE(message.find(p.string()), std::string::npos) << p;
     EXPECT_NE(message.find("SELVA_ASSETS"), std::string::npos);
+}
+
+// The pictures made by code are drawn through the same check as the files: each must pass it,
+// or the screen would lose it (the files are checked with the platform's own tests).
+TEST(GamePictures, EveryPictureMadeByCodeKeepsToTheCheckedForm) {
+    platform::PictureCatalogue pictures;
+    pictures.setFolder(fs::path(SELVA_ASSETS_DIR) / "pictures");
+    table::registerTablePictures(pictures);
+    table::registerReelPictures(pictures);
+    shell::registerPrizePictures(pictures);
+    const std::vector<std::string> names = pictures.registeredNames();
+    EXPECT_GT(names.size(), 200u);
+    EXPECT_TRUE(pictures.has("sym_0_blur")) << "the reels' blurred symbols are made from the files";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string why;
+        EXPECT_TRUE(platform::checkSvg(*pictures.svg(name), &why)) << why;
+    }
 }
 
 }  // namespace

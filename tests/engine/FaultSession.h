@@ -32,6 +32,21 @@ public:
     virtual bool dead() const { return false; }
 };
 
+// Fails the write numbered failAt (from 1), storing nothing of it; counts every write.
+class OneFaultStore final : public SettingsStore {
+public:
+    Key prepareKey(std::string_view name) override { return inner.prepareKey(name); }
+    std::optional<int32_t> read(Key key) const override { return inner.read(key); }
+    bool write(std::span<const Entry> entries) override {
+        ++writes;
+        if (writes == failAt) return false;
+        return inner.write(entries);
+    }
+    MemorySettingsStore inner;
+    uint64_t writes = 0;
+    uint64_t failAt = 0;  // 0: none fails
+};
+
 // A damaged value, so the first start repairs it and writes at once.
 template <typename Set>
 void seedSavedGame(Set&& set) {

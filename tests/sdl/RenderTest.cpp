@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <thread>
@@ -325,6 +329,32 @@ TEST_F(SdlRender, MissingOrBrokenPictureDrawsNothingAndIsReportedOnce) {
         EXPECT_TRUE(pixelAtDesign(second, 200, 200).near({0, 0, 128})) << name;
         EXPECT_TRUE(pixelAtDesign(second, 425, 125).near({255, 0, 0})) << "the frame goes on";
         EXPECT_EQ(countLogged(std::string("'") + name + "'"), 1) << name;
+    }
+}
+
+// Damaged copies of the game's pictures that crashed the rasteriser inside SDL_image: each is
+// now reported by name and drawn as nothing, and the frame goes on.
+TEST_F(SdlRender, APictureThatCrashedTheRasteriserIsReportedAndNotDrawn) {
+    ASSERT_TRUE(backend);
+    const std::filesystem::path folder = SELVA_TEST_PICTURES;
+    backend->setPictureSource([folder](const std::string& name) -> std::optional<std::string> {
+        std::ifstream in(folder / (name + ".svg"), std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    });
+    for (const char* name : {"emblem-endless-point", "reel-blur-endless-gradient", "overlay-huge-percentage",
+                             "rays-endless-centre", "lilypad-far-arc"}) {
+        Frame frame;
+        frame.clear = kNavy;
+        frame.commands = {DrawPicture{name, {100, 100, 200, 200}, {1, 1, 1, 1}},
+                          DrawPicture{name, {0, 0, 800, 450}, {1, 0.5f, 0.5f, 1}},
+                          DrawRect{{400, 100, 50, 50}, {1, 0, 0, 1}}};
+        shoot(frame);
+        const Image second = shoot(frame);
+        EXPECT_TRUE(pixelAtDesign(second, 200, 200).near({0, 0, 128})) << name;
+        EXPECT_TRUE(pixelAtDesign(second, 425, 125).near({255, 0, 0})) << "the frame goes on";
+        EXPECT_EQ(countLogged(std::string("picture '") + name + "' could not be drawn: the picture has "), 1)
+            << name;
     }
 }
 

@@ -3,22 +3,16 @@
 
 #include <iostream>
 
-#include "bonus/Bonus.h"
-#include "core/Lookup.h"
+#include "app/Screens.h"
 #include "platform/FieldReference.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
-#include "shell/Shell.h"
-#include "table/Table.h"
 
 int main() {
     using namespace selva;
     platform::Runtime runtime;
     runtime.log().setEcho(false);
-    core::registerCoreComponents(runtime, core::GameConfig{});
-    shell::registerShellComponents(runtime);
-    table::registerTableComponents(runtime);
-    bonus::registerBonusComponents(runtime);
+    app::registerScreens(runtime, core::GameConfig{});
     std::cout << platform::fieldReferenceMarkdown(platform::describeComponents(runtime));
     return 0;
 }
