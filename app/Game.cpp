@@ -220,8 +220,9 @@ struct GameSession::State {
     std::unique_ptr<FramePacer> pacer;  // window mode only
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
-    // the frame was drawn, bytes of cached rasters, 1 when only its changed parts were), for
-    // measuring from outside.
+    // the frame was drawn, bytes of cached rasters, 1 when only its changed parts were, pictures
+    // rasterised and texts rendered in it, ahead-of-time work included), for measuring from
+    // outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -377,6 +378,9 @@ int GameSession::State::openVideoAndSound() {
         return 1;
     }
     runtime.setRenderBackend(renderer.get());
+    // A window shows the screen before a little longer rather than stall on the next one's
+    // first frame; headless, scripted runs keep their exact timing.
+    runtime.setPrepareScreensAhead(!options.headless);
     SdlAudioOptions sound;
     sound.headless = options.headless;
     // Nobody listens to a headless run: no mixer, and so no clip is ever made.
@@ -452,8 +456,7 @@ bool GameSession::frame() {
     Runtime& rt = *s.rt;
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     const auto workStart = std::chrono::steady_clock::now();
-    const std::uint64_t drawnBefore = s.frameLog ? s.renderer->stats().frames : 0;
-    const std::uint64_t partBefore = s.frameLog ? s.renderer->stats().partialFrames : 0;
+    const SdlRenderStats before = s.frameLog ? s.renderer->stats() : SdlRenderStats{};
     rt.advance(dt);
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
@@ -476,11 +479,13 @@ bool GameSession::frame() {
     }
     if (s.frameLog) {
         const auto now = std::chrono::steady_clock::now();
+        const SdlRenderStats after = s.renderer->stats();
         *s.frameLog << std::chrono::duration<double>(now - s.startedAt).count() << ' '
                     << std::chrono::duration<double, std::milli>(now - workStart).count() << ' '
-                    << (s.renderer->stats().frames != drawnBefore ? 1 : 0) << ' '
-                    << s.renderer->stats().cachedBytes << ' '
-                    << (s.renderer->stats().partialFrames != partBefore ? 1 : 0) << '\n';
+                    << (after.frames != before.frames ? 1 : 0) << ' ' << after.cachedBytes << ' '
+                    << (after.partialFrames != before.partialFrames ? 1 : 0) << ' '
+                    << after.pictureRasters - before.pictureRasters << ' '
+                    << after.textRenders - before.textRenders << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;

@@ -170,8 +170,9 @@ def run(game, window, work, extra_env):
                 if len(parts) >= 3:
                     cached = int(parts[3]) if len(parts) > 3 else 0
                     in_parts = len(parts) > 4 and parts[4] == "1"
+                    work = (int(parts[5]), int(parts[6])) if len(parts) > 6 else (0, 0)
                     frame_lines.append((float(parts[0]), float(parts[1]), parts[2] == "1", cached,
-                                        in_parts))
+                                        in_parts, work))
     return samples, frame_lines, wall, game_process.returncode
 
 
@@ -203,8 +204,11 @@ def summarise(samples, frames, window):
         })
     openings = []
     for name, start, end in OPENINGS:
-        inside = [f[1] for f in frames if start <= f[0] < end]
-        openings.append({"screen": name, "worst_frame_ms": round(max(inside, default=0), 1)})
+        inside = [f for f in frames if start <= f[0] < end]
+        worst = max(inside, key=lambda f: f[1], default=None)
+        openings.append({"screen": name, "worst_frame_ms": round(worst[1], 1) if worst else 0,
+                         # pictures rasterised and texts rendered in that frame
+                         "worst_frame_work": list(worst[5]) if worst else [0, 0]})
     report["screens"] = screens
     report["openings"] = openings
     return report
@@ -233,8 +237,10 @@ def main():
             print(f"{s['screen']:<24}{s['peak_rss_mb']:>9}{s['steady_rss_mb']:>11}"
                   f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['partial_per_second']:>10}"
                   f"{s['worst_frame_ms']:>10}{s['cached_mb']:>10}")
-        print("first frames: " + ", ".join(f"{o['screen']} {o['worst_frame_ms']} ms"
-                                           for o in report["openings"]))
+        print("first frames (ms, pictures + texts made in it): " +
+              ", ".join(f"{o['screen']} {o['worst_frame_ms']} "
+                        f"({o['worst_frame_work'][0]}+{o['worst_frame_work'][1]})"
+                        for o in report["openings"]))
     else:
         print(f"headless: {report['cpu_seconds']:.2f} s of processor time in {wall:.2f} s, "
               f"peak {report['peak_rss_mb']:.1f} MB")

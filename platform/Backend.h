@@ -122,6 +122,9 @@ public:
     // Queues pictures to prepare ahead, without slowing the frames: preparePending(), called
     // once a frame, does a step of the work and tells whether some are still waiting.
     virtual void preparePicturesLater(const std::vector<DrawPicture>& /*pictures*/) {}
+    // The same for texts: rendered a few at a time in preparePending(), a few milliseconds of
+    // them a frame.
+    virtual void prepareTextsLater(const std::vector<DrawText>& /*texts*/) {}
     virtual bool preparePending() { return false; }
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;

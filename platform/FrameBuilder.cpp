@@ -56,7 +56,8 @@ RectF FrameBuilder::designRect(const Object& object) const {
 
 // ---- drawing
 
-void FrameBuilder::collectPlaced(std::vector<Placed>& out, const Looks* looks) const {
+void FrameBuilder::collectPlaced(std::vector<Placed>& out, const Looks* looks,
+                                 const std::vector<std::unique_ptr<Object>>* roots) const {
     const float ppu = pixelsPerUnit();
     // The object's own transform, moved by the animators of it and its parents as drawn.
     struct Pose : Transform {
@@ -102,18 +103,19 @@ void FrameBuilder::collectPlaced(std::vector<Placed>& out, const Looks* looks) c
         for (std::size_t i = 0; i < o.childCount(); ++i)
             self(self, *o.child(i), pose);
     };
-    for (const auto& root : tree_.topLevel())
+    for (const auto& root : roots ? *roots : tree_.topLevel())
         walk(walk, *root, Pose{Transform{}, 1.0f, std::nullopt});
     std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
     });
 }
 
-Frame FrameBuilder::buildFrame(const Looks& looks) const {
+Frame FrameBuilder::buildFrame(const Looks* looks,
+                               const std::vector<std::unique_ptr<Object>>* roots) const {
     Frame frame;
     if (const Camera* camera = mainCamera()) frame.clear = camera->background;
     std::vector<Placed> placed;
-    collectPlaced(placed, &looks);
+    collectPlaced(placed, looks, roots);
     const bool hasFocusRing = pictures_.has(kFocusPicture);
     std::optional<RectF> clip;
     for (const Placed& p : placed) {

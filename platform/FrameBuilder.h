@@ -56,9 +56,12 @@ public:
     Vec2 worldToDesign(Vec2 world) const;
 
     // ---- drawing
-    // The active tree in draw order; with `looks`, buttons grow and tint as drawn.
-    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr) const;
-    Frame buildFrame(const Looks& looks) const;
+    // The active tree in draw order; with `looks`, buttons grow and tint as drawn. `roots`: the
+    // trees to place, the live one when null (a screen built ahead is placed as it will show).
+    void collectPlaced(std::vector<Placed>& out, const Looks* looks = nullptr,
+                       const std::vector<std::unique_ptr<Object>>* roots = nullptr) const;
+    Frame buildFrame(const Looks* looks,
+                     const std::vector<std::unique_ptr<Object>>* roots = nullptr) const;
 
 private:
     const SceneTree& tree_;

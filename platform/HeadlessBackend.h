@@ -23,13 +23,21 @@ public:
     void preparePictures(const std::vector<DrawPicture>& pictures) override {
         prepared_.insert(prepared_.end(), pictures.begin(), pictures.end());
     }
-    // Queues them, and notes one more as prepared at each preparePending().
+    // Queues them, and notes one more as prepared at each preparePending(): the pictures,
+    // then the texts.
     void preparePicturesLater(const std::vector<DrawPicture>& pictures) override {
         later_.insert(later_.end(), pictures.begin(), pictures.end());
     }
+    void prepareTextsLater(const std::vector<DrawText>& texts) override {
+        laterTexts_.insert(laterTexts_.end(), texts.begin(), texts.end());
+    }
     bool preparePending() override {
-        if (!later_.empty()) prepared_.push_back(later_.front()), later_.erase(later_.begin());
-        return !later_.empty();
+        if (!later_.empty()) {
+            prepared_.push_back(later_.front()), later_.erase(later_.begin());
+        } else if (!laterTexts_.empty()) {
+            preparedTexts_.push_back(laterTexts_.front()), laterTexts_.erase(laterTexts_.begin());
+        }
+        return !later_.empty() || !laterTexts_.empty();
     }
     // Records the request; only a drawing backend can write the PNG.
     bool saveScreenshot(const std::string& path) override {
@@ -52,6 +60,7 @@ public:
     int presentedCount() const { return presented_; }
     const std::vector<std::string>& screenshots() const { return screenshots_; }
     const std::vector<DrawPicture>& prepared() const { return prepared_; }
+    const std::vector<DrawText>& preparedTexts() const { return preparedTexts_; }
     const PictureSource& pictureSource() const { return pictures_; }
 
 private:
@@ -63,6 +72,8 @@ private:
     std::vector<std::string> screenshots_;
     std::vector<DrawPicture> prepared_;
     std::vector<DrawPicture> later_;
+    std::vector<DrawText> preparedTexts_;
+    std::vector<DrawText> laterTexts_;
 };
 
 }  // namespace selva::platform

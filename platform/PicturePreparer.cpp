@@ -8,15 +8,18 @@
 
 namespace selva::platform {
 
-std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool ahead) const {
+std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool ahead,
+                                                        bool shownOnly) const {
     std::vector<DrawPicture> pictures;
     auto add = [&](const Picture& p, const RectF& rect) {
         if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
     };
-    auto walk = [&](auto& self, const Object& o) -> void {
+    auto walk = [&](auto& self, const Object& o, bool shown) -> void {
         const RectF rect = frames_.designRect(o);
-        if (auto* image = o.get<Image>()) add(image->picture, rect);
-        if (auto* sprite = o.get<SpriteRenderer>()) add(sprite->sprite, rect);
+        shown = shown && o.activeSelf();
+        if (auto* image = o.get<Image>(); image && (shown || !shownOnly)) add(image->picture, rect);
+        if (auto* sprite = o.get<SpriteRenderer>(); sprite && (shown || !shownOnly))
+            add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
             for (const Motion& m : animator->motions)
                 if (ahead || !m.when.empty())
@@ -29,10 +32,9 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
                     for (const Picture& p : later)
                         add(p, at);
                 });
-        for (std::size_t i = 0; i < o.childCount(); ++i)
-            self(self, *o.child(i));
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), shown);
     };
-    walk(walk, root);
+    walk(walk, root, true);
     return pictures;
 }
 
@@ -46,6 +48,24 @@ void PicturePreparer::prepareLater(const Template& overlay) {
     if (!backend_ || !overlay.valid()) return;
     overlaysToPrepare_.push_back(overlay);
     pending_ = true;
+}
+
+void PicturePreparer::prepareScreenLater(const std::vector<std::unique_ptr<Object>>& roots) {
+    if (!backend_) return;
+    std::vector<DrawPicture> pictures;
+    std::vector<DrawText> texts;
+    for (DrawCommand& command : frames_.buildFrame(nullptr, &roots).commands) {
+        if (auto* picture = std::get_if<DrawPicture>(&command)) pictures.push_back(std::move(*picture));
+        if (auto* text = std::get_if<DrawText>(&command)) texts.push_back(std::move(*text));
+    }
+    for (const auto& root : roots) {
+        // Not the pictures of objects that start hidden (the pay lines, a win's banner): most
+        // are never shown, and the table's alone would hold some 35 MB.
+        const std::vector<DrawPicture> later = picturesUnder(*root, true, true);
+        pictures.insert(pictures.end(), later.begin(), later.end());
+    }
+    backend_->preparePicturesLater(pictures);
+    backend_->prepareTextsLater(texts);
 }
 
 bool PicturePreparer::prepareSome() {

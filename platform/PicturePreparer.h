@@ -5,6 +5,7 @@
 // picture of an overlay the screen can open. Part of the runtime; screens reach it through
 // Runtime.
 
+#include <memory>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -25,6 +26,10 @@ public:
     void prepare(const Object& root);
     void prepare(const std::vector<Picture>& pictures, const Object& drawnOn);
     void prepareLater(const Template& overlay);
+    // Has the backend prepare, over the frames that follow, what a screen built ahead draws in
+    // its first frame (its texts too), as placed before its code starts, and every picture its
+    // shown objects can show later.
+    void prepareScreenLater(const std::vector<std::unique_ptr<Object>>& roots);
     bool pending() const { return pending_; }
     // After a frame is presented: looks through the next overlay once the backend has caught up.
     void afterPresent() {
@@ -34,8 +39,9 @@ public:
 private:
     bool prepareSome();
     // What the objects under `root` can draw; `ahead`: also the sequences that always play and
-    // the pictures components' code shows later.
-    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead) const;
+    // the pictures components' code shows later; `shownOnly`: not the images and sprites of
+    // inactive objects.
+    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead, bool shownOnly = false) const;
 
     Runtime& runtime_;
     const FrameBuilder& frames_;

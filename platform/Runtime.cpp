@@ -146,17 +146,12 @@ std::vector<Object*> Runtime::roots() const {
 }
 
 Frame Runtime::buildFrame() const {
-    return parts_->frames.buildFrame(parts_->router.currentLooks());
+    const FrameBuilder::Looks looks = parts_->router.currentLooks();
+    return parts_->frames.buildFrame(&looks);
 }
-double Runtime::time() const {
-    return parts_->clock.time;
-}
-uint64_t Runtime::frameCount() const {
-    return parts_->clock.frame;
-}
-const VirtualClock& Runtime::clock() const {
-    return parts_->clock;
-}
+double Runtime::time() const { return parts_->clock.time; }
+uint64_t Runtime::frameCount() const { return parts_->clock.frame; }
+const VirtualClock& Runtime::clock() const { return parts_->clock; }
 
 const Input& Runtime::input() const {
     return parts_->router.input();
@@ -286,10 +281,39 @@ void Runtime::endOfFrame() {
     for (const Device::UrlReport& r : parts_->device.takeUrlReports())
         parts_->log.write(r.error ? Log::Level::Error : Log::Level::Info, r.line);
     if (parts_->tree.destroyPending()) parts_->tree.removeDestroyed();
-    if (const std::optional<std::string> name = parts_->tree.takeScreenRequest())
-        if (parts_->tree.switchScreen(*name)) parts_->router.screenOpened();
+    if (parts_->tree.screenRequested()) openRequestedScreen();
     parts_->tree.startPending();
     parts_->router.focusFirstIfKeyboard();
+}
+
+namespace {
+// How long the screen before waits, at most, for the next one's pictures and texts.
+constexpr double kNextScreenWait = 0.75;
+}  // namespace
+
+// The screen loadScreen asked for: put in place now, or, preparing ahead, built now and put in
+// place once the backend has its pictures and texts ready (or kNextScreenWait has passed).
+void Runtime::openRequestedScreen() {
+    SceneTree& tree = parts_->tree;
+    const std::string name = *tree.screenRequest();
+    if (!prepareScreensAhead_ || !backend_) {
+        tree.cancelScreenRequest();
+        if (tree.switchScreen(name)) parts_->router.screenOpened();
+        return;
+    }
+    if (const std::string* next = tree.nextScreenName(); !next || *next != name) {
+        if (!tree.buildNextScreen(name)) {  // logged, and the screen stays
+            tree.cancelScreenRequest();
+            return;
+        }
+        nextScreenAskedAt_ = parts_->clock.time;
+        parts_->preparer.prepareScreenLater(*tree.nextScreenRoots());
+        return;
+    }
+    if (backend_->preparePending() && parts_->clock.time - nextScreenAskedAt_ < kNextScreenWait) return;
+    tree.cancelScreenRequest();
+    tree.placeNextScreen();
+    parts_->router.screenOpened();
 }
 
 double Runtime::secondsUntilDue() const {

@@ -165,6 +165,12 @@ public:
     // Whether pictures queued by preparePicturesLater are still waiting: the frame loop stays
     // awake until they are drawn.
     bool picturesPending() const;
+    // In a window: a screen asked for with loadScreen is built at once but stays unseen, the
+    // screen before it going on, while the backend prepares its pictures and texts (for at most
+    // three quarters of a second); then it opens with almost nothing left to rasterise in its
+    // first frame. Off (the default, and headless) a screen opens at the end of the frame that
+    // asked for it, so scripted runs keep their timing.
+    void setPrepareScreensAhead(bool on) { prepareScreensAhead_ = on; }
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -180,12 +186,15 @@ private:
     void applyPreferences();
     bool stayedAway(std::vector<InputEvent>& events);
     void endOfFrame();
+    void openRequestedScreen();
 
     std::unique_ptr<Parts> parts_;  // the services and the parts, in the order they are made
     RenderBackend* backend_ = nullptr;
     bool quit_ = false;
     bool suspended_ = false;
     bool frameChanged_ = true;
+    bool prepareScreensAhead_ = false;
+    double nextScreenAskedAt_ = 0.0;
 };
 
 }  // namespace selva::platform

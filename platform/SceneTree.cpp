@@ -9,33 +9,65 @@
 
 namespace selva::platform {
 
+// A screen built from its scene file, not yet in place.
+struct SceneTree::NextScreen {
+    std::string name;
+    BuildResult built;
+};
+
+SceneTree::SceneTree(Runtime& runtime) : runtime_(runtime) {}
+SceneTree::~SceneTree() = default;
+
 // ---- screens
 
 bool SceneTree::switchScreen(const std::string& name) {
-    std::optional<SceneError> error;
-    if (placeScreen(name, error)) return true;
-    runtime_.log().error("Cannot load screen \"" + name + "\": " + error->message());
-    lastError_ = error;
-    return false;
+    next_.reset();
+    const std::unique_ptr<NextScreen> next = buildScreenFile(name);
+    if (!next) return false;
+    place(*next);
+    return true;
 }
 
-bool SceneTree::placeScreen(const std::string& name, std::optional<SceneError>& error) {
+std::unique_ptr<SceneTree::NextScreen> SceneTree::buildScreenFile(const std::string& name) {
+    std::optional<SceneError> error;
     auto file = readSceneFile((scenesDir_ / (name + ".json")).string(), error);
-    if (!file) return false;
-    BuildResult built = buildScreen(runtime_, file);
-    if (built.error) {
-        error = built.error;
-        return false;
+    std::unique_ptr<NextScreen> next;
+    if (file) {
+        next = std::make_unique<NextScreen>(NextScreen{name, buildScreen(runtime_, file)});
+        error = next->built.error;
     }
+    if (!error) return next;
+    runtime_.log().error("Cannot load screen \"" + name + "\": " + error->message());
+    lastError_ = error;
+    return nullptr;
+}
+
+void SceneTree::place(NextScreen& next) {
     for (auto& root : roots_)
         if (!root->kept()) root->destroy();
     removeDestroyed();
-    for (auto& root : built.roots)
+    for (auto& root : next.built.roots)
         roots_.push_back(std::move(root));
-    for (Component* c : built.components)
+    for (Component* c : next.built.components)
         queueStart(*c);
-    previousScreen_ = std::exchange(screen_, name);
-    return true;
+    previousScreen_ = std::exchange(screen_, next.name);
+}
+
+bool SceneTree::buildNextScreen(const std::string& name) {
+    next_ = buildScreenFile(name);
+    return next_ != nullptr;
+}
+
+const std::string* SceneTree::nextScreenName() const {
+    return next_ ? &next_->name : nullptr;
+}
+
+const std::vector<std::unique_ptr<Object>>* SceneTree::nextScreenRoots() const {
+    return next_ ? &next_->built.roots : nullptr;
+}
+
+void SceneTree::placeNextScreen() {
+    if (const std::unique_ptr<NextScreen> next = std::move(next_)) place(*next);
 }
 
 std::optional<std::string> SceneTree::takeScreenRequest() {
@@ -194,6 +226,7 @@ void SceneTree::removeDestroyed() {
 }
 
 void SceneTree::clear() {
+    next_.reset();
     for (auto& root : roots_)
         root->destroy();
     runtime_.scheduler().reap();

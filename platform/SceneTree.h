@@ -22,7 +22,8 @@ class Template;
 
 class SceneTree {
 public:
-    explicit SceneTree(Runtime& runtime) : runtime_(runtime) {}
+    explicit SceneTree(Runtime& runtime);
+    ~SceneTree();
     SceneTree(const SceneTree&) = delete;
     SceneTree& operator=(const SceneTree&) = delete;
 
@@ -40,6 +41,17 @@ public:
     const std::string& screenName() const { return screen_; }
     const std::string& previousScreenName() const { return previousScreen_; }
     const std::optional<SceneError>& lastLoadError() const { return lastError_; }
+    const std::optional<std::string>& screenRequest() const { return pendingScreen_; }
+
+    // ---- the next screen, built ahead
+    // Builds the screen from its scene file without putting it in place: it waits, unseen and
+    // not started, until placeNextScreen(). On error nothing changes, as with switchScreen.
+    bool buildNextScreen(const std::string& name);
+    // The screen built ahead, or null when none waits.
+    const std::string* nextScreenName() const;
+    const std::vector<std::unique_ptr<Object>>* nextScreenRoots() const;
+    // Puts the screen built ahead in place of the current one, as switchScreen does.
+    void placeNextScreen();
 
     // ---- objects
     Object* find(std::string_view nameOrPath) const { return findLive(nameOrPath, nullptr); }
@@ -75,7 +87,9 @@ public:
     void clear();
 
 private:
-    bool placeScreen(const std::string& name, std::optional<SceneError>& error);
+    struct NextScreen;
+    std::unique_ptr<NextScreen> buildScreenFile(const std::string& name);
+    void place(NextScreen& next);
     Object* findLive(std::string_view nameOrPath, std::string* why) const;
 
     Runtime& runtime_;
@@ -86,6 +100,7 @@ private:
     std::string screen_, previousScreen_;
     std::optional<SceneError> lastError_;
     bool destroyPending_ = false;
+    std::unique_ptr<NextScreen> next_;
 };
 
 }  // namespace selva::platform

@@ -13,6 +13,10 @@ void ReelStrip::bind(platform::Binder& b) {
     b.field("firstSymbol", firstSymbol);
 }
 
+void ReelStrip::picturesShownLater(const platform::PictureSink& sink) const {
+    if (!cells.empty() && cells.front()) sink(symbols, cells.front()->object());
+}
+
 void ReelStrip::start() {
     platform::Object& self = object();
     const float pitch = self.size.y / 3.0f;

@@ -25,6 +25,8 @@ public:
     void bind(platform::Binder& b) override;
     void start() override;
     void tick(float dt) override;
+    // The strip's pictures, at the size of a cell's.
+    void picturesShownLater(const platform::PictureSink& sink) const override;
 
     // Whether the strip is scrolling now (its column's cells are hidden).
     bool scrolling() const { return !landed_; }

@@ -252,12 +252,18 @@ void SdlRenderBackend::Impl::copyVisible(const CachedTexture& cached, const SDL_
     SDL_RenderCopy(renderer.get(), cached.texture.get(), &part, &visible);
 }
 
-void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
+// The font size a text is drawn at, or 0 when it is not drawn at all.
+int SdlRenderBackend::Impl::textPixels(const DrawText& cmd) const {
     if (cmd.text.empty() || !finiteRect(cmd.rect) || !(cmd.color.a > 0.0f) ||
         !std::isfinite(cmd.size))
-        return;
-    const long pixels = std::lround(std::clamp(cmd.size * box.scale, 1.0f, float(kMaxFontPixels)));
-    CachedTexture* cached = textTexture(cmd, int(pixels));
+        return 0;
+    return int(std::lround(std::clamp(cmd.size * box.scale, 1.0f, float(kMaxFontPixels))));
+}
+
+void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
+    const int pixels = textPixels(cmd);
+    if (pixels == 0) return;
+    CachedTexture* cached = textTexture(cmd, pixels);
     if (!cached) return;
     const SDL_Rect dst = textPlace(pixelRect(box.toPixels(cmd.rect)), cmd.align, cached->width, cached->height);
     SDL_SetTextureAlphaMod(cached->texture.get(), toByte(cmd.color.a));

@@ -85,7 +85,8 @@ struct SdlRenderBackend::Impl {
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
     void prepare(const DrawPicture& cmd);
-    void prepareAhead(const DrawPicture& cmd);
+    // Queues the picture for the rasterising thread unless it is cached or already queued.
+    void prepareAhead(const DrawPicture& cmd, std::unordered_set<PictureKey, PictureKeyHash>& queued);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
@@ -93,6 +94,7 @@ struct SdlRenderBackend::Impl {
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
     CachedTexture* textTexture(const DrawText& cmd, int pixels);
+    int textPixels(const DrawText& cmd) const;
     const std::string* svgFor(const std::string& name);
     TTF_Font* fontFor(int pixels, bool bold);
     std::optional<InputEvent> translate(const SDL_Event& event);
@@ -135,6 +137,7 @@ struct SdlRenderBackend::Impl {
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
     std::deque<DrawPicture> later;  // pictures to prepare ahead, once a frame gives their size
+    std::deque<DrawText> laterTexts;  // texts to render ahead, a few a frame
     BackgroundRasteriser rasteriser;
     std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded
 };

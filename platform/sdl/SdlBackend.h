@@ -37,8 +37,10 @@ struct SdlRenderOptions {
     // fits on it, else the window opens centred at width x height.
     std::optional<WindowPlace> place;
     bool vsync = true;  // window mode only
-    // Rasters kept for reuse: the screen on show and the one being prepared fit well within.
-    std::size_t pictureCacheBytes = 48u << 20;
+    // Rasters kept for reuse: the screen on show and the one being prepared fit within (the
+    // table with a bonus over it and the next one prepared: about 30 MB at 1280 x 720); what a
+    // closed screen drew falls out first.
+    std::size_t pictureCacheBytes = 32u << 20;
     std::size_t textCacheBytes = 8u << 20;
     BackendLog log;
     BackendLog info;  // what the backend chose and why (the renderer); empty: not said
@@ -85,6 +87,7 @@ public:
     void present(const Frame& frame) override;
     void preparePictures(const std::vector<DrawPicture>& pictures) override;
     void preparePicturesLater(const std::vector<DrawPicture>& pictures) override;
+    void prepareTextsLater(const std::vector<DrawText>& texts) override;
     bool preparePending() override;
     bool saveScreenshot(const std::string& path) override;
     // Window events (converted to design pixels) followed by injected ones, in order.

@@ -252,22 +252,28 @@ void SdlRenderBackend::preparePicturesLater(const std::vector<DrawPicture>& pict
     impl_->later.insert(impl_->later.end(), pictures.begin(), pictures.end());
 }
 
-void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd) {
+void SdlRenderBackend::prepareTextsLater(const std::vector<DrawText>& texts) {
+    impl_->laterTexts.insert(impl_->laterTexts.end(), texts.begin(), texts.end());
+}
+
+void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd,
+                                          std::unordered_set<PictureKey, PictureKeyHash>& queued) {
     if (!finiteRect(cmd.rect)) return;
     const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
     if (dst.w < 1 || dst.h < 1) return;
     PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster),
                    kUntinted};
-    if (pictureCache.find(key, frameNumber)) return;
+    if (pictureCache.find(key, frameNumber) || !queued.insert(key).second) return;
     if (const std::string* svg = svgFor(cmd.picture)) rasteriser.add({std::move(key), *svg});
 }
 
 bool SdlRenderBackend::preparePending() {
     Impl& d = *impl_;
     // The sizes come from the last frame's view; before any frame there is nothing to go by.
-    if (!d.hasFrame) return !d.later.empty();
+    if (!d.hasFrame) return !d.later.empty() || !d.laterTexts.empty();
+    std::unordered_set<PictureKey, PictureKeyHash> queued;
     for (const DrawPicture& cmd : d.later)
-        d.prepareAhead(cmd);
+        d.prepareAhead(cmd, queued);
     d.later.clear();
     for (BackgroundRasteriser::Done& done : d.rasteriser.take()) d.rastered.push_back(std::move(done));
     // Their uploads are spread too: a few milliseconds of them a frame, so a screen's worth of
@@ -280,7 +286,14 @@ bool SdlRenderBackend::preparePending() {
         if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
         if (d.remember(std::move(done.key), std::move(done.surface))) ++d.stats.pictureRasters;
     }
-    return !d.rastered.empty() || !d.rasteriser.idle();
+    // Texts need the font library, which stays on this thread: rendered here, in the same few
+    // milliseconds a frame.
+    while (!d.laterTexts.empty() && SDL_GetTicks64() - start < 4) {
+        const DrawText cmd = std::move(d.laterTexts.front());
+        d.laterTexts.pop_front();
+        if (const int pixels = d.textPixels(cmd)) d.textTexture(cmd, pixels);
+    }
+    return !d.rastered.empty() || !d.laterTexts.empty() || !d.rasteriser.idle();
 }
 
 }  // namespace selva::platform

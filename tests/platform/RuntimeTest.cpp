@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "TestSupport.h"
@@ -504,6 +505,58 @@ TEST_F(RuntimeTest, PreparesAnOverlaysPicturesOverTheNextFramesWithoutOpeningIt)
     const RectF drawn = rt.designRect(*bonus->child("Inner"));
     EXPECT_FLOAT_EQ(backend.prepared()[0].rect.w, drawn.w);
     EXPECT_FLOAT_EQ(backend.prepared()[0].rect.y, drawn.y);
+}
+
+
+// In a window the next screen is built as soon as it is asked for and waits, unseen and not
+// started, while the backend prepares what its first frame draws (not what starts hidden);
+// the screen before it goes on meanwhile, and the new one opens once all is ready.
+TEST_F(RuntimeTest, TheNextScreenOpensOnceWhatItFirstDrawsIsPrepared) {
+    rt.setPrepareScreensAhead(true);
+    journal.clear();
+    rt.loadScreen("Ready");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(rt.screenName(), "Start");
+    EXPECT_NE(rt.find("Board"), nullptr);
+    EXPECT_EQ(rt.find("Sign"), nullptr) << "built, but not in the tree yet";
+    EXPECT_TRUE(journalWith("start").empty());
+    EXPECT_EQ(rt.secondsUntilDue(), 0.0);  // awake while it waits
+    for (int i = 0; i < 10 && rt.screenName() != "Ready"; ++i)
+        rt.advance(1.0f / 60);
+    ASSERT_EQ(rt.screenName(), "Ready");
+    EXPECT_EQ(journalWith("start"), (std::vector<std::string>{"start ready"}));
+    std::vector<std::string> pictures, texts;
+    for (const DrawPicture& p : backend.prepared())
+        pictures.push_back(p.picture);
+    for (const DrawText& t : backend.preparedTexts())
+        texts.push_back(t.text);
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), "leaf"), pictures.end());
+    EXPECT_EQ(std::find(pictures.begin(), pictures.end(), "sun"), pictures.end())
+        << "the sun starts hidden";
+    EXPECT_EQ(texts, (std::vector<std::string>{"Welcome"}));
+    // Prepared at the size its first frame draws it.
+    const auto drawn = commandsOf<DrawPicture>(rt.buildFrame());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front().rect, backend.prepared().front().rect);
+}
+
+// A backend that is slow to prepare holds the old screen back for three quarters of a
+// second at most; and without preparing ahead a screen opens at the end of the frame that
+// asked for it.
+TEST_F(RuntimeTest, TheNextScreenWaitsForItsPicturesOnlySoLong) {
+    rt.setPrepareScreensAhead(true);
+    backend.preparePicturesLater(std::vector<DrawPicture>(500, DrawPicture{"leaf", {0, 0, 10, 10}, {}, 0.0f}));
+    rt.loadScreen("Ready");
+    const double askedAt = rt.time();
+    while (rt.screenName() != "Ready" && rt.time() < 5)
+        rt.advance(1.0f / 60);
+    EXPECT_GE(rt.time() - askedAt, 0.75 - 1e-6);
+    EXPECT_LT(rt.time() - askedAt, 0.75 + 2.5 / 60);
+
+    rt.setPrepareScreensAhead(false);
+    rt.loadScreen("Next");
+    rt.advance(1.0f / 60);
+    EXPECT_EQ(rt.screenName(), "Next");
 }
 
 }  // namespace

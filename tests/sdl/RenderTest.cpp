@@ -400,14 +400,17 @@ TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
     EXPECT_EQ(s.textRenders, 3u);
 }
 
-// Pictures queued ahead are rasterised away from the frames, at the size they will be drawn:
-// their first draw then rasterises nothing, and looks the same as one drawn without them.
-TEST_F(SdlRender, PreparesQueuedPicturesAheadAndDrawsThemTheSame) {
+// Pictures queued ahead are rasterised away from the frames, at the size they will be drawn,
+// and texts are rendered ahead a few a frame: their first draw then makes nothing, and looks
+// the same as one drawn without them.
+TEST_F(SdlRender, PreparesQueuedPicturesAndTextsAheadAndDrawsThemTheSame) {
     ASSERT_TRUE(backend);
     const DrawPicture white{"white", {100, 100, 100, 100}, {1, 1, 1, 1}};
     const DrawPicture halves{"halves", {300, 100, 40, 30}, {1, 1, 1, 1}};
-    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves}};
+    const DrawText title{"SELVA", 30, true, {1, 1, 0, 1}, {100, 300, 400, 100}};
+    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves, title}};
     backend->preparePicturesLater({white, halves});
+    backend->prepareTextsLater({title});
     EXPECT_TRUE(backend->preparePending());  // before any frame there is no size to go by
     EXPECT_EQ(backend->stats().pictureRasters, 0u);
     backend->present(empty);
@@ -418,8 +421,10 @@ TEST_F(SdlRender, PreparesQueuedPicturesAheadAndDrawsThemTheSame) {
     }
     ASSERT_FALSE(pending) << "the queued pictures were never ready";
     EXPECT_EQ(backend->stats().pictureRasters, 2u);
+    EXPECT_EQ(backend->stats().textRenders, 1u);
     const Image ahead = shoot(drawn);
-    EXPECT_EQ(backend->stats().pictureRasters, 2u);  // both drawn from the cache
+    EXPECT_EQ(backend->stats().pictureRasters, 2u);  // all drawn from the cache
+    EXPECT_EQ(backend->stats().textRenders, 1u);
 
     backend = make(1280, 720);  // the same frame, rasterised as it is drawn
     ASSERT_TRUE(backend);

@@ -1,7 +1,9 @@
 // The table draws its overlays' pictures ready while it waits, so no bonus or award screen
-// rasterises anything in the frame it opens in.
+// rasterises anything in the frame it opens in; and the table itself is made ready before
+// the menu gives way to it.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -103,6 +105,66 @@ TEST_F(PreparedAward, TheRaysAreReadyBeforeItOpens) {
         EXPECT_TRUE(has(ready, {"award_rays_" + std::to_string(i), rays.w, rays.h})) << i;
     manager().EndBonus();
     frames(1);
+}
+
+// In a window the menu stays while the table is made ready: the table's first frame draws
+// only pictures prepared at that size before it opened, its opening texts were rendered
+// ahead too, and its reels' blurred strip is ready for the first spin.
+class PreparedTable : public Prepared {};
+
+TEST_F(PreparedTable, TheTablesFirstFrameAndFirstSpinDrawOnlyWhatWasPrepared) {
+    rt.setPrepareScreensAhead(true);
+    ASSERT_EQ(slot.init(), 0);
+    rt.loadScreen("Gameplay");
+    frames(1);
+    EXPECT_EQ(rt.screenName(), "MainMenu") << "built, not shown before it is ready";
+    while (backend.preparePending()) {
+    }
+    frames(1);
+    ASSERT_EQ(rt.screenName(), "Gameplay");
+    const std::vector<Drawn> ready = preparedSoFar();
+    // The sena board's six numbers are this game's own draw, put up as the table starts.
+    int pictures = 0, numbersLeft = 0;
+    for (const auto& c : backend.lastFrame().commands) {
+        const auto* p = std::get_if<platform::DrawPicture>(&c);
+        if (!p || p->picture == "focus_ring") continue;
+        ++pictures;
+        if (has(ready, {p->picture, p->rect.w, p->rect.h})) continue;
+        if (p->picture.rfind("sena_board_", 0) == 0) {
+            ++numbersLeft;
+            continue;
+        }
+        ADD_FAILURE() << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
+    }
+    EXPECT_GT(pictures, 20);
+    EXPECT_LE(numbersLeft, 6);
+    std::vector<std::string> texts;
+    for (const platform::DrawText& t : backend.preparedTexts()) texts.push_back(t.text);
+    EXPECT_GT(texts.size(), 10u);
+    for (const char* shown : {"1", "25", "×100"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    // The first spin: the strips scroll the blurred symbols at the size prepared.
+    manager().slot = &slot;
+    frames(15);
+    press("SpinButton");
+    int blurred = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        for (const auto& c : backend.lastFrame().commands) {
+            const auto* p = std::get_if<platform::DrawPicture>(&c);
+            if (!p || p->picture.find("_blur") == std::string::npos) continue;
+            ++blurred;
+            // A raster is kept by its size in window pixels (1.6 to a design pixel here): the
+            // strip is drawn a fraction of a design pixel smaller than a cell, as large on
+            // the window.
+            const auto pixels = [](float design) { return std::lround(design * 1.6f); };
+            EXPECT_TRUE(std::any_of(ready.begin(), ready.end(), [&](const Drawn& d) {
+                return std::get<0>(d) == p->picture && pixels(std::get<1>(d)) == pixels(p->rect.w) &&
+                       pixels(std::get<2>(d)) == pixels(p->rect.h);
+            })) << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
+        }
+    }
+    EXPECT_GT(blurred, 0) << "the reels never showed their strip";
 }
 
 }  // namespace
