@@ -43,7 +43,7 @@ protected:
         return dir / name;
     }
 
-    static core::GameManager& gm(GameSession& session) {
+    static core::GameManager& gameManager(GameSession& session) {
         return *session.runtime().find("m")->get<core::GameManager>();
     }
 
@@ -61,7 +61,7 @@ TEST_F(GameSessionTest, SplashOpensTheMenuAfterATenthWithTheBannerShown) {
     EXPECT_GE(at, 0.1 - 1e-6);
     EXPECT_LT(at, 0.1 + 1.0 / 60 + 1e-6);
     session.frame();
-    EXPECT_TRUE(gm(session).isBannerVisible());
+    EXPECT_TRUE(gameManager(session).isBannerVisible());
     EXPECT_NE(session.runtime().find("AdBanner"), nullptr);
 }
 
@@ -71,14 +71,14 @@ TEST_F(GameSessionTest, TheSavedGameOutlivesTheRun) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        ASSERT_EQ(gm(session).slot().play(), 0);
-        gm(session).slot().addCredit(777);  // given outside a game step: kept by the save at quit
-        credit = gm(session).slot().getCredit();
+        ASSERT_EQ(gameManager(session).slot().play(), 0);
+        gameManager(session).slot().addCredit(777);  // given outside a game step: kept by the save at quit
+        credit = gameManager(session).slot().getCredit();
     }
     GameSession again;
     ASSERT_EQ(again.start(options, err), 0) << err.str();
     runUntilScreen(again, "MainMenu");
-    EXPECT_EQ(gm(again).slot().getCredit(), credit);
+    EXPECT_EQ(gameManager(again).slot().getCredit(), credit);
 }
 
 // Every file of a folder with its bytes.
@@ -99,7 +99,7 @@ TEST_F(GameSessionTest, TheSimulatorLeavesThePlayersDataAsItWas) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        gm(session).slot().debugCredit(1'000'000);
+        gameManager(session).slot().debugCredit(1'000'000);
     }
     const auto before = folderBytes(dir / "data");
     ASSERT_TRUE(before.count("selva.db"));
@@ -109,7 +109,7 @@ TEST_F(GameSessionTest, TheSimulatorLeavesThePlayersDataAsItWas) {
     {
         GameSession session;
         ASSERT_EQ(session.start(simulating, err), 0) << err.str();
-        Slot& slot = gm(session).slot();
+        Slot& slot = gameManager(session).slot();
         for (int i = 0; i < 6000 && slot.hands == 0; ++i) session.frame();
         ASSERT_GT(slot.hands, 0u) << "the simulator played";
     }
@@ -157,7 +157,7 @@ TEST_F(GameSessionTest, AnUnreadableDataFileIsMovedAsideAndTheGameStartsFresh) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        EXPECT_EQ(gm(session).slot().getCredit(), 10000u);
+        EXPECT_EQ(gameManager(session).slot().getCredit(), 10000u);
     }
     int movedAside = 0;
     for (const auto& entry : fs::directory_iterator(options.dataDir)) {

@@ -83,7 +83,7 @@ protected:
         app::runUntilScreen(session, screen);
         ASSERT_EQ(session.runtime().screenName(), screen);
     }
-    static core::GameManager& gm(GameSession& session) {
+    static core::GameManager& gameManager(GameSession& session) {
         return *session.runtime().find("m")->get<core::GameManager>();
     }
     std::string log() const { return readText(fs::path(options.dataDir) / "selva.log"); }
@@ -103,7 +103,7 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     GameSession session;
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     runUntilScreen(session, "MainMenu");
-    core::GameManager& m = gm(session);
+    core::GameManager& m = gameManager(session);
     ASSERT_EQ(m.slot().play(), 0);
     EXPECT_FALSE(m.savesFailing());
 
@@ -148,8 +148,8 @@ TEST_F(SavedGameTrouble, ASavedGameThatCannotBeWrittenStopsTheStart) {
             GameSession first;
             ASSERT_EQ(first.start(options, err), 0) << err.str();
             runUntilScreen(first, "MainMenu");
-            ASSERT_EQ(gm(first).slot().play(), 0);
-            credit = gm(first).slot().getCredit();
+            ASSERT_EQ(gameManager(first).slot().play(), 0);
+            credit = gameManager(first).slot().getCredit();
         }
         if (readOnly) {
             ASSERT_TRUE(disk.remountReadOnly());
@@ -178,7 +178,7 @@ TEST_F(SavedGameTrouble, KeysWithoutTheSaveFlagAreMovedAside) {
     GameSession session;
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     runUntilScreen(session, "MainMenu");
-    EXPECT_EQ(gm(session).slot().getCredit(), 10000u);
+    EXPECT_EQ(gameManager(session).slot().getCredit(), 10000u);
     EXPECT_NE(log().find("it holds \"PCREDIT\" but no \"PFLAGS\""), std::string::npos) << log();
     int movedAside = 0;
     for (const auto& entry : fs::directory_iterator(options.dataDir)) {
@@ -199,16 +199,16 @@ TEST_F(SavedGameTrouble, AWonBonusReopensOnTheTableAfterARestart) {
         GameSession session;
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
-        gm(session).slot().setDebugState(SlotState::BONUS4, false);
-        ASSERT_EQ(gm(session).slot().play(), 0);
-        ASSERT_EQ(gm(session).slot().getState(), SlotState::BONUS4);
-        credit = gm(session).slot().getCredit();
+        gameManager(session).slot().setDebugState(SlotState::BONUS4, false);
+        ASSERT_EQ(gameManager(session).slot().play(), 0);
+        ASSERT_EQ(gameManager(session).slot().getState(), SlotState::BONUS4);
+        credit = gameManager(session).slot().getCredit();
     }
     GameSession again;
     ASSERT_EQ(again.start(options, err), 0) << err.str();
     runUntilScreen(again, "MainMenu");
-    EXPECT_EQ(gm(again).slot().getState(), SlotState::BONUS4);
-    EXPECT_EQ(gm(again).slot().getCredit(), credit);
+    EXPECT_EQ(gameManager(again).slot().getState(), SlotState::BONUS4);
+    EXPECT_EQ(gameManager(again).slot().getCredit(), credit);
     again.runtime().loadScreen("Gameplay");
     runUntilScreen(again, "Gameplay");
     again.frame();

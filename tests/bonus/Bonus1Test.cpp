@@ -171,13 +171,13 @@ TEST_F(Bonus1, TheSunsPicturesAreDrawnReadyAsTheScreenOpens) {
 TEST_F(Bonus1, NoSunIsPickedWhileTheGameCannotBeSaved) {
     auto& store = static_cast<platform::MemorySettings&>(rt.settings());
     store.failWrites("database or disk is full");
-    ASSERT_EQ(gm().slot().saveGame(), -1);
+    ASSERT_EQ(gameManager().slot().saveGame(), -1);
     press(sun(5));
     EXPECT_EQ(data().bonusValues[4], 0);
     EXPECT_EQ(timesPlayed("goodSun"), 0);
     store.failWrites("");
     frames(int(core::GameManager::kSaveRetrySeconds * 60) + 2);
-    ASSERT_FALSE(gm().savesFailing());
+    ASSERT_FALSE(gameManager().savesFailing());
     random.push({1});  // 20
     press(sun(5));
     EXPECT_EQ(number(5), "20");

@@ -108,7 +108,7 @@ protected:
         return o.get<platform::Animator>()->getBool(parameter);
     }
 
-    core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
+    core::GameManager& gameManager() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data() { return SlotTestAccess::data(slot); }
     std::vector<std::string> played() { return clipsPlayed(); }
     int timesPlayed(const std::string& clip) {

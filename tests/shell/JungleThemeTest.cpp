@@ -37,11 +37,11 @@ TEST_F(JungleTheme, LoopsOnTheMenuAsMusicAndGivesWayToEachBonusMusic) {
 
     for (auto play :
          {&GameManager::PlayBonus1BG, &GameManager::PlayBonus4BG, &GameManager::PlayBonus6BG}) {
-        (game.gm().*play)();
+        (game.gameManager().*play)();
         game.frames(1);
         EXPECT_FALSE(theme().isPlaying()) << "the theme must not play over a bonus music";
         EXPECT_EQ(game.rt.audio().plays().back().group, platform::AudioGroup::Music);
-        game.gm().StopBonusSound();
+        game.gameManager().StopBonusSound();
         game.frames(1);
         EXPECT_TRUE(theme().isPlaying()) << "the theme comes back after the bonus";
     }
@@ -51,9 +51,9 @@ TEST_F(JungleTheme, LoopsOnTheMenuAsMusicAndGivesWayToEachBonusMusic) {
 TEST_F(JungleTheme, FollowsTheMusicSwitch) {
     ASSERT_TRUE(game.toMenu());
     game.rt.audio().setLevels({.music = false});
-    game.gm().PlayBonus2BG();
+    game.gameManager().PlayBonus2BG();
     game.frames(1);
-    game.gm().StopBonusSound();
+    game.gameManager().StopBonusSound();
     game.frames(1);
     const platform::PlayRecord& last = game.rt.audio().plays().back();
     EXPECT_EQ(last.clip, "jungleTheme");

@@ -58,22 +58,22 @@ TEST(MenuScreens, BannerShowsOnTheMenuAndAboutOnly) {
     platform::MemorySettings store;
     Game game(store, "en");
     ASSERT_TRUE(game.toMenu());
-    EXPECT_TRUE(game.gm().isBannerVisible());
+    EXPECT_TRUE(game.gameManager().isBannerVisible());
     game.click("PlayButton");
     ASSERT_TRUE(game.runUntilScreen("Gameplay", 0.2));
-    EXPECT_FALSE(game.gm().isBannerVisible());
+    EXPECT_FALSE(game.gameManager().isBannerVisible());
     game.rt.loadScreen("MainMenu");
     ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
-    EXPECT_TRUE(game.gm().isBannerVisible());
+    EXPECT_TRUE(game.gameManager().isBannerVisible());
 
     game.click("AboutButton");  // the about page leaves it as it is
     ASSERT_TRUE(game.runUntilScreen("About", 0.2));
-    EXPECT_TRUE(game.gm().isBannerVisible());
+    EXPECT_TRUE(game.gameManager().isBannerVisible());
     game.click("BackButton");
     ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
     game.click("StoreButton");
     ASSERT_TRUE(game.runUntilScreen("Store", 0.2));
-    EXPECT_FALSE(game.gm().isBannerVisible());
+    EXPECT_FALSE(game.gameManager().isBannerVisible());
 }
 
 // PLAY holds the focus as the menu opens, whether the player came by mouse or by keyboard, and
@@ -110,10 +110,10 @@ TEST(MenuScreens, MenuShowsTheEnginesCreditAfterTheTable) {
     ASSERT_TRUE(game.toMenu());
     game.click("PlayButton");
     ASSERT_TRUE(game.runUntilScreen("Gameplay", 0.2));
-    ASSERT_EQ(game.gm().slot().play(), 0);
+    ASSERT_EQ(game.gameManager().slot().play(), 0);
     game.rt.loadScreen("MainMenu");
     ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
-    EXPECT_EQ(game.text("CreditPanel/CreditPlate"), std::to_string(game.gm().slot().getCredit()));
+    EXPECT_EQ(game.text("CreditPanel/CreditPlate"), std::to_string(game.gameManager().slot().getCredit()));
 }
 
 TEST(MenuScreens, SoundSwitchIsStoredShownAndSurvivesARestart) {
@@ -214,7 +214,7 @@ TEST(MenuScreens, EveryScreenShowsThatTheGameCannotBeSaved) {
         EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr) << screen << ": shown while saves work";
 
         store.failWrites("database or disk is full");
-        ASSERT_EQ(game.gm().slot().saveGame(), -1);
+        ASSERT_EQ(game.gameManager().slot().saveGame(), -1);
         game.frames(1);
         ASSERT_NE(game.rt.find("SaveNotice/Panel"), nullptr) << screen;
         EXPECT_EQ(game.text("SaveNotice/Panel/Text"),
@@ -223,7 +223,7 @@ TEST(MenuScreens, EveryScreenShowsThatTheGameCannotBeSaved) {
 
         store.failWrites("");
         game.seconds(core::GameManager::kSaveRetrySeconds + 0.1);
-        EXPECT_FALSE(game.gm().savesFailing()) << screen;
+        EXPECT_FALSE(game.gameManager().savesFailing()) << screen;
         EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr) << screen;
     }
 }

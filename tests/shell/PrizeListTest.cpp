@@ -81,7 +81,7 @@ TEST(PrizeTable, JackpotRuleMatchesTheEngine) {
     platform::MemorySettings store;
     Game game(store, "en");
     ASSERT_TRUE(game.toMenu());
-    Slot& slot = game.gm().slot();  // 25 lines, bet 1
+    Slot& slot = game.gameManager().slot();  // 25 lines, bet 1
     EXPECT_FALSE(slot.isJackpotOn());
     slot.betUp();
     EXPECT_TRUE(slot.isJackpotOn());

@@ -27,7 +27,7 @@ using core::GameManager;
 class StandInTable : public platform::Component {
 public:
     void start() override {
-        if (GameManager* gm = core::findGameManager(*this)) gm->HideBanner();
+        if (GameManager* gameManager = core::findGameManager(*this)) gameManager->HideBanner();
     }
 };
 
@@ -71,7 +71,7 @@ public:
     // Presses and releases the pointer at the centre of a live object, then lets a frame run.
     void click(const std::string& path) { press(path); }
 
-    GameManager& gm() { return *rt.find("m")->get<GameManager>(); }
+    GameManager& gameManager() { return *rt.find("m")->get<GameManager>(); }
 
     platform::LocalAds* localAds = nullptr;
     int64_t clockShift = 0;  // seconds the wall clock runs ahead of virtual time

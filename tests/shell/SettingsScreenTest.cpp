@@ -123,9 +123,9 @@ TEST_F(SettingsScreenTest, TheMenusSwitchMutesEverySoundAndIsKept) {
         EXPECT_TRUE(game.rt.preferences().mute);
         EXPECT_EQ(settings.get("sound"), 1);
         // What "sound" alone left audible: prize jingles, coin counting and bonus music.
-        game.gm().PlayBonus1BG();
-        game.gm().startCoinSound();
-        game.gm().playPrizeSound(2);
+        game.gameManager().PlayBonus1BG();
+        game.gameManager().startCoinSound();
+        game.gameManager().playPrizeSound(2);
         for (const auto& play : game.rt.audio().plays())
             EXPECT_EQ(play.gain, 0.0f) << play.clip;
     }

@@ -34,7 +34,7 @@ protected:
         return GameHarness::runUntilScreen(name, limit - rt.time()) ? rt.time() : -1;
     }
 
-    GameManager& gm() { return *rt.find("m")->get<GameManager>(); }
+    GameManager& gameManager() { return *rt.find("m")->get<GameManager>(); }
 
     GameConfig config;
 };

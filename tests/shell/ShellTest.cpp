@@ -23,7 +23,7 @@ TEST_F(ShellFixture, SplashSwitchesToTheMenuAfterATenthOfASecond) {
     // The application object survived the switch, and the menu shows its engine's credit.
     ASSERT_NE(rt.find("m"), nullptr);
     EXPECT_EQ(rt.find("CreditPanel/CreditPlate")->get<platform::Label>()->text, "10000");
-    EXPECT_TRUE(gm().isBannerVisible());
+    EXPECT_TRUE(gameManager().isBannerVisible());
 }
 
 TEST_F(ShellFixture, EngineStartsFromTheSavedGame) {
@@ -31,16 +31,16 @@ TEST_F(ShellFixture, EngineStartsFromTheSavedGame) {
     rt.settings().setInt("PCREDIT", -1);  // the same 32 bits as 4294967295
     startGame();
     runUntilScreen("MainMenu");
-    EXPECT_EQ(gm().slot().getCredit(), 4294967295u);
+    EXPECT_EQ(gameManager().slot().getCredit(), 4294967295u);
     EXPECT_EQ(rt.find("CreditPanel/CreditPlate")->get<platform::Label>()->text, "4294967295");
 }
 
 TEST_F(ShellFixture, TheEnginesSavesReachTheStoredSettings) {
     startGame();
     runUntilScreen("MainMenu");
-    ASSERT_EQ(gm().slot().play(), 0);
+    ASSERT_EQ(gameManager().slot().play(), 0);
     EXPECT_EQ(rt.settings().get("PFLAGS"), 1);
-    EXPECT_EQ(rt.settings().get("PCREDIT"), int32_t(gm().slot().getCredit()));
+    EXPECT_EQ(rt.settings().get("PCREDIT"), int32_t(gameManager().slot().getCredit()));
     EXPECT_EQ(rt.settings().get("PJACKPOT1"), 20000025);
 }
 
@@ -63,15 +63,15 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
     };
     for (const auto& c : cases) {
         store.failWrites(c.reason);
-        ASSERT_EQ(gm().slot().play(), Slot::kNotSaved);
-        ASSERT_TRUE(gm().savesFailing());
-        EXPECT_EQ(gm().saveFailureText(false),
+        ASSERT_EQ(gameManager().slot().play(), Slot::kNotSaved);
+        ASSERT_TRUE(gameManager().savesFailing());
+        EXPECT_EQ(gameManager().saveFailureText(false),
                   "The game cannot be saved: " + c.english + ".\nPlay goes on as soon as it can be saved.");
-        EXPECT_EQ(gm().saveFailureText(true),
+        EXPECT_EQ(gameManager().saveFailureText(true),
                   "O jogo não pode ser salvo: " + c.portuguese + ".\nEle continua assim que puder ser salvo.");
         store.failWrites("");
         frames(int(GameManager::kSaveRetrySeconds / kFrame) + 2);
-        EXPECT_FALSE(gm().savesFailing()) << "the retry saved the game";
+        EXPECT_FALSE(gameManager().savesFailing()) << "the retry saved the game";
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
 TEST_F(ShellFixture, SoundSettingMutesEffectsButNotMusicOrSuns) {
     startGame();
     runUntilScreen("MainMenu");
-    GameManager& m = gm();
+    GameManager& m = gameManager();
     struct Case {
         void (GameManager::*operation)();
         const char* clip;
@@ -113,7 +113,7 @@ TEST_F(ShellFixture, SoundSettingMutesEffectsButNotMusicOrSuns) {
 TEST_F(ShellFixture, StopSpinAlwaysStopsTheReelsAndClicksOnlyWithSoundOn) {
     startGame();
     runUntilScreen("MainMenu");
-    GameManager& m = gm();
+    GameManager& m = gameManager();
     m.PlayStartSpinning();
     ASSERT_TRUE(soundPlayer(rt, "spinPlayer").isPlaying());
     rt.settings().setInt("sound", 1);
@@ -130,7 +130,7 @@ TEST_F(ShellFixture, StopSpinAlwaysStopsTheReelsAndClicksOnlyWithSoundOn) {
 TEST_F(ShellFixture, BonusMusicSwitchesClipFromItsBeginning) {
     startGame();
     runUntilScreen("MainMenu");
-    GameManager& m = gm();
+    GameManager& m = gameManager();
     m.PlayBonus1BG();
     frames(3);
     m.PlayBonus2BG();
@@ -208,7 +208,7 @@ TEST_F(ShellFixture, InterstitialIsShownOnlyWhenLoadedAndReloadedEveryTime) {
     for (const Step step :
          {Step{false, 0, 2}, Step{true, 1, 3}, Step{true, 2, 4}, Step{false, 2, 5}}) {
         ad.loaded = step.loaded;
-        gm().ShowInterstial();
+        gameManager().ShowInterstial();
         EXPECT_EQ(ad.shows, step.shows) << "loaded " << step.loaded << ", call " << step.loads - 1;
         EXPECT_EQ(ad.loads, step.loads) << "loaded " << step.loaded << ", call " << step.loads - 1;
     }
@@ -217,7 +217,7 @@ TEST_F(ShellFixture, InterstitialIsShownOnlyWhenLoadedAndReloadedEveryTime) {
 TEST_F(ShellFixture, TheLocalInterstitialCoversTheScreenUntilItsCloseButton) {
     startGame();
     runUntilScreen("MainMenu");
-    gm().ShowInterstial();
+    gameManager().ShowInterstial();
     frames(1);
     ASSERT_NE(rt.find("AdInterstitial"), nullptr);
     const platform::RectF close = rt.designRect(*rt.find("AdClose"));

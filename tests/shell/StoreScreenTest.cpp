@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(game->runUntilScreen("Store", 0.2));
         game->rt.audio().clearPlays();
     }
-    uint32_t credit() { return game->gm().slot().getCredit(); }
+    uint32_t credit() { return game->gameManager().slot().getCredit(); }
     std::string credits() { return game->text("CreditPanel/CreditPlate"); }
 
     platform::MemorySettings store;
@@ -157,7 +157,7 @@ TEST_F(StoreTest, EachGrantPaysItsAmountAndSurvivesARestart) {
     game.reset();  // quit without a spin
     Game again(store, "en");
     ASSERT_TRUE(again.toMenu());
-    EXPECT_EQ(again.gm().slot().getCredit(), expected);
+    EXPECT_EQ(again.gameManager().slot().getCredit(), expected);
     EXPECT_EQ(again.text("CreditPanel/CreditPlate"), std::to_string(expected));
 }
 

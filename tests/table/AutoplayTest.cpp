@@ -219,7 +219,7 @@ TEST_F(AutoplayTable, LowCreditRefusedSpinsAndFailingSavesStopIt) {
     frames(2);
     EXPECT_EQ(slot.hands, 2u);
     static_cast<platform::MemorySettings&>(rt.settings()).failWrites("database or disk is full");
-    ASSERT_EQ(gm().slot().saveGame(), -1);
+    ASSERT_EQ(gameManager().slot().saveGame(), -1);
     ASSERT_TRUE(runUntilStopped(5));
     EXPECT_EQ(autoplay().lastStop(), AutoplayStop::SavesFailing);
     EXPECT_EQ(slot.hands, 2u);

@@ -45,7 +45,7 @@ TEST_F(Bonus1, SunsAreFoundInsideTheScreenNotAmongTheTableCells) {
 class ReopenedBonus1 : public BonusOverTable {};
 
 TEST_F(ReopenedBonus1, ShowsThePaidSunsAndEndsAtTheTrueCredit) {
-    Slot& engine = gm().slot();
+    Slot& engine = gameManager().slot();
     SlotData& d = SlotTestAccess::data(engine);
     d.state = SlotState::BONUS1;
     d.bonusMultiplier = 1;
@@ -79,7 +79,7 @@ protected:
 
 // A game reopened when the table starts in its second stage plays it on the second pond.
 TEST_F(Bonus2, ReopenedOnTheSecondStage) {
-    Slot& engine = gm().slot();
+    Slot& engine = gameManager().slot();
     SlotData& d = SlotTestAccess::data(engine);
     d.state = SlotState::BONUS3;
     d.bonusMultiplier = 2;

@@ -149,7 +149,7 @@ class ReopenedBonus : public CreditArithmetic, public ::testing::WithParamInterf
 
 TEST_P(ReopenedBonus, CountsOnlyWhatIsLeftAndTheScreenReadsAsAtFirst) {
     const Reopened c = GetParam();
-    Slot& engine = gm().slot();
+    Slot& engine = gameManager().slot();
     SlotData& d = SlotTestAccess::data(engine);
     d.state = c.state;
     d.bonusMultiplier = 2;

@@ -108,7 +108,7 @@ TEST_F(Controls, LeavesAndJackpotLabelsShowTheSavedBetOnEntry) {
     for (const Case c : {Case{3, 0, 3, 0.4f}, Case{0, 9, 25, 1.0f}, Case{24, 9, 24, 0.4f}}) {
         rt.loadScreen("MainMenu");
         frames(1);
-        Slot& engine = gm().slot();
+        Slot& engine = gameManager().slot();
         while (engine.getLines() != 25) engine.lineUp();
         while (engine.getBet() != 1) engine.betUp();
         for (int n = 0; n < c.lineSteps; ++n) engine.lineUp();

@@ -108,7 +108,7 @@ protected:
     platform::Object& managerObject() { return *rt.find("Manager"); }
     Manager& manager() { return *managerObject().get<Manager>(); }
     gManager& table() { return *managerObject().get<gManager>(); }
-    core::GameManager& gm() { return *rt.find("m")->get<core::GameManager>(); }
+    core::GameManager& gameManager() { return *rt.find("m")->get<core::GameManager>(); }
     SlotData& data(Slot& s) { return SlotTestAccess::data(s); }
 
     using GameHarness::text;

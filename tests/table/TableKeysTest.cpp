@@ -33,20 +33,20 @@ TEST_F(TableKeys, NoKeyReachesTheTableUnderAnInterstitial) {
     interstitial->loadAd();
     interstitial->show();
     frames(1);
-    const uint32_t hands = gm().slot().hands;
+    const uint32_t hands = gameManager().slot().hands;
     key("Return");  // closes the advertisement, and does nothing else
     frames(1);
-    EXPECT_EQ(gm().slot().hands, hands) << "a key spun the reels under the advertisement";
+    EXPECT_EQ(gameManager().slot().hands, hands) << "a key spun the reels under the advertisement";
     EXPECT_EQ(rt.screenName(), "Gameplay");
     EXPECT_EQ(rt.find("AdInterstitial"), nullptr) << "Return closes the advertisement";
     key("Space");
-    EXPECT_EQ(gm().slot().hands, hands + 1) << "with the advertisement gone, Space spins again";
+    EXPECT_EQ(gameManager().slot().hands, hands + 1) << "with the advertisement gone, Space spins again";
 }
 
 TEST_F(TableKeys, EscapeDoesNothingDuringABonus) {
     // The frogs wait for the player's pick, so the state shows whether a key played it.
-    data(gm().slot()).state = SlotState::BONUS2;
-    data(gm().slot()).bonusMultiplier = 2;
+    data(gameManager().slot()).state = SlotState::BONUS2;
+    data(gameManager().slot()).bonusMultiplier = 2;
     enterTable();
     frames(30);
     ASSERT_TRUE(manager().currentBonus);
@@ -55,7 +55,7 @@ TEST_F(TableKeys, EscapeDoesNothingDuringABonus) {
     frames(1);
     EXPECT_EQ(rt.screenName(), "Gameplay");
     EXPECT_TRUE(manager().currentBonus) << "the bonus is still open";
-    EXPECT_EQ(gm().slot().getState(), SlotState::BONUS2);
+    EXPECT_EQ(gameManager().slot().getState(), SlotState::BONUS2);
 }
 
 }  // namespace

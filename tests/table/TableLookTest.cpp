@@ -226,7 +226,7 @@ TEST_F(TableLook, TheLineBetSitsInTheTotalBetPlateClearOfTheReelFrame) {
 TEST_F(TableLook, JackpotLabelsStartDimAtOneCreditAndTwentyFiveLines) {
     enterTable();
     frames(15);
-    ASSERT_EQ(gm().slot().getBet(), 1u);
+    ASSERT_EQ(gameManager().slot().getBet(), 1u);
     EXPECT_NEAR(table().jack1->color.a, 0.4f, 0.01f);
     EXPECT_NEAR(table().jack2->color.a, 0.4f, 0.01f);
 }

@@ -32,8 +32,8 @@ std::string place(platform::Runtime& rt, int i) {
 }
 
 TEST_F(SenaBoard, ShowsEachNumberCoveredOrNot) {
-    data(gm().slot()).sena = {5, 17, 30, 40, 52, 66};
-    data(gm().slot()).senaMask = 0b101;
+    data(gameManager().slot()).sena = {5, 17, 30, 40, 52, 66};
+    data(gameManager().slot()).senaMask = 0b101;
     enterTable();
     // Board indexes 13, 48, 88, 117, 153 and 195.
     const char* expected[6] = {"sena_board_5_covered", "sena_board_17", "sena_board_30_covered",
@@ -46,8 +46,8 @@ TEST_F(SenaBoard, ShowsEachNumberCoveredOrNot) {
 }
 
 TEST_F(SenaBoard, SavedNumbersOutsideTheBoardShowABlankPlace) {
-    data(gm().slot()).sena = {0, 71, 255, 70, 1, 33};
-    data(gm().slot()).senaMask = 0b111111;
+    data(gameManager().slot()).sena = {0, 71, 255, 70, 1, 33};
+    data(gameManager().slot()).senaMask = 0b111111;
     enterTable();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(place(rt, i), kSenaBoardBlank) << "place " << i;
@@ -60,7 +60,7 @@ TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     enterTableWithScriptedEngine();
     const std::string before =
         rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name;
-    EXPECT_TRUE(gm().senaCovered().empty()) << "entering the table shows the card, covers nothing";
+    EXPECT_TRUE(gameManager().senaCovered().empty()) << "entering the table shows the card, covers nothing";
     queueSpin(kLosing, true, 42);
     const double t0 = press("SpinButton");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
@@ -69,7 +69,7 @@ TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     EXPECT_EQ(table().senaBall->text, "42");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,
               "sena_ball_42");
-    EXPECT_EQ(gm().senaCovered(), std::vector<int32_t>{42});
+    EXPECT_EQ(gameManager().senaCovered(), std::vector<int32_t>{42});
 }
 
 TEST(GeneratedPictures, EveryBallAndBoardNumberIsDrawnDigitByDigit) {

@@ -18,14 +18,14 @@ protected:
     // The application's saves fail from now on, as on a full disk.
     void breakSaves() {
         store().failWrites("database or disk is full");
-        ASSERT_EQ(gm().slot().saveGame(), -1);
+        ASSERT_EQ(gameManager().slot().saveGame(), -1);
         frames(1);
     }
     // The disk has room again; the next retry saves the game.
     void mendSaves() {
         store().failWrites("");
         frames(int(core::GameManager::kSaveRetrySeconds / kFrame) + 2);
-        ASSERT_FALSE(gm().savesFailing());
+        ASSERT_FALSE(gameManager().savesFailing());
     }
     platform::MemorySettings& store() { return static_cast<platform::MemorySettings&>(rt.settings()); }
     // The notice's text, or "" while it is hidden.

@@ -251,7 +251,7 @@ TEST_F(Presentation, SenaWinIsHandedToItsOverlay) {
     ASSERT_EQ(slot.getSenaPrize(), 20000u);
     advanceTo(t0 + kLosingSpinEnds + kJust);
     EXPECT_TRUE(table().awardingSena);
-    EXPECT_TRUE(gm().senaCovered().empty()) << "the award starts the next card empty";
+    EXPECT_TRUE(gameManager().senaCovered().empty()) << "the award starts the next card empty";
     ASSERT_TRUE(manager().currentBonus);
     EXPECT_EQ(manager().currentBonus->name(), "senaBonus");
     frames(1);  // its components start at the end of the frame that opened it
@@ -349,8 +349,8 @@ TEST_F(Presentation, TheWinFlashWaitsWhileABonusCoversTheTable) {
 
 TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     // The player left during a bonus spin's presentation: the engine still waits in bonus 4.
-    data(gm().slot()).state = SlotState::BONUS4;
-    data(gm().slot()).bonusMultiplier = 2;
+    data(gameManager().slot()).state = SlotState::BONUS4;
+    data(gameManager().slot()).bonusMultiplier = 2;
     enterTable();
     frames(1);
     ASSERT_TRUE(manager().currentBonus);
@@ -358,18 +358,18 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
     EXPECT_TRUE(table().awardingBonus);
     EXPECT_FALSE(rt.find("BetObjects"));
     frames(1);
-    EXPECT_EQ(gm().slot().getState(), SlotState::BET);
-    const uint32_t bonus = gm().slot().getBonusPrize();
+    EXPECT_EQ(gameManager().slot().getState(), SlotState::BET);
+    const uint32_t bonus = gameManager().slot().getBonusPrize();
     ASSERT_GT(bonus, 0u);
     frames(60 * 12);  // the jaguar's run
     press("Bonus4");
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_EQ(text(table().paidText), std::to_string(bonus));
-    EXPECT_EQ(text(table().CreditPlate), std::to_string(gm().slot().getCredit()));
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(gameManager().slot().getCredit()));
     // The table plays again.
-    const uint32_t hands = gm().slot().hands;
+    const uint32_t hands = gameManager().slot().hands;
     press("SpinButton");
-    EXPECT_EQ(gm().slot().hands, hands + 1);
+    EXPECT_EQ(gameManager().slot().hands, hands + 1);
     EXPECT_TRUE(presenting());
 }
 
@@ -377,18 +377,18 @@ TEST_F(Presentation, TableOpensABonusLeftUnfinished) {
 // one run, while the credit, which held the spin's prize already, gains the bonus only.
 TEST_F(Presentation, ADieReopenedAtStartShowsTheSpinsPrizeAndTheBonusAsWin) {
     constexpr uint32_t kSpinPrize = 400;
-    data(gm().slot()).state = SlotState::BONUS6;
-    data(gm().slot()).slotPrize = kSpinPrize;
-    data(gm().slot()).bonusValues[0] = int32_t(kSpinPrize);
-    const int64_t creditBefore = gm().slot().getCredit();
+    data(gameManager().slot()).state = SlotState::BONUS6;
+    data(gameManager().slot()).slotPrize = kSpinPrize;
+    data(gameManager().slot()).bonusValues[0] = int32_t(kSpinPrize);
+    const int64_t creditBefore = gameManager().slot().getCredit();
     enterTable();
     frames(30);
     ASSERT_TRUE(manager().currentBonus);
     ASSERT_EQ(manager().currentBonus->name(), "Bonus6");
     rt.random().reseed(6);  // a throw that pays
     press("Bonus6/Die");
-    ASSERT_EQ(gm().slot().getState(), SlotState::BET) << "the die was thrown";
-    const uint32_t bonus = gm().slot().getBonusPrize();
+    ASSERT_EQ(gameManager().slot().getState(), SlotState::BET) << "the die was thrown";
+    const uint32_t bonus = gameManager().slot().getBonusPrize();
     ASSERT_GT(bonus, 0u);
     for (int i = 0; i < 60 * 10 && manager().currentBonus; ++i) {
         frames(1);
@@ -397,22 +397,22 @@ TEST_F(Presentation, ADieReopenedAtStartShowsTheSpinsPrizeAndTheBonusAsWin) {
     ASSERT_FALSE(manager().currentBonus);
     ASSERT_GT(runUntilIdle(), 0);
     EXPECT_EQ(text(table().paidText), std::to_string(kSpinPrize + bonus));
-    EXPECT_EQ(gm().slot().getCredit(), creditBefore + bonus);
-    EXPECT_EQ(text(table().CreditPlate), std::to_string(gm().slot().getCredit()));
+    EXPECT_EQ(gameManager().slot().getCredit(), creditBefore + bonus);
+    EXPECT_EQ(text(table().CreditPlate), std::to_string(gameManager().slot().getCredit()));
 }
 
 // A bonus reopened when the table starts may pay before the labels' first refresh at 0.2 s (the
 // jaguar's prize is paid as its screen starts): the credit label must still rise to the engine's
 // credit and never past it.
 TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
-    data(gm().slot()).state = SlotState::BONUS4;
-    data(gm().slot()).bonusMultiplier = 2;
+    data(gameManager().slot()).state = SlotState::BONUS4;
+    data(gameManager().slot()).bonusMultiplier = 2;
     enterTable();
     frames(2);
     ASSERT_TRUE(manager().currentBonus);
     ASSERT_LT(rt.time(), 0.2);
-    ASSERT_EQ(gm().slot().getState(), SlotState::BET) << "the bonus has paid before the first refresh";
-    const int64_t credit = gm().slot().getCredit();
+    ASSERT_EQ(gameManager().slot().getState(), SlotState::BET) << "the bonus has paid before the first refresh";
+    const int64_t credit = gameManager().slot().getCredit();
     int64_t highest = 0;
     const auto watch = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -429,10 +429,10 @@ TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
 }
 
 TEST_F(Presentation, SimulationRunReportsAHundredThousandHands) {
-    gm().slot().simulator = true;
+    gameManager().slot().simulator = true;
     enterTable();
     frames(15);
-    const uint32_t linesBefore = gm().slot().getLines();
+    const uint32_t linesBefore = gameManager().slot().getLines();
     press("SpinButton");
     EXPECT_FALSE(presenting()) << "the run presents nothing";
     while (table().simulationsFinished() == 0 && rt.time() < 120)
@@ -448,7 +448,7 @@ TEST_F(Presentation, SimulationRunReportsAHundredThousandHands) {
     ASSERT_NE(hands, lines.end());
     EXPECT_EQ(*hands, "HANDS 100000");
     EXPECT_EQ(lines.back(), "SIMULATING END");
-    EXPECT_EQ(gm().slot().hands, 100000u);
+    EXPECT_EQ(gameManager().slot().hands, 100000u);
 }
 
 }  // namespace
