@@ -91,7 +91,7 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 # Lists the files that do not follow .clang-format; exit 1 if any.
-format-check:
+format-check: deps
 	./scripts/format-check.sh
 
 clean:

@@ -10,8 +10,8 @@ namespace selva::app {
 
 struct AppOptions {
     bool headless = false;
-    std::optional<double> seconds;  // end the run after this much game time
-    std::string dataDir;            // empty: the player's data folder
+    std::optional<double> seconds;    // end the run after this much game time
+    std::string dataDir;              // empty: the player's data folder
     std::optional<std::string> lang;  // "en" or "pt"
     std::optional<uint64_t> seed;
     bool noAds = false;
@@ -31,7 +31,7 @@ struct AppOptions {
     // sleep, and it knows the system's language.
     bool hostPaced = false;
     std::optional<std::string> systemLanguage;  // "en" or "pt"
-    std::string logFile;  // empty: selva.log in the data folder
+    std::string logFile;                        // empty: selva.log in the data folder
 };
 
 struct CommandLine {

@@ -7,24 +7,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
-#include <limits>
 #include <ostream>
 #include <random>
 #include <sstream>
 
 #include "app/DeveloperForcing.h"
 #include "app/Screens.h"
+#include "core/GameConfigFiles.h"
+#include "core/GameManager.h"
+#include "core/Lookup.h"
 #include "engine/Slot.h"
 #include "platform/Ads.h"
 #include "platform/Device.h"
@@ -38,9 +41,6 @@
 #include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
 #include "platform/synth/Synth.h"
-#include "core/GameConfigFiles.h"
-#include "core/GameManager.h"
-#include "core/Lookup.h"
 #include "table/Table.h"
 
 namespace selva::app {
@@ -71,20 +71,26 @@ constexpr std::size_t kScriptLimit = 1024 * 1024;
 // SIGINT and SIGTERM end the run like a quit: the game saves and exits 0. The handler only
 // sets a flag that the frame loop reads.
 volatile std::sig_atomic_t stopSignal = 0;
-extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+}
 
 // Each clip is synthesised on the work queue once it could be heard, and handed to the mixer
 // at the next frame: the short one-shots at start, each loop at its first play. A clip nobody
-// hears (a silent run, a muted game, a bonus never won) is never made. The frame that asks does not wait; a loop starts when its
-// clip is ready, a one-shot only if it is ready at once. A helper, when there is one (the
-// browser page's worker), makes them instead; what it leaves undone when it fails goes to the
-// work queue.
+// hears (a silent run, a muted game, a bonus never won) is never made. The frame that asks does not
+// wait; a loop starts when its clip is ready, a one-shot only if it is ready at once. A helper,
+// when there is one (the browser page's worker), makes them instead; what it leaves undone when it
+// fails goes to the work queue.
 class ClipMaker {
 public:
     ClipMaker(AudioSystem& audio, TaskQueue& work, const ClipHelper& helper)
-        : audio_(audio), work_(work), inbox_(std::make_shared<Inbox>()), helper_(helper),
+        : audio_(audio),
+          work_(work),
+          inbox_(std::make_shared<Inbox>()),
+          helper_(helper),
           names_(soundClipNames()) {
-        for (const std::string& name : names_) audio_.declareClip(name);
+        for (const std::string& name : names_)
+            audio_.declareClip(name);
         helped_ = helper_.start && helper_.request && helper_.take && helper_.start(names_);
         audio_.setClipRequest([this](const std::string& name) { make(name); });
         // The one-shots are short and sound at once when asked (a click, a reel's stop), so
@@ -104,7 +110,8 @@ public:
             std::lock_guard lock(inbox_->mutex);
             made.swap(inbox_->made);
         }
-        for (auto& [name, clip] : made) audio_.addClip(name, std::move(clip));
+        for (auto& [name, clip] : made)
+            audio_.addClip(name, std::move(clip));
     }
 
 private:
@@ -136,7 +143,8 @@ private:
         }
         if (got < 0) {
             helped_ = false;
-            for (const std::string& name : std::exchange(asked_, {})) make(name);
+            for (const std::string& name : std::exchange(asked_, {}))
+                make(name);
         }
     }
     AudioSystem& audio_;
@@ -156,7 +164,8 @@ struct Screenshot {
 
 // The handlers the process had before the game installed its own, put back at the end.
 struct SignalHandlers {
-    struct sigaction interrupt {}, terminate {}, fileSize {};
+    struct sigaction interrupt {
+    }, terminate{}, fileSize{};
     bool installed = false;
 
     void install() {
@@ -236,7 +245,9 @@ struct GameSession::State {
 
 GameSession::GameSession() : state_(std::make_unique<State>()) {}
 
-GameSession::~GameSession() { finish(); }
+GameSession::~GameSession() {
+    finish();
+}
 
 // Whatever the player was given since the last game step is kept when the game ends.
 int GameSession::finish(std::ostream* err) {
@@ -259,7 +270,9 @@ bool GameSession::saveNow() {
     return !app || app->slot().saveGame() == 0;
 }
 
-Runtime& GameSession::runtime() { return *state_->rt; }
+Runtime& GameSession::runtime() {
+    return *state_->rt;
+}
 
 // The window's place and fullscreen are kept for the next run; a headless run keeps what was.
 void GameSession::rememberWindow() {
@@ -278,7 +291,8 @@ int GameSession::State::readScript(std::ostream& err) {
     if (!options.script.empty()) {
         const FileText text = readRegularFile(options.script, kScriptLimit);
         if (!text.text) {
-            err << "selva: cannot read the script '" << cutShort(options.script) << "': " << text.error << "\n";
+            err << "selva: cannot read the script '" << cutShort(options.script)
+                << "': " << text.error << "\n";
             return text.notRegular ? 2 : 1;  // a folder or a device is no script: a bad argument
         }
         ScriptParse parsed = parseScript(*text.text, forcingKinds());
@@ -289,9 +303,11 @@ int GameSession::State::readScript(std::ostream& err) {
         script = std::move(parsed.actions);
     }
     // The runtime is made later; the runner is called only once it exists.
-    runner = std::make_unique<ScriptRunner>(std::move(script), [this](const std::string& kind, const std::string& where) {
-        if (auto* app = core::findGameManager(*rt)) forceNextSpin(app->slot(), kind, where, rt->log());
-    });
+    runner = std::make_unique<ScriptRunner>(
+        std::move(script), [this](const std::string& kind, const std::string& where) {
+            if (auto* app = core::findGameManager(*rt))
+                forceNextSpin(app->slot(), kind, where, rt->log());
+        });
     return 0;
 }
 
@@ -301,15 +317,16 @@ int GameSession::State::openDataFolder(std::ostream& err) {
     if (options.simulator) {
         std::string pattern = (fs::temp_directory_path() / "selva-simulator-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            err << "selva: cannot make a folder for the simulator: " << std::strerror(errno) << "\n";
+            err << "selva: cannot make a folder for the simulator: " << std::strerror(errno)
+                << "\n";
             return 1;
         }
         scratchData.path = pattern;
     }
-    const DataDirResult dataDir = resolveDataDir(
-        !scratchData.path.empty() ? std::optional<fs::path>(scratchData.path)
-        : options.dataDir.empty() ? std::nullopt
-                                  : std::optional<fs::path>(options.dataDir));
+    const DataDirResult dataDir =
+        resolveDataDir(!scratchData.path.empty() ? std::optional<fs::path>(scratchData.path)
+                       : options.dataDir.empty() ? std::nullopt
+                                                 : std::optional<fs::path>(options.dataDir));
     if (!dataDir.ok()) {
         err << "selva: " << dataDir.error << "\n";
         return 1;
@@ -329,18 +346,21 @@ void GameSession::State::makeRuntime(const fs::path& assets, std::ostream& err) 
     rt = std::make_unique<Runtime>(assets);
     Runtime& runtime = *rt;
     runtime.log().setErrorEchoPrefix("selva: ");
-    const fs::path logFile = options.logFile.empty() ? dataPath / "selva.log" : fs::path(options.logFile);
+    const fs::path logFile =
+        options.logFile.empty() ? dataPath / "selva.log" : fs::path(options.logFile);
     if (!runtime.log().openFile(logFile, runHeader())) {
         err << "selva: cannot write the log file '" << logFile.string()
             << "': " << runtime.log().openError() << "\n";
     }
     if (!store.recovered.empty()) runtime.log().error(store.recovered);
-    store.settings->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+    store.settings->setErrorSink(
+        [&runtime](const std::string& line) { runtime.log().error(line); });
     runtime.setSettings(store.settings.get());
     std::string preferencesError;
     preferences = SqlitePreferences::open(store.settings->databasePath(), preferencesError);
     if (preferences) {
-        preferences->setErrorSink([&runtime](const std::string& line) { runtime.log().error(line); });
+        preferences->setErrorSink(
+            [&runtime](const std::string& line) { runtime.log().error(line); });
         runtime.setPreferenceStore(preferences.get());
     } else {
         runtime.log().error(preferencesError + "; the settings are not kept this time");
@@ -400,13 +420,15 @@ int GameSession::State::registerScreens(const fs::path& assets) {
         runtime.setAds(std::make_unique<LocalAds>(runtime));
     }
     std::vector<fs::path> configFiles = {assets / "config.json"};
-    if (const fs::path player = core::playerConfigFile(); !player.empty()) configFiles.push_back(player);
+    if (const fs::path player = core::playerConfigFile(); !player.empty())
+        configFiles.push_back(player);
     const core::ConfigLoad config = core::loadGameConfig(configFiles);
     if (!config.unreadable.empty()) {
         runtime.log().error("cannot read the config " + config.unreadable);
         return 1;
     }
-    for (const std::string& problem : config.errors) runtime.log().error(problem);
+    for (const std::string& problem : config.errors)
+        runtime.log().error(problem);
     core::GameConfig gameConfig = config.config;
     gameConfig.simulator = options.simulator;
     app::registerScreens(runtime, gameConfig);
@@ -426,7 +448,9 @@ int GameSession::State::openFirstScreen() {
     return 0;
 }
 
-void GameSession::setClipHelper(ClipHelper helper) { state_->clipHelper = std::move(helper); }
+void GameSession::setClipHelper(ClipHelper helper) {
+    state_->clipHelper = std::move(helper);
+}
 
 int GameSession::start(const AppOptions& options, std::ostream& err) {
     State& s = *state_;
@@ -474,7 +498,8 @@ bool GameSession::frame() {
         }
     }
     if (stopSignal != 0) {
-        rt.log().info(stopSignal == SIGINT ? "Interrupted: saving and quitting" : "Terminated: saving and quitting");
+        rt.log().info(stopSignal == SIGINT ? "Interrupted: saving and quitting"
+                                           : "Terminated: saving and quitting");
         return false;
     }
     if (s.frameLog) {
@@ -489,7 +514,8 @@ bool GameSession::frame() {
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
-    if (s.pacer && !s.options.hostPaced) s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    if (s.pacer && !s.options.hostPaced)
+        s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
     return true;
 }
 
@@ -515,7 +541,8 @@ int printOut(std::ostream& out, std::ostream& err, const std::string& text) {
 
 int runGame(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (options.help) return printOut(out, err, usageText());
-    if (options.version) return printOut(out, err, std::string("Selva Slots ") + gameVersion() + "\n");
+    if (options.version)
+        return printOut(out, err, std::string("Selva Slots ") + gameVersion() + "\n");
     GameSession session;
     if (const int status = session.start(options, err); status != 0) return status;
     while (session.frame()) {

@@ -39,7 +39,8 @@ std::optional<std::string> decode(std::string_view text) {
 // A path on the page's own site: letters, digits, "-", "_", "." and "/" between names; no
 // scheme, no host, no way up.
 bool isSitePath(const std::string& path) {
-    if (path.empty() || path.size() > 200 || path.front() == '/' || path.back() == '/') return false;
+    if (path.empty() || path.size() > 200 || path.front() == '/' || path.back() == '/')
+        return false;
     const bool plain = std::all_of(path.begin(), path.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '/';
     });
@@ -56,7 +57,8 @@ bool isSitePath(const std::string& path) {
 
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
-    for (const std::string& word : words) out += (out.empty() ? "" : ", ") + word;
+    for (const std::string& word : words)
+        out += (out.empty() ? "" : ", ") + word;
     return out;
 }
 
@@ -81,7 +83,8 @@ WebQuery parseWebQuery(std::string_view query) {
         const std::optional<std::string> key = decode(pair.substr(0, eq));
         const std::optional<std::string> value =
             decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
-        if (!key || !value) return fail("a broken %-escape in '" + platform::cutShort(std::string(pair)) + "'");
+        if (!key || !value)
+            return fail("a broken %-escape in '" + platform::cutShort(std::string(pair)) + "'");
         const bool hasValue = eq != std::string_view::npos;
         if (*key == "no-ads") {
             if (hasValue && !value->empty() && *value != "1")
@@ -95,19 +98,23 @@ WebQuery parseWebQuery(std::string_view query) {
             uint64_t seed = 0;
             const char* end = value->data() + value->size();
             const auto [ptr, ec] = std::from_chars(value->data(), end, seed);
-            if (ec != std::errc() || ptr != end) return fail("seed is not a number: '" + platform::cutShort(*value) + "'");
+            if (ec != std::errc() || ptr != end)
+                return fail("seed is not a number: '" + platform::cutShort(*value) + "'");
             o.seed = seed;
         } else if (*key == "lang") {
-            if (*value != "en" && *value != "pt") return fail("lang must be en or pt (got '" + platform::cutShort(*value) + "')");
+            if (*value != "en" && *value != "pt")
+                return fail("lang must be en or pt (got '" + platform::cutShort(*value) + "')");
             o.lang = *value;
         } else if (*key == "force") {
             const std::vector<std::string>& kinds = forcingKinds();
             if (std::find(kinds.begin(), kinds.end(), *value) == kinds.end())
-                return fail("force must be one of " + joined(kinds) + " (got '" + platform::cutShort(*value) + "')");
+                return fail("force must be one of " + joined(kinds) + " (got '" +
+                            platform::cutShort(*value) + "')");
             result.force = *value;
         } else if (*key == "script") {
             if (!isSitePath(*value))
-                return fail("script must be a file of this site, like tests/spin.txt (got '" + platform::cutShort(*value) + "')");
+                return fail("script must be a file of this site, like tests/spin.txt (got '" +
+                            platform::cutShort(*value) + "')");
             result.script = *value;
         } else {
             return fail("unknown option '" + platform::cutShort(*key) + "'");

@@ -11,10 +11,10 @@
 namespace selva::app {
 
 struct WebQuery {
-    AppOptions options;   // the defaults when the query string is wrong
-    std::string force;    // a forcing kind for the first spin, or empty
-    std::string script;   // a script's address on the page's own site, or empty
-    std::string error;    // one line for the page when the query string is wrong
+    AppOptions options;  // the defaults when the query string is wrong
+    std::string force;   // a forcing kind for the first spin, or empty
+    std::string script;  // a script's address on the page's own site, or empty
+    std::string error;   // one line for the page when the query string is wrong
     bool ok() const { return error.empty(); }
 };
 

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "app/Game.h"
@@ -23,7 +23,7 @@ namespace {
 
 using selva::app::GameSession;
 
-constexpr const char* kDataDir = "/selva";       // mounted by web/pre.js
+constexpr const char* kDataDir = "/selva";  // mounted by web/pre.js
 constexpr const char* kScriptFile = "/tmp/page-script.txt";
 
 // clang-format off
@@ -165,8 +165,9 @@ void startGame() {
     });
     for (const std::string& name : brokenSaves()) {
         if (brokenBefore.count(name)) continue;
-        showPageMessage(("The saved game in this browser could not be read: it is kept aside as " + name +
-                         " and a new game starts.").c_str());
+        showPageMessage(("The saved game in this browser could not be read: it is kept aside as " +
+                         name + " and a new game starts.")
+                            .c_str());
     }
     syncAfterSave();
     emscripten_set_main_loop(frame, 0, 0);
@@ -185,9 +186,10 @@ void onScriptLoaded(void*, void* data, int size) {
 }
 
 void onScriptFailed(void*) {
-    showPageMessage(("The script '" + page.query.script +
-                     "' named in the address cannot be fetched from this site; the game starts without it.")
-                        .c_str());
+    showPageMessage(
+        ("The script '" + page.query.script +
+         "' named in the address cannot be fetched from this site; the game starts without it.")
+            .c_str());
     page.query.options.script.clear();
     if (!page.query.force.empty()) writeScript("");
     startGame();
@@ -214,9 +216,11 @@ int main() {
     options.logFile = "/tmp/selva.log";
     options.hostPaced = true;
     options.systemLanguage = selva::app::languageFromBrowser(takeString(browserLanguage()));
-    page.databasePath = std::string(kDataDir) + "/" + selva::platform::SqliteSettings::kDatabaseName;
+    page.databasePath =
+        std::string(kDataDir) + "/" + selva::platform::SqliteSettings::kDatabaseName;
     if (!page.query.script.empty()) {
-        emscripten_async_wget_data(page.query.script.c_str(), nullptr, onScriptLoaded, onScriptFailed);
+        emscripten_async_wget_data(page.query.script.c_str(), nullptr, onScriptLoaded,
+                                   onScriptFailed);
     } else {
         if (!page.query.force.empty()) writeScript("");
         startGame();

@@ -12,7 +12,9 @@ selva::platform::PcmClip made;
 }
 
 extern "C" {
-EMSCRIPTEN_KEEPALIVE int selva_clip_count() { return int(selva::platform::soundClipNames().size()); }
+EMSCRIPTEN_KEEPALIVE int selva_clip_count() {
+    return int(selva::platform::soundClipNames().size());
+}
 
 // Makes the clip at that place of soundClipNames(); its samples stay readable until the next.
 EMSCRIPTEN_KEEPALIVE const int16_t* selva_make_clip(int index) {
@@ -22,9 +24,17 @@ EMSCRIPTEN_KEEPALIVE const int16_t* selva_make_clip(int index) {
                                               : selva::platform::PcmClip{};
     return made.samples.data();
 }
-EMSCRIPTEN_KEEPALIVE int selva_clip_samples() { return int(made.samples.size()); }
-EMSCRIPTEN_KEEPALIVE int selva_clip_rate() { return made.sampleRate; }
-EMSCRIPTEN_KEEPALIVE int selva_clip_channels() { return made.channels; }
+EMSCRIPTEN_KEEPALIVE int selva_clip_samples() {
+    return int(made.samples.size());
+}
+EMSCRIPTEN_KEEPALIVE int selva_clip_rate() {
+    return made.sampleRate;
+}
+EMSCRIPTEN_KEEPALIVE int selva_clip_channels() {
+    return made.channels;
+}
 }
 
-int main() { return 0; }
+int main() {
+    return 0;
+}

@@ -35,7 +35,10 @@ struct HeadlessTable : HeadlessRenderer, test::GameHarness {
     double tableWorst = 0;  // the table's worst frame while it prepares its overlays' pictures
     int prepareFrames = 0;  // and how many frames that took
 
-    HeadlessTable() : GameHarness({.renderer = renderer.get(), .seed = {}, .silentClips = false, .captureLog = false}) {}
+    HeadlessTable()
+        : GameHarness(
+              {.renderer = renderer.get(), .seed = {}, .silentClips = false, .captureLog = false}) {
+    }
 
     // True once the table is the screen, after `settleFrames` more frames have drawn it (by
     // default enough to rasterise its own pictures).

@@ -42,14 +42,19 @@ void BM_StartupToFirstMenuFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         auto session = startSession(options, state);
         if (!session) return;
-        while (session->runtime().screenName() != "MainMenu") session->frame();
+        while (session->runtime().screenName() != "MainMenu")
+            session->frame();
         session->frame();  // the menu's first frame, drawn
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         session.reset();  // waits for the sound threads, outside the measured time
     }
 }
-BENCHMARK(BM_StartupToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_StartupToFirstMenuFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3);
 
 // A scripted headless session of 40 spins, as an automation run plays it: into the table, a
 // press of the spin button every 4 s, then quit. Reported as game seconds per wall second.
@@ -62,7 +67,8 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
     {
         std::ofstream script(dir / "session.txt");
         script << "0.5 click PlayButton\n";
-        for (int i = 0; i < kSpins; ++i) script << 1.0 + i * kSpinEvery << " click SpinButton\n";
+        for (int i = 0; i < kSpins; ++i)
+            script << 1.0 + i * kSpinEvery << " click SpinButton\n";
         script << 1.0 + kSpins * kSpinEvery << " quit\n";
     }
     selva::app::AppOptions options;
@@ -79,7 +85,8 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
         if (!session) return;
         while (session->frame()) {
         }
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(wall);
         gameSeconds += session->runtime().time();
         wallSeconds += wall;
@@ -89,7 +96,10 @@ void BM_HeadlessScriptedSession(benchmark::State& state) {
     state.counters["spins"] = spins;
     state.counters["x real time"] = gameSeconds / wallSeconds;
 }
-BENCHMARK(BM_HeadlessScriptedSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessScriptedSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -56,13 +56,17 @@ Frame tableScene(const Scene& scene, int frameNumber) {
         const float y = float((i * 37) % 300) - 10.0f;
         DrawPicture p{"symbol", {x, y, pictureSize, pictureSize}, {1, 1, 1, 1}};
         if (i % 4 == 0) p.tint = {1.0f, 0.6f, 0.6f, 1.0f};  // a lit symbol
-        if (i % 10 == 5) p.tint.a = 0.6f;                    // fading in or out
+        if (i % 10 == 5) p.tint.a = 0.6f;                   // fading in or out
         if (scene.turning && i % 10 == 0) p.rotationDegrees = float((frameNumber * 3 + i) % 360);
         frame.commands.push_back(p);
     }
     for (int i = 0; i < 20; ++i) {
-        std::string text = "Credits " + std::to_string(scene.countingLabels ? 1000 + frameNumber : 1000 + i);
-        frame.commands.push_back(DrawText{std::move(text), 18, i % 3 == 0, {1, 0.9f, 0.4f, 1},
+        std::string text =
+            "Credits " + std::to_string(scene.countingLabels ? 1000 + frameNumber : 1000 + i);
+        frame.commands.push_back(DrawText{std::move(text),
+                                          18,
+                                          i % 3 == 0,
+                                          {1, 0.9f, 0.4f, 1},
                                           {float(i % 4) * 200, float(i / 4) * 90, 200, 30},
                                           TextAlign::Center});
     }
@@ -74,8 +78,10 @@ std::unique_ptr<SdlRenderBackend> headlessBackend() {
     options.headless = true;
     std::string error;
     auto backend = SdlRenderBackend::create(options, error);
-    if (backend) backend->setPictureSource(benchPictures);
-    else std::fprintf(stderr, "no renderer: %s\n", error.c_str());
+    if (backend)
+        backend->setPictureSource(benchPictures);
+    else
+        std::fprintf(stderr, "no renderer: %s\n", error.c_str());
     return backend;
 }
 
@@ -97,17 +103,33 @@ void frameTime(benchmark::State& state, Scene scene) {
     state.counters["textRenders"] = double(s.textRenders);
 }
 
-void BM_Frame(benchmark::State& state) { frameTime(state, {}); }
-void BM_FrameCountingLabels(benchmark::State& state) { frameTime(state, {.countingLabels = true}); }
-void BM_FrameTurningPictures(benchmark::State& state) { frameTime(state, {.turning = true}); }
+void BM_Frame(benchmark::State& state) {
+    frameTime(state, {});
+}
+void BM_FrameCountingLabels(benchmark::State& state) {
+    frameTime(state, {.countingLabels = true});
+}
+void BM_FrameTurningPictures(benchmark::State& state) {
+    frameTime(state, {.turning = true});
+}
 
 // Arg: picture edge in design pixels (200 design px are 320 real pixels at 1280 x 720,
 // 125 design px are 200 real pixels).
-BENCHMARK(BM_Frame)->Arg(200)->Arg(125)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_Frame)
+    ->Arg(200)
+    ->Arg(125)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameCountingLabels)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_FrameCountingLabels)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameTurningPictures)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_FrameTurningPictures)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 // The first frame: every picture rasterised from SVG, every label rendered.
@@ -131,7 +153,8 @@ int main(int argc, char** argv) {
             backend->present(tableScene({}, 0));
             backend->saveScreenshot(argv[i] + std::strlen(flag));
         }
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
         --argc;
         break;
     }

@@ -17,7 +17,8 @@ namespace {
 const std::vector<std::string>& gamePictures() {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(SELVA_ASSETS_DIR) + "/pictures")) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(SELVA_ASSETS_DIR) + "/pictures")) {
             std::ifstream file(entry.path(), std::ios::binary);
             std::stringstream text;
             text << file.rdbuf();

@@ -68,9 +68,9 @@ BENCHMARK(BM_SaveGame);
 // A spin that wins a bonus: the credit and jackpots, and the 18 keys of the pending bonus.
 void BM_SaveWonBonus(benchmark::State& state) {
     static const std::array<const char*, 21> keys = {
-        "PCREDIT", "PJACKPOT1", "PJACKPOT2", "BSTATE",   "BVALUE1",  "BVALUE2", "BVALUE3",
-        "BVALUE4", "BVALUE5",   "BVALUE6",   "BVALUE7",  "BVALUE8",  "BVALUE9", "BVALUE10",
-        "BVALUE11", "BVALUE12", "BMULT",     "BBET",     "BLINES",   "BSLOTPRIZE", "BPRIZE"};
+        "PCREDIT",  "PJACKPOT1", "PJACKPOT2", "BSTATE",  "BVALUE1", "BVALUE2",    "BVALUE3",
+        "BVALUE4",  "BVALUE5",   "BVALUE6",   "BVALUE7", "BVALUE8", "BVALUE9",    "BVALUE10",
+        "BVALUE11", "BVALUE12",  "BMULT",     "BBET",    "BLINES",  "BSLOTPRIZE", "BPRIZE"};
     const ScratchDir dir("selva-bench-store");
     auto opened = SqliteSettings::open(dir.path());
     if (!opened.ok()) return state.SkipWithError(opened.error.c_str());

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "HeadlessTable.h"
+#include "core/Lookup.h"
 #include "platform/Ads.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
-#include "core/Lookup.h"
 #include "table/ReelStrip.h"
 #include "table/gManager.h"
 
@@ -26,7 +26,9 @@ struct Table : bench::HeadlessTable {
     bool reelsSpinning() {
         for (int c = 0; c < 5; ++c) {
             Object* reel = rt.find("BackReelSet/BackReel" + std::to_string(c));
-            if (auto* strip = reel ? reel->get<table::ReelStrip>() : nullptr; strip && strip->scrolling()) return true;
+            if (auto* strip = reel ? reel->get<table::ReelStrip>() : nullptr;
+                strip && strip->scrolling())
+                return true;
         }
         return false;
     }
@@ -38,7 +40,8 @@ void BM_TableFrameDuringSpins(benchmark::State& state) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
-    for (int i = 0; i < 120; ++i) t.frame();  // every picture rasterised once
+    for (int i = 0; i < 120; ++i)
+        t.frame();  // every picture rasterised once
     int spins = 0;
     for (auto _ : state) {
         if (t.screen().fastForward == 0) {
@@ -57,11 +60,13 @@ void BM_TableFrameWhileReelsSpin(benchmark::State& state) {
         state.SkipWithError("cannot open the table screen");
         return;
     }
-    for (int i = 0; i < 120; ++i) t.frame();
+    for (int i = 0; i < 120; ++i)
+        t.frame();
     for (auto _ : state) {
         if (!t.reelsSpinning()) {
             state.PauseTiming();
-            while (t.screen().fastForward != 0) t.frame();
+            while (t.screen().fastForward != 0)
+                t.frame();
             t.screen().OnBetClick();
             t.frame();
             state.ResumeTiming();
@@ -69,10 +74,16 @@ void BM_TableFrameWhileReelsSpin(benchmark::State& state) {
         t.frame();
     }
 }
-BENCHMARK(BM_TableFrameWhileReelsSpin)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5)
+BENCHMARK(BM_TableFrameWhileReelsSpin)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK(BM_TableFrameDuringSpins)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5)
+BENCHMARK(BM_TableFrameDuringSpins)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

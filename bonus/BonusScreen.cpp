@@ -80,8 +80,8 @@ void BonusScreen::endGame(bool& gameOverFlag, bool sumNow) {
 void BonusScreen::showSum() {
     if (!Total) return;
     const Sum s = sum();
-    std::string text = core::translatedText("BONUS WIN |PRÊMIO DO BÔNUS ",
-                                            runtime().device().isPortuguese());
+    std::string text =
+        core::translatedText("BONUS WIN |PRÊMIO DO BÔNUS ", runtime().device().isPortuguese());
     if (s.times > 1 && s.prize != 0)
         text += std::to_string(s.base) + " × " + std::to_string(s.times) + " = ";
     Total->text = text + std::to_string(s.prize);

@@ -20,13 +20,15 @@ namespace numbers_detail {
 inline std::from_chars_result parseDoubleC(const char* first, const char* last, double& value) {
     const char* p = first;
     if (p != last && *p == '-') ++p;
-    const bool startsWell = p != last && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' ||
-                                          *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N');
+    const bool startsWell =
+        p != last && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'i' ||
+                      *p == 'I' || *p == 'n' || *p == 'N');
     if (!startsWell) return {first, std::errc::invalid_argument};
     std::string text(first, last);
     // A "0x" after the sign would be read as hexadecimal; from_chars stops at the 'x'.
     const std::size_t sign = text[0] == '-' ? 1 : 0;
-    if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X'))
+    if (text.size() > sign + 1 && text[sign] == '0' &&
+        (text[sign + 1] == 'x' || text[sign + 1] == 'X'))
         text.resize(sign + 1);
     char* end = nullptr;
     const double parsed = std::strtod(text.c_str(), &end);

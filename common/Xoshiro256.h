@@ -10,7 +10,9 @@ namespace selva::xoshiro {
 
 using State = std::array<uint64_t, 4>;
 
-inline uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+inline uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 inline uint64_t splitMix64(uint64_t& state) {
     uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
@@ -20,7 +22,8 @@ inline uint64_t splitMix64(uint64_t& state) {
 }
 
 inline void seed(State& s, uint64_t seed) {
-    for (uint64_t& word : s) word = splitMix64(seed);
+    for (uint64_t& word : s)
+        word = splitMix64(seed);
 }
 
 // The state transition both outputs share.

@@ -44,7 +44,8 @@ std::optional<PlayedGame> parseRecord(int64_t game, const std::string& text) {
 std::vector<PlayedGame> playedGames(const platform::Settings& settings) {
     std::vector<PlayedGame> games;
     for (const platform::GameRecord& r : settings.records())
-        if (std::optional<PlayedGame> g = parseRecord(r.game, r.text)) games.push_back(std::move(*g));
+        if (std::optional<PlayedGame> g = parseRecord(r.game, r.text))
+            games.push_back(std::move(*g));
     return games;
 }
 
@@ -90,7 +91,8 @@ void GameHistory::beforeSave(const Slot& slot, platform::Settings& settings) {
         current_->game = next;
     } else if (current_ && current_->lastState() != 0) {
         // A step of the bonus the game started, here or before a restart.
-        current_->steps.push_back({int32_t(slot.getState()), slot.getBonusPrize(), slot.getBonusValues()});
+        current_->steps.push_back(
+            {int32_t(slot.getState()), slot.getBonusPrize(), slot.getBonusValues()});
         current_->credit = slot.getCredit();
     } else {
         return;

@@ -26,11 +26,11 @@ struct PlayedGame {
     uint32_t prize = 0;     // the line and column prizes
     uint32_t jackpot1 = 0, jackpot2 = 0, sena = 0;
     uint32_t senaBall = 0;
-    uint32_t credit = 0;    // after the spin's prizes
-    int32_t bonus = 0;      // the bonus the spin started (its state), 0 for none
+    uint32_t credit = 0;  // after the spin's prizes
+    int32_t bonus = 0;    // the bonus the spin started (its state), 0 for none
     struct Step {
-        int32_t state = 0;     // the engine's state after the step
-        uint32_t prize = 0;    // the bonus prize so far
+        int32_t state = 0;   // the engine's state after the step
+        uint32_t prize = 0;  // the bonus prize so far
         std::array<int32_t, 12> board{};
         bool operator==(const Step&) const = default;
     };

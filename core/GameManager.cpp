@@ -18,7 +18,9 @@ GameManager::GameManager(platform::Runtime& runtime, GameConfig config)
       config_(std::move(config)),
       slot_(settingsStore_, randomSource_, wallClock_, engineLog_) {
     slot_.simulator = config_.simulator;
-    settingsStore_.beforeWrite = [this, &runtime] { history_.beforeSave(slot_, runtime.settings()); };
+    settingsStore_.beforeWrite = [this, &runtime] {
+        history_.beforeSave(slot_, runtime.settings());
+    };
     settingsStore_.afterFailedWrite = [this] { history_.saveFailed(); };
 }
 
@@ -77,14 +79,17 @@ std::string GameManager::saveFailureText(bool portuguese) const {
     // The usual causes in the player's words; anything else as the system gave it.
     std::string why = reason;
     if (says({"file-size limit", "File too large"})) {
-        why = portuguese ? "o limite de tamanho de arquivo foi atingido" : "the file-size limit is reached";
+        why = portuguese ? "o limite de tamanho de arquivo foi atingido"
+                         : "the file-size limit is reached";
     } else if (says({"full", "No space"})) {
         why = portuguese ? "o disco está cheio" : "the disk is full";
     } else if (says({"readonly", "Read-only", "Permission denied"})) {
-        why = portuguese ? "o jogo salvo não pode ser alterado" : "the saved game cannot be changed";
+        why =
+            portuguese ? "o jogo salvo não pode ser alterado" : "the saved game cannot be changed";
     }
-    return portuguese ? "O jogo não pode ser salvo: " + why + ".\nEle continua assim que puder ser salvo."
-                      : "The game cannot be saved: " + why + ".\nPlay goes on as soon as it can be saved.";
+    return portuguese
+               ? "O jogo não pode ser salvo: " + why + ".\nEle continua assim que puder ser salvo."
+               : "The game cannot be saved: " + why + ".\nPlay goes on as soon as it can be saved.";
 }
 
 void GameManager::tick(float) {
@@ -97,7 +102,8 @@ void GameManager::tick(float) {
     if (!failureReported_) {
         failureReported_ = true;
         nextSaveTry_ = now + kSaveRetrySeconds;
-        runtime().log().error("Saves are failing (" + saveFailureReason() + "): play stops until a save succeeds");
+        runtime().log().error("Saves are failing (" + saveFailureReason() +
+                              "): play stops until a save succeeds");
         return;
     }
     // A slow cadence: a full disk or a read-only file is not mended within a frame.

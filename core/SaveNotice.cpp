@@ -12,7 +12,8 @@ void SaveNotice::start() {
     panel = object().child("Panel");
     platform::Object* line = panel ? panel->child("Text") : nullptr;
     text = line ? line->get<platform::Label>() : nullptr;
-    if (!panel || !text) runtime().log().error("the save notice needs a \"Panel\" with a Label \"Text\"");
+    if (!panel || !text)
+        runtime().log().error("the save notice needs a \"Panel\" with a Label \"Text\"");
     tick(0);
 }
 

@@ -82,13 +82,15 @@ public:
 
     // Advances the state by 2^128 draws: each call gives a new stream that never overlaps.
     void jump() {
-        static constexpr std::array<uint64_t, 4> kJump = {0x180ec6d33cfd0abaULL, 0xd5a61266f0c9392cULL,
-                                                          0xa9582618e03fc9aaULL, 0x39abdc4529b1661cULL};
+        static constexpr std::array<uint64_t, 4> kJump = {
+            0x180ec6d33cfd0abaULL, 0xd5a61266f0c9392cULL, 0xa9582618e03fc9aaULL,
+            0x39abdc4529b1661cULL};
         std::array<uint64_t, 4> acc{};
         for (uint64_t word : kJump) {
             for (int bit = 0; bit < 64; ++bit) {
                 if (word & (uint64_t(1) << bit)) {
-                    for (int i = 0; i < 4; ++i) acc[i] ^= s_[i];
+                    for (int i = 0; i < 4; ++i)
+                        acc[i] ^= s_[i];
                 }
                 next();
             }
@@ -141,7 +143,9 @@ private:
         return true;
     }
 
-    static uint64_t step(xoshiro::State& s) { return xoshiro::nextPlusPlus(s); }
+    static uint64_t step(xoshiro::State& s) {
+        return xoshiro::nextPlusPlus(s);
+    }
 
     xoshiro::State s_{};
     uint32_t spare_ = 0;

@@ -43,7 +43,9 @@ double perDif(int64_t dif, int64_t total) {
     return double(dif) / double(total) * 100.0;
 }
 
-std::string formatPercent(double value) { return formatShortest(value); }
+std::string formatPercent(double value) {
+    return formatShortest(value);
+}
 
 std::vector<std::string> statsReport(const PlayStats& s) {
     using std::to_string;
@@ -61,7 +63,8 @@ std::vector<std::string> statsReport(const PlayStats& s) {
     lines.push_back(sourceLine("JACKPOT", s.countJackpot, s.creditOutJackpot));
     lines.push_back(sourceLine("SENA", s.countSena, s.creditOutSena));
     for (std::size_t i = 0; i < s.countBonus.size(); ++i) {
-        lines.push_back(sourceLine("BONUS" + to_string(i + 1), s.countBonus[i], s.creditOutBonus[i]));
+        lines.push_back(
+            sourceLine("BONUS" + to_string(i + 1), s.countBonus[i], s.creditOutBonus[i]));
     }
     return lines;
 }

@@ -42,7 +42,8 @@ void MemorySettingsStore::set(std::string_view name, int32_t value) {
 DateTime SystemWallClock::now() const {
     using namespace std::chrono;
     const auto sinceEpoch = system_clock::now().time_since_epoch();
-    const int64_t utcTicks = duration_cast<duration<int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch).count();
+    const int64_t utcTicks =
+        duration_cast<duration<int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch).count();
     const std::time_t seconds = std::time_t(utcTicks / DateTime::kTicksPerSecond);
     std::tm local{};
     localtime_r(&seconds, &local);

@@ -27,7 +27,9 @@ public:
     // when the unit could not be stored.
     virtual bool write(std::span<const Entry> entries) = 0;
 
-    int32_t readInt(Key key, int32_t defaultValue) const { return read(key).value_or(defaultValue); }
+    int32_t readInt(Key key, int32_t defaultValue) const {
+        return read(key).value_or(defaultValue);
+    }
 };
 
 // Uniform random integers in the half-open range [a, b).
@@ -37,7 +39,8 @@ public:
     virtual int32_t range(int32_t a, int32_t b) = 0;
     // The same draws as calling range(a, b) once per element, in order; sources may do it faster.
     virtual void fillRange(int32_t a, int32_t b, std::span<int32_t> out) {
-        for (int32_t& value : out) value = range(a, b);
+        for (int32_t& value : out)
+            value = range(a, b);
     }
 };
 

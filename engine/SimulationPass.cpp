@@ -3,7 +3,8 @@
 namespace selva {
 
 void prepareSimulationBet(Slot& slot) {
-    for (int i = 0; i < 9; ++i) slot.betUp();
+    for (int i = 0; i < 9; ++i)
+        slot.betUp();
 }
 
 void bonusPass(Slot& slot) {

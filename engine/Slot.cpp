@@ -40,8 +40,10 @@ constexpr int32_t maxMultiplierPerLine(int32_t state) {
         const int32_t code = -prize;
         if (code / 10 <= 3 && kStateByTens[code / 10] == opened) most = std::max(most, code % 10);
     };
-    for (const auto& row : SlotDefs::prizeLine) consider(row[8]);
-    for (const auto& column : SlotDefs::prizeCol) consider(column[3]);
+    for (const auto& row : SlotDefs::prizeLine)
+        consider(row[8]);
+    for (const auto& column : SlotDefs::prizeCol)
+        consider(column[3]);
     return most;
 }
 
@@ -49,11 +51,14 @@ constexpr int32_t maxMultiplierPerLine(int32_t state) {
 // the best row prize, every column line at the best column prize.
 constexpr int64_t maxTablePrizePerBet(int32_t lines) {
     int64_t bestRow = 0, bestColumn = 0;
-    for (const auto& row : SlotDefs::prizeLine) bestRow = std::max<int64_t>(bestRow, row[8]);
-    for (const auto& column : SlotDefs::prizeCol) bestColumn = std::max<int64_t>(bestColumn, column[3]);
+    for (const auto& row : SlotDefs::prizeLine)
+        bestRow = std::max<int64_t>(bestRow, row[8]);
+    for (const auto& column : SlotDefs::prizeCol)
+        bestColumn = std::max<int64_t>(bestColumn, column[3]);
     return bestRow * std::min(lines, 20) + bestColumn * std::max(lines - 20, 0);
 }
-static_assert(maxMultiplierPerLine(4) == 3 && maxMultiplierPerLine(1) == 1 && maxMultiplierPerLine(6) == 0);
+static_assert(maxMultiplierPerLine(4) == 3 && maxMultiplierPerLine(1) == 1 &&
+              maxMultiplierPerLine(6) == 0);
 
 bool isSunValue(int32_t value) {
     return value == 0 || value == 10 || value == 20 || value == 50 || value == 100;
@@ -82,7 +87,8 @@ std::string pendingBonusProblem(std::span<const int32_t> v, int first, uint32_t 
     const int64_t slotPrizeValue = int64_t(uint32_t(at(SlotPrize)));
     if (slotPrizeValue > maxTablePrizePerBet(at(Lines)) * at(Bet) ||
         (state == 6 && slotPrizeValue < int64_t(SlotDefs::kDicePrizeTimesBet) * at(Bet)))
-        return named(SlotPrize) + " on " + std::to_string(at(Lines)) + " lines at bet " + std::to_string(at(Bet));
+        return named(SlotPrize) + " on " + std::to_string(at(Lines)) + " lines at bet " +
+               std::to_string(at(Bet));
     int firstUsed = 12;  // board elements from here on must be 0
     int64_t sunsPaid = 0;
     int goodSuns = 0;
@@ -140,8 +146,8 @@ template <class Step>
     return kNotSaved;
 }
 
-Slot::Slot(SettingsStore& settingsStore, RandomSource& randomSource, WallClock& wallClock, Log& logSink,
-           SlotSwitches switches)
+Slot::Slot(SettingsStore& settingsStore, RandomSource& randomSource, WallClock& wallClock,
+           Log& logSink, SlotSwitches switches)
     : settings(settingsStore),
       random(randomSource),
       clock(wallClock),
@@ -323,7 +329,9 @@ uint32_t Slot::toEpochTime(const DateTime& dateTime) const {
     return uint32_t(dateTime.utcTicks() / DateTime::kTicksPerSecond);
 }
 
-void Slot::addCredit(uint32_t value) { data.credit = addSaturated(data.credit, value); }
+void Slot::addCredit(uint32_t value) {
+    data.credit = addSaturated(data.credit, value);
+}
 
 int32_t Slot::grantCredit(uint32_t value) {
     if (!initialized) return -1;
@@ -451,7 +459,8 @@ uint32_t Slot::redrawPercent(int32_t base) const {
 // batch from the random source (the same draws as one at a time).
 [[gnu::always_inline]] inline void Slot::shuffleIcons() {
     if (iconFrequenceSum == 0) {
-        for (int32_t weight : iconFrequence) iconFrequenceSum += weight;
+        for (int32_t weight : iconFrequence)
+            iconFrequenceSum += weight;
     }
     static_assert(sizeof(SlotGrid) == 15, "the grid's cells lie in fill order");
     uint8_t* cells = &data.slot[0][0];
@@ -465,7 +474,8 @@ uint32_t Slot::redrawPercent(int32_t base) const {
     }
     std::array<int32_t, 15> draws;
     random.fillRange(0, iconFrequenceSum, draws);
-    for (std::size_t i = 0; i < draws.size(); ++i) cells[i] = symbolForDraw(draws[i]);
+    for (std::size_t i = 0; i < draws.size(); ++i)
+        cells[i] = symbolForDraw(draws[i]);
 }
 
 [[gnu::always_inline]] inline bool Slot::checkPrizes() {
@@ -485,13 +495,15 @@ uint32_t Slot::redrawPercent(int32_t base) const {
 // ---------------------------------------------------------------- sena and bad luck
 
 void Slot::randSena() {
-    for (int k = 0; k < 6; ++k) data.sena[k] = uint8_t(draw(12 * k + 1, 12 * k + 11));
+    for (int k = 0; k < 6; ++k)
+        data.sena[k] = uint8_t(draw(12 * k + 1, 12 * k + 11));
     data.senaMask = 0;
 }
 
 bool Slot::isSenaNumber(uint16_t ball) const {
     bool found = false;
-    for (uint8_t number : data.sena) found |= number == ball;
+    for (uint8_t number : data.sena)
+        found |= number == ball;
     return found;
 }
 
@@ -543,7 +555,8 @@ void Slot::playBadLuck() {
         ++data.badLuckCount;
     }
     for (std::size_t i = 0; i < SlotDefs::BADLUCKCOUNT.size(); ++i) {
-        if (data.badLuckCount == SlotDefs::BADLUCKCOUNT[i]) badLuckPrize = uint32_t(SlotDefs::BADLUCKPRIZE[i]);
+        if (data.badLuckCount == SlotDefs::BADLUCKCOUNT[i])
+            badLuckPrize = uint32_t(SlotDefs::BADLUCKPRIZE[i]);
     }
     if (data.badLuckCount >= SlotDefs::BADLUCKCOUNT.back()) data.badLuckCount = 0;
 }
@@ -593,7 +606,8 @@ int32_t Slot::bonus1Pick(uint32_t pos) {
     if (data.bonusValues[pos] != 0) return -3;
     return savedStep([&] {
         int found = 0;
-        for (int32_t value : data.bonusValues) found += value > 0;
+        for (int32_t value : data.bonusValues)
+            found += value > 0;
         if (found == 0) ++countBonus1;
 
         static constexpr int32_t kSunValues[8] = {10, 20, 50, 100, 20, 50, 100, -1};
@@ -614,11 +628,15 @@ namespace {
 
 // Five swaps with uniform partners: not a uniform permutation, and its odds are the game's.
 void shuffleFrogs(BonusBoard& board, RandomSource& random) {
-    for (int k = 0; k < 5; ++k) board[k] = k;
-    for (int j = 0; j < 5; ++j) std::swap(board[j], board[random.range(0, 5)]);
+    for (int k = 0; k < 5; ++k)
+        board[k] = k;
+    for (int j = 0; j < 5; ++j)
+        std::swap(board[j], board[random.range(0, 5)]);
 }
 
-bool isSmallFrog(int32_t value) { return value == 0 || value == 1; }
+bool isSmallFrog(int32_t value) {
+    return value == 0 || value == 1;
+}
 
 }  // namespace
 
@@ -720,7 +738,8 @@ PlayStats Slot::stats() const {
 }
 
 void Slot::printStats() {
-    for (const std::string& line : statsReport(stats())) log.info(line);
+    for (const std::string& line : statsReport(stats()))
+        log.info(line);
 }
 
 std::string savedGameFlagProblem(

@@ -58,7 +58,9 @@ public:
     uint32_t getJackpot2Pot() const { return data.jackpot2; }
     uint32_t getJackpot1Prize() const { return payJackpot == 1 ? jackpotWon : 0; }
     uint32_t getJackpot2Prize() const { return payJackpot == 2 ? jackpotWon : 0; }
-    bool isJackpotOn() const { return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet; }
+    bool isJackpotOn() const {
+        return data.lines >= SlotDefs::kJackpotLines && data.bet >= SlotDefs::kJackpotMinBet;
+    }
     // Out-of-range lines or bet are first put back to their defaults.
     uint32_t getBetPrice() {
         if (data.lines < 1 || data.lines > 25) data.lines = 25;
@@ -147,7 +149,9 @@ private:
 
     // The default source is called directly, so its draws inline; any other goes through the
     // interface. The draws are the same either way.
-    int32_t draw(int32_t a, int32_t b) { return fastRandom ? fastRandom->range(a, b) : random.range(a, b); }
+    int32_t draw(int32_t a, int32_t b) {
+        return fastRandom ? fastRandom->range(a, b) : random.range(a, b);
+    }
     void playStep(uint32_t price);
     void newSpin();
     void shuffleIcons();
@@ -167,10 +171,10 @@ private:
         return std::tie(data, hands, senaPrize, completedSena, badLuckPrize, creditOutSlot,
                         creditOutJackpot, creditOutSena, creditOutBonus1, creditOutBonus2,
                         creditOutBonus3, creditOutBonus4, creditOutBonus5, creditOutBonus6,
-                        countJackpot, countSena, countBonus1, countBonus2, countBonus3,
-                        countBonus4, countBonus5, countBonus6, gridDraws, jackpotWon, payJackpot,
-                        linePrizeMask, iconPrizeMask, paylineRows, debugState, debugJackpot,
-                        debugSena, showDifficult);
+                        countJackpot, countSena, countBonus1, countBonus2, countBonus3, countBonus4,
+                        countBonus5, countBonus6, gridDraws, jackpotWon, payJackpot, linePrizeMask,
+                        iconPrizeMask, paylineRows, debugState, debugJackpot, debugSena,
+                        showDifficult);
     }
     // Runs `step` and saves it; when the save fails, undoes the step and returns kNotSaved.
     // Deferred saves cannot fail, so the simulator's steps copy nothing.
@@ -219,9 +223,29 @@ private:
 
     // The saved game's keys, prepared once. From BSTATE on: the bonus won and not yet played,
     // all 0 while none is pending.
-    enum SaveKey { PFLAGS, PCREDIT, PLASTDAILY, PJACKPOT1, PJACKPOT2, SENA1, SENA2, SENA3, SENA4,
-                   SENA5, SENA6, SENAMASK, BADLUCK, BSTATE, BVALUE1, BMULT = BVALUE1 + 12, BBET,
-                   BLINES, BSLOTPRIZE, BPRIZE, kSaveKeys };
+    enum SaveKey {
+        PFLAGS,
+        PCREDIT,
+        PLASTDAILY,
+        PJACKPOT1,
+        PJACKPOT2,
+        SENA1,
+        SENA2,
+        SENA3,
+        SENA4,
+        SENA5,
+        SENA6,
+        SENAMASK,
+        BADLUCK,
+        BSTATE,
+        BVALUE1,
+        BMULT = BVALUE1 + 12,
+        BBET,
+        BLINES,
+        BSLOTPRIZE,
+        BPRIZE,
+        kSaveKeys
+    };
     std::array<SettingsStore::Key, kSaveKeys> saveKeys{};
     std::array<int32_t, kSaveKeys> savedValues{};  // what the last save wrote
     bool hasSaved = false;

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     (void)quiet;
     auto file = std::make_shared<selva::platform::SceneFile>();
     file->label = "Fuzzed.json";
-    file->doc = nlohmann::json::parse(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size,
-                                      nullptr, false);
+    file->doc = nlohmann::json::parse(reinterpret_cast<const char*>(data),
+                                      reinterpret_cast<const char*>(data) + size, nullptr, false);
     if (file->doc.is_discarded()) return 0;
     selva::platform::BuildResult built = selva::platform::buildScreen(runtime, file);
     (void)built;

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const selva::sim::ShardParse parsed = selva::sim::parseShardJson(text);
     if (!parsed.result && parsed.error.empty()) __builtin_trap();  // a refusal always says why
     const selva::sim::MergeResult one = selva::sim::mergeShards({{"a.json", text}});
-    const selva::sim::MergeResult two = selva::sim::mergeShards({{"a.json", text}, {"b.json", text}});
+    const selva::sim::MergeResult two =
+        selva::sim::mergeShards({{"a.json", text}, {"b.json", text}});
     if (!one.merged && one.error.empty()) __builtin_trap();
     (void)two;
     return 0;

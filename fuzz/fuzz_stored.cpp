@@ -13,10 +13,11 @@
 
 namespace {
 constexpr const char* kKeys[] = {
-    "PFLAGS", "PCREDIT", "PLASTDAILY", "PJACKPOT1", "PJACKPOT2", "SENA1", "SENA2", "SENA3", "SENA4", "SENA5",
-    "SENA6", "SENAMASK", "BADLUCK", "BSTATE", "BVALUE1", "BVALUE2", "BVALUE3", "BVALUE4", "BVALUE5", "BVALUE6",
-    "BVALUE7", "BVALUE8", "BVALUE9", "BVALUE10", "BVALUE11", "BVALUE12", "BMULT", "BBET", "BLINES", "BSLOTPRIZE",
-    "BPRIZE"};
+    "PFLAGS",  "PCREDIT",    "PLASTDAILY", "PJACKPOT1", "PJACKPOT2", "SENA1",   "SENA2",
+    "SENA3",   "SENA4",      "SENA5",      "SENA6",     "SENAMASK",  "BADLUCK", "BSTATE",
+    "BVALUE1", "BVALUE2",    "BVALUE3",    "BVALUE4",   "BVALUE5",   "BVALUE6", "BVALUE7",
+    "BVALUE8", "BVALUE9",    "BVALUE10",   "BVALUE11",  "BVALUE12",  "BMULT",   "BBET",
+    "BLINES",  "BSLOTPRIZE", "BPRIZE"};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -38,20 +39,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Whatever was read, the game plays on by its rules: a pending bonus to its end, a spin.
     for (int step = 0; step < 16; ++step) {
         switch (slot.getState()) {
-            case SlotState::BET: slot.play(); break;
-            case SlotState::BONUS1: for (uint32_t p = 0; p < 12; ++p) slot.bonus1Pick(p); break;
-            case SlotState::BONUS2: slot.bonus2Pick(2); break;
-            case SlotState::BONUS3: slot.bonus3Pick(2); break;
-            case SlotState::BONUS4: slot.bonus4Pick(); break;
-            case SlotState::BONUS5: slot.bonus5Pick(); break;
-            case SlotState::BONUS6: slot.bonus6Pick(); break;
+            case SlotState::BET:
+                slot.play();
+                break;
+            case SlotState::BONUS1:
+                for (uint32_t p = 0; p < 12; ++p)
+                    slot.bonus1Pick(p);
+                break;
+            case SlotState::BONUS2:
+                slot.bonus2Pick(2);
+                break;
+            case SlotState::BONUS3:
+                slot.bonus3Pick(2);
+                break;
+            case SlotState::BONUS4:
+                slot.bonus4Pick();
+                break;
+            case SlotState::BONUS5:
+                slot.bonus5Pick();
+                break;
+            case SlotState::BONUS6:
+                slot.bonus6Pick();
+                break;
         }
     }
     // The rest of the input as the text values of the other two stores.
     const std::string rest(reinterpret_cast<const char*>(data) + at, size - at);
     const std::size_t cut = rest.find('\n');
     std::vector<std::string> repaired;
-    platform::preferencesFrom({{"window", rest.substr(0, cut)}, {"volume", rest}, {"language", rest}}, &repaired);
+    platform::preferencesFrom(
+        {{"window", rest.substr(0, cut)}, {"volume", rest}, {"language", rest}}, &repaired);
     core::parseRecord(1, cut == std::string::npos ? rest : rest.substr(cut + 1));
     return 0;
 }

@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string svg(reinterpret_cast<const char*>(data), size);
     if (!selva::platform::checkSvg(svg)) return 0;  // refused at load: never drawn
-    for (const int side : {24, 300}) selva::platform::sdl::rasterSvg(svg, side, side);
+    for (const int side : {24, 300})
+        selva::platform::sdl::rasterSvg(svg, side, side);
     return 0;
 }

@@ -31,7 +31,8 @@ Object& overlayObject(Runtime& rt, const std::string& name, RectF rect, Color co
     o.setLayer(LocalAds::kLayer + layerOffset);
     const float ppu = rt.pixelsPerUnit();
     o.size = {rect.w / ppu, rect.h / ppu};
-    o.setPosition({(rect.x + rect.w / 2 - kDesignWidth / 2) / ppu, (kDesignHeight / 2 - rect.y - rect.h / 2) / ppu});
+    o.setPosition({(rect.x + rect.w / 2 - kDesignWidth / 2) / ppu,
+                   (kDesignHeight / 2 - rect.y - rect.h / 2) / ppu});
     o.add<Image>().tint = color;
     return o;
 }
@@ -54,7 +55,8 @@ Label& addLabel(Object& o, const std::string& bilingual, float size) {
 
 // The full-screen dark layer that also swallows clicks and keys meant for the screen below.
 Object& blocker(Runtime& rt, const std::string& name) {
-    Object& o = overlayObject(rt, name, {0, 0, kDesignWidth, kDesignHeight}, {0.02f, 0.08f, 0.04f, 0.92f}, nullptr, 0);
+    Object& o = overlayObject(rt, name, {0, 0, kDesignWidth, kDesignHeight},
+                              {0.02f, 0.08f, 0.04f, 0.92f}, nullptr, 0);
     o.add<Button>();
     o.add<Modal>();
     return o;
@@ -86,7 +88,8 @@ private:
     void update() {
         Object* strip = strip_.get();
         if (!strip && isVisible()) {
-            strip = &overlayObject(rt_, "AdBanner", {0, kDesignHeight - 50, kDesignWidth, 50}, {0.1f, 0.3f, 0.12f, 1}, nullptr, -10);
+            strip = &overlayObject(rt_, "AdBanner", {0, kDesignHeight - 50, kDesignWidth, 50},
+                                   {0.1f, 0.3f, 0.12f, 1}, nullptr, -10);
             addLabel(*strip, kText, 18);
             strip_ = strip->ref();
         }
@@ -110,7 +113,8 @@ public:
         loaded_ = false;
         Object& overlay = blocker(rt_, "AdInterstitial");
         addLabel(overlay, "ADVERTISEMENT\nSelva Slots|PUBLICIDADE\nSelva Slots", 32);
-        Object& close = overlayObject(rt_, "AdClose", {740, 12, 48, 48}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
+        Object& close =
+            overlayObject(rt_, "AdClose", {740, 12, 48, 48}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
         addLabel(close, "X", 26);
         Object* overlayPtr = &overlay;
         Button& closeButton = close.add<Button>();
@@ -119,8 +123,12 @@ public:
         // Return and Space press the focused close button; the player is told so, since the keys
         // that spin on the table do nothing else here.
         rt_.setFocus(&close);
-        Object& hint = overlayObject(rt_, "AdCloseHint", {180, 392, 440, 36}, {0, 0, 0, 0.35f}, &overlay, 1);
-        addLabel(hint, "Tap X or press Return or Esc to close|Toque no X ou tecle Enter ou Esc para fechar", 16);
+        Object& hint =
+            overlayObject(rt_, "AdCloseHint", {180, 392, 440, 36}, {0, 0, 0, 0.35f}, &overlay, 1);
+        addLabel(
+            hint,
+            "Tap X or press Return or Esc to close|Toque no X ou tecle Enter ou Esc para fechar",
+            16);
     }
 
 private:
@@ -147,7 +155,8 @@ private:
     Sequence play() {
         for (int left = int(LocalAds::kRewardedSeconds); left > 0; --left) {
             if (countdown)
-                countdown->text = inLanguage(runtime(), "Reward in|Prêmio em") + " " + std::to_string(left) + " s";
+                countdown->text = inLanguage(runtime(), "Reward in|Prêmio em") + " " +
+                                  std::to_string(left) + " s";
             co_await wait(1.0f);
         }
         finish(ShowResult::Finished);
@@ -157,7 +166,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BannerView> NoAds::createBanner(const std::string&) { return std::make_unique<NoBanner>(); }
+std::unique_ptr<BannerView> NoAds::createBanner(const std::string&) {
+    return std::make_unique<NoBanner>();
+}
 std::unique_ptr<Interstitial> NoAds::createInterstitial(const std::string&) {
     return std::make_unique<NoInterstitial>();
 }
@@ -165,7 +176,9 @@ void NoAds::showRewarded(const std::string&, std::function<void(ShowResult)> onR
     if (onResult) onResult(ShowResult::Failed);
 }
 
-std::unique_ptr<BannerView> LocalAds::createBanner(const std::string&) { return std::make_unique<LocalBanner>(runtime_); }
+std::unique_ptr<BannerView> LocalAds::createBanner(const std::string&) {
+    return std::make_unique<LocalBanner>(runtime_);
+}
 std::unique_ptr<Interstitial> LocalAds::createInterstitial(const std::string&) {
     return std::make_unique<LocalInterstitial>(runtime_);
 }
@@ -174,7 +187,8 @@ bool LocalAds::isRewardedReady(const std::string& placement) {
     return !placement.empty() && !runtime_.find("AdRewarded");
 }
 
-void LocalAds::showRewarded(const std::string& placement, std::function<void(ShowResult)> onResult) {
+void LocalAds::showRewarded(const std::string& placement,
+                            std::function<void(ShowResult)> onResult) {
     if (failNext_ || !isRewardedReady(placement)) {
         failNext_ = false;
         if (onResult) onResult(ShowResult::Failed);
@@ -182,9 +196,11 @@ void LocalAds::showRewarded(const std::string& placement, std::function<void(Sho
     }
     Object& overlay = blocker(runtime_, "AdRewarded");
     addLabel(overlay, "REWARDED VIDEO\nSelva Slots|VÍDEO PREMIADO\nSelva Slots", 32);
-    Object& count = overlayObject(runtime_, "AdCountdown", {300, 320, 200, 40}, {0, 0, 0, 0}, &overlay, 1);
+    Object& count =
+        overlayObject(runtime_, "AdCountdown", {300, 320, 200, 40}, {0, 0, 0, 0}, &overlay, 1);
     Label& countLabel = addLabel(count, "", 20);
-    Object& skip = overlayObject(runtime_, "AdSkip", {680, 12, 108, 40}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
+    Object& skip =
+        overlayObject(runtime_, "AdSkip", {680, 12, 108, 40}, {0.8f, 0.25f, 0.1f, 1}, &overlay, 1);
     addLabel(skip, "SKIP|PULAR", 20);
     auto& rewarded = overlay.add<RewardedOverlay>();
     rewarded.onResult = std::move(onResult);

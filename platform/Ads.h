@@ -38,7 +38,8 @@ public:
     virtual std::unique_ptr<Interstitial> createInterstitial(const std::string& unitId) = 0;
     virtual bool isRewardedReady(const std::string& placement) = 0;
     // Calls onResult once, after the video closes.
-    virtual void showRewarded(const std::string& placement, std::function<void(ShowResult)> onResult) = 0;
+    virtual void showRewarded(const std::string& placement,
+                              std::function<void(ShowResult)> onResult) = 0;
 };
 
 // Shows nothing and never has an advertisement ready.
@@ -62,7 +63,8 @@ public:
     std::unique_ptr<BannerView> createBanner(const std::string& unitId) override;
     std::unique_ptr<Interstitial> createInterstitial(const std::string& unitId) override;
     bool isRewardedReady(const std::string& placement) override;
-    void showRewarded(const std::string& placement, std::function<void(ShowResult)> onResult) override;
+    void showRewarded(const std::string& placement,
+                      std::function<void(ShowResult)> onResult) override;
 
     // For tests and demos: the next rewarded video fails to show.
     void failNextRewarded() { failNext_ = true; }

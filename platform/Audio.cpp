@@ -92,7 +92,9 @@ void AudioSystem::stop(VoiceId voice) {
     if (backend_ && voice != 0) backend_->stop(voice);
 }
 
-bool AudioSystem::isPlaying(VoiceId voice) const { return backend_ && voice != 0 && backend_->isPlaying(voice); }
+bool AudioSystem::isPlaying(VoiceId voice) const {
+    return backend_ && voice != 0 && backend_->isPlaying(voice);
+}
 
 void AudioSource::bind(Binder& b) {
     b.field("clip", clip);
@@ -128,7 +130,9 @@ void AudioSource::playOneShot(const Clip& oneShot) {
     runtime().audio().play(oneShot.name, false, object().name(), true, group());
 }
 
-bool AudioSource::isPlaying() const { return runtime().audio().isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return runtime().audio().isPlaying(voice_);
+}
 
 void ThemeMusic::bind(Binder& b) {
     b.field("giveWayTo", giveWayTo);

@@ -109,10 +109,10 @@ public:
     bool playOnStart = false;
     bool music = false;  // plays under the music switch instead of the effects switch
 
-    void play();  // the set clip, from its beginning
-    void stop();  // the set clip; one-shots play out
+    void play();                            // the set clip, from its beginning
+    void stop();                            // the set clip; one-shots play out
     void playOneShot(const Clip& oneShot);  // over whatever plays; the set clip is unchanged
-    bool isPlaying() const;  // the set clip only
+    bool isPlaying() const;                 // the set clip only
 
     void bind(Binder& b) override;
     void start() override;
@@ -142,7 +142,9 @@ private:
 class NullAudioBackend final : public AudioBackend {
 public:
     explicit NullAudioBackend(const VirtualClock& clock) : clock_(clock) {}
-    void addClip(const std::string& name, const PcmClip& clip) override { lengths_[name] = clip.seconds(); }
+    void addClip(const std::string& name, const PcmClip& clip) override {
+        lengths_[name] = clip.seconds();
+    }
     // Until it comes, a loop of it counts as playing and a one-shot as over.
     void declareClip(const std::string& name) override { lengths_.try_emplace(name, 0.0); }
     VoiceId play(const std::string& name, bool loop, float gain = 1.0f) override;

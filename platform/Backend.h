@@ -24,7 +24,9 @@ struct Color {
 // Design pixels: origin at the top-left corner of the 800 x 450 design, y down.
 struct RectF {
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
-    bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool contains(float px, float py) const {
+        return px >= x && py >= y && px < x + w && py < y + h;
+    }
     bool operator==(const RectF&) const = default;
 };
 
@@ -42,12 +44,15 @@ struct DrawPicture {
     DrawPicture() = default;
     DrawPicture(std::string name, RectF where, Color tintColor, float rotation = 0.0f,
                 Borders sliced = {})
-        : picture(std::move(name)), rect(where), tint(tintColor), rotationDegrees(rotation),
+        : picture(std::move(name)),
+          rect(where),
+          tint(tintColor),
+          rotationDegrees(rotation),
           borders(sliced) {}
 
     std::string picture;  // a picture name, resolved through the backend's PictureSource
     RectF rect;
-    Color tint;               // multiplies the picture; tint.a is the opacity
+    Color tint;                    // multiplies the picture; tint.a is the opacity
     float rotationDegrees = 0.0f;  // clockwise, around the centre of rect
     // With borders, corners keep their size, edges stretch along their side and the middle
     // fills the rest; a sliced picture is drawn unrotated.
@@ -56,7 +61,7 @@ struct DrawPicture {
 };
 
 struct DrawText {
-    std::string text;  // UTF-8, '\n' breaks lines
+    std::string text;    // UTF-8, '\n' breaks lines
     float size = 16.0f;  // design pixels
     bool bold = false;
     Color color;

@@ -135,7 +135,9 @@ bool Device::openWithXdgOpen(const std::string& url) const {
     return true;
 }
 
-WallTime Device::now() const { return clock_ ? clock_() : systemNow(); }
+WallTime Device::now() const {
+    return clock_ ? clock_() : systemNow();
+}
 
 WallTime Device::systemNow() {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

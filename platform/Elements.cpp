@@ -30,7 +30,8 @@ void Image::bind(Binder& b) {
     b.field("tint", tint);
     b.field("border", border);
     const bool fourSides = border.size() == 4 || border.empty();
-    if (!fourSides || std::any_of(border.begin(), border.end(), [](float v) { return !(v >= 0.0f); }))
+    if (!fourSides ||
+        std::any_of(border.begin(), border.end(), [](float v) { return !(v >= 0.0f); }))
         b.reject("border", "expected [left, top, right, bottom], none of them negative");
 }
 

@@ -22,7 +22,8 @@ FileText readRegularFile(const std::filesystem::path& path, std::size_t limit) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         result.notRegular = true;
-        result.error = S_ISDIR(info.st_mode) ? "not a regular file but a folder" : "not a regular file";
+        result.error =
+            S_ISDIR(info.st_mode) ? "not a regular file but a folder" : "not a regular file";
     } else if (std::size_t(info.st_size) > limit) {
         result.error = "larger than " + std::to_string(limit) + " bytes";
     } else {
@@ -37,7 +38,8 @@ FileText readRegularFile(const std::filesystem::path& path, std::size_t limit) {
         if (done == text.size()) {
             result.text = std::move(text);
         } else {
-            result.error = done < text.size() && errno ? std::strerror(errno) : "the file changed while it was read";
+            result.error = done < text.size() && errno ? std::strerror(errno)
+                                                       : "the file changed while it was read";
         }
     }
     ::close(fd);

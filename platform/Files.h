@@ -12,9 +12,9 @@ namespace selva::platform {
 
 struct FileText {
     std::optional<std::string> text;  // the whole file, when it could be read
-    std::string error;                // why not: "not a regular file", "No such file or directory"...
-    bool missing = false;             // there is no such file
-    bool notRegular = false;          // a folder, a FIFO, a device: never a file the game reads
+    std::string error;        // why not: "not a regular file", "No such file or directory"...
+    bool missing = false;     // there is no such file
+    bool notRegular = false;  // a folder, a FIFO, a device: never a file the game reads
 };
 
 inline constexpr std::size_t kInputFileLimit = 4 * 1024 * 1024;

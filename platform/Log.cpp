@@ -13,7 +13,9 @@
 
 namespace selva::platform {
 
-Log::~Log() { closeFile(); }
+Log::~Log() {
+    closeFile();
+}
 
 bool Log::openFile(const std::string& path, std::string_view header) {
     closeFile();
@@ -32,8 +34,8 @@ bool Log::reopen() {
     // Close-on-exec, so a browser the game starts does not inherit the log; no link followed
     // and no wait on a FIFO or a device, which are refused once open.
     openError_.clear();
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                          0644);
+    const int fd = ::open(
+        path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         // ENXIO: a FIFO nobody reads, refused by the non-blocking open.
         openError_ = errno == ELOOP   ? "it is a symbolic link"
@@ -83,7 +85,8 @@ void Log::write(Level level, std::string_view text) {
         if (level == Level::Error) std::fflush(out);
     }
     if (file_) {
-        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        const std::time_t now =
+            std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm local{};
         localtime_r(&now, &local);
         char stamp[32];
@@ -98,7 +101,8 @@ void Log::write(Level level, std::string_view text) {
 }
 
 bool Log::contains(std::string_view text) const {
-    return std::any_of(captured_.begin(), captured_.end(), [text](const Line& l) { return l.text == text; });
+    return std::any_of(captured_.begin(), captured_.end(),
+                       [text](const Line& l) { return l.text == text; });
 }
 
 }  // namespace selva::platform

@@ -180,7 +180,6 @@ void Object::setPosition(Vec2 world) {
     localPosition = {s.x != 0.0f ? v.x / s.x : 0.0f, s.y != 0.0f ? v.y / s.y : 0.0f};
 }
 
-
 int Object::layer() const {
     for (const Object* o = this; o; o = o->parent_)
         if (o->layer_) return *o->layer_;

@@ -199,7 +199,8 @@ template <class T>
 class ComponentRef {
 public:
     ComponentRef() = default;
-    explicit ComponentRef(T& component) : object_(component.object().ref()), component_(&component) {}
+    explicit ComponentRef(T& component)
+        : object_(component.object().ref()), component_(&component) {}
     T* get() const {
         const Object* o = object_.get();
         return o && !o->destroying() ? component_ : nullptr;

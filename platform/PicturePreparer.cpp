@@ -32,7 +32,8 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
                     for (const Picture& p : later)
                         add(p, at);
                 });
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), shown);
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            self(self, *o.child(i), shown);
     };
     walk(walk, root, true);
     return pictures;
@@ -55,7 +56,8 @@ void PicturePreparer::prepareScreenLater(const std::vector<std::unique_ptr<Objec
     std::vector<DrawPicture> pictures;
     std::vector<DrawText> texts;
     for (DrawCommand& command : frames_.buildFrame(nullptr, &roots).commands) {
-        if (auto* picture = std::get_if<DrawPicture>(&command)) pictures.push_back(std::move(*picture));
+        if (auto* picture = std::get_if<DrawPicture>(&command))
+            pictures.push_back(std::move(*picture));
         if (auto* text = std::get_if<DrawText>(&command)) texts.push_back(std::move(*text));
     }
     for (const auto& root : roots) {

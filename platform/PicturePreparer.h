@@ -41,7 +41,8 @@ private:
     // What the objects under `root` can draw; `ahead`: also the sequences that always play and
     // the pictures components' code shows later; `shownOnly`: not the images and sprites of
     // inactive objects.
-    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead, bool shownOnly = false) const;
+    std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead,
+                                           bool shownOnly = false) const;
 
     Runtime& runtime_;
     const FrameBuilder& frames_;

@@ -16,14 +16,17 @@ namespace {
 
 // The value of attribute `name` inside the tag text, or nothing.
 std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
-    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' ||
-                                       tag[at - 1] == '\r');
+    for (std::size_t at = tag.find(name); at != std::string_view::npos;
+         at = tag.find(name, at + 1)) {
+        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
+                                       tag[at - 1] == '\t' || tag[at - 1] == '\r');
         std::size_t eq = at + name.size();
-        while (eq < tag.size() && tag[eq] == ' ') ++eq;
+        while (eq < tag.size() && tag[eq] == ' ')
+            ++eq;
         if (!starts || eq >= tag.size() || tag[eq] != '=') continue;
         std::size_t open = eq + 1;
-        while (open < tag.size() && tag[open] == ' ') ++open;
+        while (open < tag.size() && tag[open] == ' ')
+            ++open;
         if (open >= tag.size() || (tag[open] != '"' && tag[open] != '\'')) return std::nullopt;
         const std::size_t close = tag.find(tag[open], open + 1);
         if (close == std::string_view::npos) return std::nullopt;
@@ -39,7 +42,8 @@ std::vector<double> numbers(std::string_view text, bool oneLength) {
     std::vector<double> out;
     const char* p = copy.c_str();
     while (*p) {
-        while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+        while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
         if (!*p) break;
         char* end = nullptr;
         const double value = std::strtod(p, &end);
@@ -70,7 +74,8 @@ std::optional<SvgSize> svgHeaderSize(std::string_view svg, std::string* why) {
     const auto width = attribute(tag, "width"), height = attribute(tag, "height");
     if (width && height) {
         const std::vector<double> w = numbers(*width, true), h = numbers(*height, true);
-        if (w.size() != 1 || h.size() != 1) return fail("has a width or height that is not a length in pixels");
+        if (w.size() != 1 || h.size() != 1)
+            return fail("has a width or height that is not a length in pixels");
         size = {w[0], h[0]};
     } else if (const auto box = attribute(tag, "viewBox")) {
         const std::vector<double> v = numbers(*box, false);
@@ -79,11 +84,11 @@ std::optional<SvgSize> svgHeaderSize(std::string_view svg, std::string* why) {
     } else {
         return fail("declares no size (neither width and height nor a viewBox)");
     }
-    if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width <= 0 || size.height <= 0 ||
-        size.width > kMaxScreenSide || size.height > kMaxScreenSide) {
+    if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width <= 0 ||
+        size.height <= 0 || size.width > kMaxScreenSide || size.height > kMaxScreenSide) {
         char text[96];
-        std::snprintf(text, sizeof text, "declares a size of %.6g x %.6g, not within 1 to %d", size.width,
-                      size.height, kMaxScreenSide);
+        std::snprintf(text, sizeof text, "declares a size of %.6g x %.6g, not within 1 to %d",
+                      size.width, size.height, kMaxScreenSide);
         return fail(text);
     }
     return size;
@@ -96,7 +101,8 @@ bool PictureCatalogue::has(const std::string& name, std::string* why) const {
 namespace {
 std::optional<std::filesystem::path> fileFor(const std::string& folder, const std::string& name) {
     // Names are plain words, maybe in a subfolder; never a way out of the picture folder.
-    if (folder.empty() || name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+    if (folder.empty() || name.empty() || name.find("..") != std::string::npos ||
+        name.front() == '/')
         return std::nullopt;
     return std::filesystem::path(folder) / (name + ".svg");
 }

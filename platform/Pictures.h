@@ -32,7 +32,8 @@ public:
     // The names of the pictures made by code, in order.
     std::vector<std::string> registeredNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : registered_) names.push_back(entry.first);
+        for (const auto& entry : registered_)
+            names.push_back(entry.first);
         return names;
     }
     // Whether the picture can be drawn: registered, or a regular file within the size limit

@@ -58,7 +58,8 @@ public:
 };
 
 // `repaired`, when given, receives one line for each stored value that was unusable.
-Preferences preferencesFrom(const PreferenceValues& values, std::vector<std::string>* repaired = nullptr);
+Preferences preferencesFrom(const PreferenceValues& values,
+                            std::vector<std::string>* repaired = nullptr);
 PreferenceValues valuesOf(const Preferences& preferences);
 MixerLevels mixerLevels(const Preferences& preferences);
 // The language the preference asks for: "en" or "pt", or nothing to follow the system.

@@ -7,9 +7,13 @@ namespace {
 constexpr uint64_t kFloatSteps = uint64_t(1) << 24;
 }  // namespace
 
-void Random::reseed(uint64_t seed) { xoshiro::seed(s_, seed); }
+void Random::reseed(uint64_t seed) {
+    xoshiro::seed(s_, seed);
+}
 
-uint64_t Random::next() { return xoshiro::nextStarStar(s_); }
+uint64_t Random::next() {
+    return xoshiro::nextStarStar(s_);
+}
 
 uint64_t Random::below(uint64_t bound) {
     if (bound == 0) return 0;

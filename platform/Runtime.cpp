@@ -149,9 +149,15 @@ Frame Runtime::buildFrame() const {
     const FrameBuilder::Looks looks = parts_->router.currentLooks();
     return parts_->frames.buildFrame(&looks);
 }
-double Runtime::time() const { return parts_->clock.time; }
-uint64_t Runtime::frameCount() const { return parts_->clock.frame; }
-const VirtualClock& Runtime::clock() const { return parts_->clock; }
+double Runtime::time() const {
+    return parts_->clock.time;
+}
+uint64_t Runtime::frameCount() const {
+    return parts_->clock.frame;
+}
+const VirtualClock& Runtime::clock() const {
+    return parts_->clock;
+}
 
 const Input& Runtime::input() const {
     return parts_->router.input();
@@ -310,7 +316,8 @@ void Runtime::openRequestedScreen() {
         parts_->preparer.prepareScreenLater(*tree.nextScreenRoots());
         return;
     }
-    if (backend_->preparePending() && parts_->clock.time - nextScreenAskedAt_ < kNextScreenWait) return;
+    if (backend_->preparePending() && parts_->clock.time - nextScreenAskedAt_ < kNextScreenWait)
+        return;
     tree.cancelScreenRequest();
     tree.placeNextScreen();
     parts_->router.screenOpened();

@@ -251,7 +251,7 @@ std::optional<Color> parseColor(const json& j) {
 std::optional<Motion> parseMotion(const json& j, std::string& why) {
     using K = Motion::Kind;
     static const std::pair<const char*, K> kKinds[] = {
-        {"pulse", K::Pulse}, {"shake", K::Shake}, {"spin", K::Spin},    {"bob", K::Bob},
+        {"pulse", K::Pulse}, {"shake", K::Shake}, {"spin", K::Spin},     {"bob", K::Bob},
         {"fade", K::Fade},   {"tween", K::Tween}, {"frames", K::Frames}, {"settle", K::Settle}};
     static const std::pair<const char*, Motion::Ease> kEases[] = {{"linear", Motion::Ease::Linear},
                                                                   {"in", Motion::Ease::In},
@@ -547,7 +547,8 @@ private:
         if (!m) return b_.fail(p, why), false;
         for (std::size_t i = 0; i < m->pictures.size(); ++i)
             if (std::string missing; !rt_.pictures().has(m->pictures[i].name, &missing))
-                return b_.fail(p + "/pictures/" + std::to_string(i), pictureError(m->pictures[i].name, missing)),
+                return b_.fail(p + "/pictures/" + std::to_string(i),
+                               pictureError(m->pictures[i].name, missing)),
                        false;
         v = *m;
         return true;

@@ -26,7 +26,8 @@ std::string trim(const std::string& s) {
 std::optional<double> parseNumber(const std::string& text) {
     double value = 0.0;
     const auto [end, ec] = parseDouble(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -44,7 +45,8 @@ std::optional<Vec2> parsePoint(const std::string& text) {
 
 std::string joined(const std::vector<std::string>& words) {
     std::string text;
-    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+    for (const auto& w : words)
+        text += (text.empty() ? "" : " ") + w;
     return text.empty() ? "(nothing: this game forces nothing)" : text;
 }
 }  // namespace
@@ -67,38 +69,55 @@ ScriptParse parseScript(const std::string& text, const std::vector<std::string>&
         words >> atText >> verb;
         double at = 0.0;
         const auto [end, ec] = parseDouble(atText.data(), atText.data() + atText.size(), at);
-        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) || at < 0)
+        if (ec != std::errc{} || end != atText.data() + atText.size() || !std::isfinite(at) ||
+            at < 0)
             return fail("expected a time in seconds, got \"" + cutShort(atText) + "\""), result;
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);
         ScriptAction action{at, ScriptAction::Kind::Tap, rest, lineNo, std::nullopt};
-        const bool needsArgument = verb == "click" || verb == "key" || verb == "screenshot" || verb == "force";
+        const bool needsArgument =
+            verb == "click" || verb == "key" || verb == "screenshot" || verb == "force";
         if (verb == "tap" && !rest.empty()) {
             action.point = parsePoint(rest);
             action.argument.clear();
             if (!action.point)
-                return fail("\"tap\" takes nothing or a point \"X Y\" of the 800 x 450 design, got \"" + rest + "\""),
+                return fail(
+                           "\"tap\" takes nothing or a point \"X Y\" of the 800 x 450 design, got "
+                           "\"" +
+                           rest + "\""),
                        result;
             rest.clear();
         }
-        if (verb == "force" && std::find(forceKinds.begin(), forceKinds.end(), rest) == forceKinds.end())
-            return fail("\"force\" takes one of " + joined(forceKinds) + ", got \"" + rest + "\""), result;
-        if (verb == "click") action.kind = ScriptAction::Kind::Click;
-        else if (verb == "tap") action.kind = ScriptAction::Kind::Tap;
-        else if (verb == "key") action.kind = ScriptAction::Kind::Key;
-        else if (verb == "screenshot") action.kind = ScriptAction::Kind::Screenshot;
-        else if (verb == "quit") action.kind = ScriptAction::Kind::Quit;
-        else if (verb == "tree") action.kind = ScriptAction::Kind::Tree;
-        else if (verb == "force") action.kind = ScriptAction::Kind::Force;
-        else return fail("unknown action \"" + cutShort(verb) + "\""), result;
-        if (needsArgument && rest.empty()) return fail("\"" + verb + "\" needs an argument"), result;
+        if (verb == "force" &&
+            std::find(forceKinds.begin(), forceKinds.end(), rest) == forceKinds.end())
+            return fail("\"force\" takes one of " + joined(forceKinds) + ", got \"" + rest + "\""),
+                   result;
+        if (verb == "click")
+            action.kind = ScriptAction::Kind::Click;
+        else if (verb == "tap")
+            action.kind = ScriptAction::Kind::Tap;
+        else if (verb == "key")
+            action.kind = ScriptAction::Kind::Key;
+        else if (verb == "screenshot")
+            action.kind = ScriptAction::Kind::Screenshot;
+        else if (verb == "quit")
+            action.kind = ScriptAction::Kind::Quit;
+        else if (verb == "tree")
+            action.kind = ScriptAction::Kind::Tree;
+        else if (verb == "force")
+            action.kind = ScriptAction::Kind::Force;
+        else
+            return fail("unknown action \"" + cutShort(verb) + "\""), result;
+        if (needsArgument && rest.empty())
+            return fail("\"" + verb + "\" needs an argument"), result;
         if (action.kind == ScriptAction::Kind::Key) {
             const std::optional<std::string> key = keyName(rest);
             if (!key) return fail("unknown key \"" + rest + "\""), result;
             action.argument = *key;
         }
-        if (!needsArgument && !rest.empty()) return fail("\"" + verb + "\" takes no argument"), result;
+        if (!needsArgument && !rest.empty())
+            return fail("\"" + verb + "\" takes no argument"), result;
         result.actions.push_back(action);
     }
     std::stable_sort(result.actions.begin(), result.actions.end(),
@@ -117,7 +136,8 @@ void ScriptRunner::step(Runtime& runtime) {
 }
 
 bool ScriptRunner::screenshotDue(const Runtime& runtime) const {
-    for (std::size_t i = next_; i < actions_.size() && actions_[i].at <= runtime.time() + 1e-6; ++i) {
+    for (std::size_t i = next_; i < actions_.size() && actions_[i].at <= runtime.time() + 1e-6;
+         ++i) {
         if (actions_[i].kind == ScriptAction::Kind::Screenshot) return true;
     }
     return false;
@@ -128,7 +148,8 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
     switch (a.kind) {
         case ScriptAction::Kind::Click: {
             Object* o = rt.find(a.argument);
-            if (!o) return rt.log().error(where + "no live object \"" + cutShort(a.argument) + "\"");
+            if (!o)
+                return rt.log().error(where + "no live object \"" + cutShort(a.argument) + "\"");
             const RectF r = rt.designRect(*o);
             const float x = r.x + r.w / 2, y = r.y + r.h / 2;
             rt.handleEvent({InputKind::PointerDown, x, y, {}});
@@ -153,7 +174,8 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             break;
         case ScriptAction::Kind::Screenshot:
             if (!rt.renderBackend() || !rt.renderBackend()->saveScreenshot(a.argument))
-                rt.log().error(where + "cannot save the screenshot \"" + cutShort(a.argument) + "\"");
+                rt.log().error(where + "cannot save the screenshot \"" + cutShort(a.argument) +
+                               "\"");
             break;
         case ScriptAction::Kind::Tree: {
             std::istringstream tree(rt.dumpTree());
@@ -166,7 +188,8 @@ void ScriptRunner::perform(Runtime& rt, const ScriptAction& a) {
             rt.quit();
             break;
         case ScriptAction::Kind::Force:
-            if (!force_) return rt.log().error(where + "nothing here can force \"" + a.argument + "\"");
+            if (!force_)
+                return rt.log().error(where + "nothing here can force \"" + a.argument + "\"");
             force_(a.argument, where);
             break;
     }

@@ -9,13 +9,13 @@
 // to their first wait, and the caller goes on when they end (an error in them is the caller's).
 // Awaitables have user-declared constructors: g++ 12 double-frees aggregate awaitables.
 
-#include "common/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+#include "common/Coroutine.h"
 
 namespace selva::platform {
 

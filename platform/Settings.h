@@ -52,14 +52,17 @@ class MemoryRecords {
 public:
     void stage(GameRecord record) { staged_.insert_or_assign(record.game, std::move(record.text)); }
     void commit() {
-        for (auto& [game, text] : staged_) kept_.insert_or_assign(game, std::move(text));
+        for (auto& [game, text] : staged_)
+            kept_.insert_or_assign(game, std::move(text));
         staged_.clear();
-        while (kept_.size() > std::size_t(Settings::kRecordsKept)) kept_.erase(kept_.begin());
+        while (kept_.size() > std::size_t(Settings::kRecordsKept))
+            kept_.erase(kept_.begin());
     }
     void dropStaged() { staged_.clear(); }
     std::vector<GameRecord> newestFirst() const {
         std::vector<GameRecord> out;
-        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) out.push_back({it->first, it->second});
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+            out.push_back({it->first, it->second});
         return out;
     }
 
@@ -80,7 +83,8 @@ public:
         if (failReason_.empty()) values_.insert_or_assign(std::string(key), value);
     }
     bool setMany(std::span<const SettingEntry> entries) override {
-        for (const auto& [key, value] : entries) setInt(key, value);
+        for (const auto& [key, value] : entries)
+            setInt(key, value);
         if (failReason_.empty()) {
             records_.commit();
         } else {

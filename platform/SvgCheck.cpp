@@ -31,22 +31,31 @@ struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     Point apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
     // How much it stretches at most, along either axis.
-    double stretch() const { return std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d)}); }
+    double stretch() const {
+        return std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d)});
+    }
     double largest() const {
-        return std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d), std::abs(e), std::abs(f)});
+        return std::max(
+            {std::abs(a), std::abs(b), std::abs(c), std::abs(d), std::abs(e), std::abs(f)});
     }
 };
 
 Matrix operator*(const Matrix& p, const Matrix& t) {
-    return {p.a * t.a + p.c * t.b, p.b * t.a + p.d * t.b, p.a * t.c + p.c * t.d,
+    return {p.a * t.a + p.c * t.b, p.b * t.a + p.d * t.b,       p.a * t.c + p.c * t.d,
             p.b * t.c + p.d * t.d, p.a * t.e + p.c * t.f + p.e, p.b * t.e + p.d * t.f + p.f};
 }
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool isLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+bool isSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+bool isLetter(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
 
 // A cursor over one value's text.
 struct Text {
@@ -55,7 +64,8 @@ struct Text {
     bool done() const { return at >= s.size(); }
     char peek() const { return done() ? '\0' : s[at]; }
     void skipSpace() {
-        while (!done() && isSpace(s[at])) ++at;
+        while (!done() && isSpace(s[at]))
+            ++at;
     }
     // Spaces with at most one comma among them, as between two numbers of a list.
     void skipSeparator() {
@@ -82,17 +92,20 @@ std::optional<double> readNumber(Text& t) {
     const std::size_t start = t.at;
     if (t.peek() == '+' || t.peek() == '-') ++t.at;
     std::size_t digits = 0;
-    while (isDigit(t.peek())) ++t.at, ++digits;
+    while (isDigit(t.peek()))
+        ++t.at, ++digits;
     if (t.peek() == '.') {
         ++t.at;
-        while (isDigit(t.peek())) ++t.at, ++digits;
+        while (isDigit(t.peek()))
+            ++t.at, ++digits;
     }
     if (digits == 0) return std::nullopt;
     if (t.peek() == 'e' || t.peek() == 'E') {
         std::size_t exp = t.at + 1;
         if (exp < t.s.size() && (t.s[exp] == '+' || t.s[exp] == '-')) ++exp;
         if (exp >= t.s.size() || !isDigit(t.s[exp])) return std::nullopt;
-        while (exp < t.s.size() && isDigit(t.s[exp])) ++exp;
+        while (exp < t.s.size() && isDigit(t.s[exp]))
+            ++exp;
         t.at = exp;
     }
     char copy[48];
@@ -108,7 +121,8 @@ std::optional<double> readNumber(Text& t) {
 // ---- Values ----
 
 // The whole value is one number, optionally followed by `unit`, within [low, high].
-std::optional<double> number(std::string_view value, double low, double high, std::string_view unit = "") {
+std::optional<double> number(std::string_view value, double low, double high,
+                             std::string_view unit = "") {
     Text t{value};
     const auto v = readNumber(t);
     if (!v) return std::nullopt;
@@ -117,12 +131,15 @@ std::optional<double> number(std::string_view value, double low, double high, st
     return v;
 }
 
-bool isHex(char ch) { return isDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
+bool isHex(char ch) {
+    return isDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
 
 bool isId(std::string_view id) {
     if (id.empty() || id.size() > 64 || !(isLetter(id[0]) || id[0] == '_')) return false;
-    return std::all_of(id.begin(), id.end(),
-                       [](char ch) { return isLetter(ch) || isDigit(ch) || ch == '_' || ch == '-'; });
+    return std::all_of(id.begin(), id.end(), [](char ch) {
+        return isLetter(ch) || isDigit(ch) || ch == '_' || ch == '-';
+    });
 }
 
 // "#rgb" or "#rrggbb".
@@ -155,7 +172,8 @@ std::optional<Matrix> transform(std::string_view value) {
     t.skipSpace();
     while (!t.done()) {
         std::size_t nameEnd = t.at;
-        while (nameEnd < value.size() && isLetter(value[nameEnd])) ++nameEnd;
+        while (nameEnd < value.size() && isLetter(value[nameEnd]))
+            ++nameEnd;
         const std::string_view name = value.substr(t.at, nameEnd - t.at);
         t.at = nameEnd;
         const auto args = arguments(t);
@@ -202,7 +220,8 @@ bool walkPath(std::string_view d, std::size_t& segments, Visit point) {
         if (isLetter(t.peek())) {
             command = t.peek();
             ++t.at;
-            if (std::string_view("MmLlHhVvCcSsQqTtAaZz").find(command) == std::string_view::npos) return false;
+            if (std::string_view("MmLlHhVvCcSsQqTtAaZz").find(command) == std::string_view::npos)
+                return false;
             if (previous == 0 && command != 'M' && command != 'm') return false;
         } else if (command == 0 || command == 'Z' || command == 'z' || !t.startsNumber()) {
             return false;  // numbers with no command to take them
@@ -234,9 +253,15 @@ bool walkPath(std::string_view d, std::size_t& segments, Visit point) {
                 next = start = rel(v[0], v[1]);
                 command = relative ? 'l' : 'L';  // further pairs are lines
                 break;
-            case 'L': next = rel(v[0], v[1]); break;
-            case 'H': next.x = relative ? at.x + v[0] : v[0]; break;
-            case 'V': next.y = relative ? at.y + v[0] : v[0]; break;
+            case 'L':
+                next = rel(v[0], v[1]);
+                break;
+            case 'H':
+                next.x = relative ? at.x + v[0] : v[0];
+                break;
+            case 'V':
+                next.y = relative ? at.y + v[0] : v[0];
+                break;
             case 'C':
                 point(rel(v[0], v[1]));
                 newControl = rel(v[2], v[3]);
@@ -247,7 +272,8 @@ bool walkPath(std::string_view d, std::size_t& segments, Visit point) {
             case 'T': {
                 const bool smooth = (kind == 'S' && (previous == 'C' || previous == 'S')) ||
                                     (kind == 'T' && (previous == 'Q' || previous == 'T'));
-                const Point mirrored = smooth ? Point{2 * at.x - control.x, 2 * at.y - control.y} : at;
+                const Point mirrored =
+                    smooth ? Point{2 * at.x - control.x, 2 * at.y - control.y} : at;
                 point(mirrored);
                 newControl = kind == 'S' ? rel(v[0], v[1]) : mirrored;
                 next = kind == 'S' ? rel(v[2], v[3]) : rel(v[0], v[1]);
@@ -269,8 +295,11 @@ bool walkPath(std::string_view d, std::size_t& segments, Visit point) {
                         point(corner);
                 break;
             }
-            case 'Z': next = start; break;
-            default: return false;
+            case 'Z':
+                next = start;
+                break;
+            default:
+                return false;
         }
         if (curve) point(newControl);
         point(next);
@@ -300,28 +329,40 @@ struct ElementRule {
     Kind kind;
 };
 constexpr ElementRule kElements[] = {
-    {"svg", Kind::Svg},         {"g", Kind::Group},
-    {"defs", Kind::Defs},       {"path", Kind::Path},
+    {"svg", Kind::Svg},
+    {"g", Kind::Group},
+    {"defs", Kind::Defs},
+    {"path", Kind::Path},
     {"polyline", Kind::Polyline},
-    {"rect", Kind::Rect},       {"circle", Kind::Circle},
-    {"ellipse", Kind::Ellipse}, {"linearGradient", Kind::Linear},
-    {"radialGradient", Kind::Radial}, {"stop", Kind::Stop},
+    {"rect", Kind::Rect},
+    {"circle", Kind::Circle},
+    {"ellipse", Kind::Ellipse},
+    {"linearGradient", Kind::Linear},
+    {"radialGradient", Kind::Radial},
+    {"stop", Kind::Stop},
 };
 
 bool isShape(Kind k) {
-    return k == Kind::Path || k == Kind::Polyline || k == Kind::Rect || k == Kind::Circle || k == Kind::Ellipse;
+    return k == Kind::Path || k == Kind::Polyline || k == Kind::Rect || k == Kind::Circle ||
+           k == Kind::Ellipse;
 }
-bool isGradient(Kind k) { return k == Kind::Linear || k == Kind::Radial; }
+bool isGradient(Kind k) {
+    return k == Kind::Linear || k == Kind::Radial;
+}
 
 // Which element may hold which.
 bool mayHold(Kind parent, Kind child) {
     switch (parent) {
         case Kind::Svg:
-        case Kind::Group: return child == Kind::Group || child == Kind::Defs || isShape(child);
-        case Kind::Defs: return isGradient(child);
+        case Kind::Group:
+            return child == Kind::Group || child == Kind::Defs || isShape(child);
+        case Kind::Defs:
+            return isGradient(child);
         case Kind::Linear:
-        case Kind::Radial: return child == Kind::Stop;
-        default: return false;
+        case Kind::Radial:
+            return child == Kind::Stop;
+        default:
+            return false;
     }
 }
 
@@ -346,7 +387,8 @@ public:
         }
         if (s_.substr(0, 5) == "<?xml") {
             const std::size_t end = s_.find("?>");
-            if (end == std::string_view::npos) return fail("has an XML declaration that never ends");
+            if (end == std::string_view::npos)
+                return fail("has an XML declaration that never ends");
             at_ = end + 2;
         }
         if (!skipMisc()) return false;
@@ -357,7 +399,8 @@ public:
         for (const auto& [id, where] : painted_) {
             if (!gradients_.count(id)) {
                 at_ = where;
-                return fail("paints with \"url(#" + std::string(id) + ")\", which names no gradient");
+                return fail("paints with \"url(#" + std::string(id) +
+                            ")\", which names no gradient");
             }
         }
         return true;
@@ -367,7 +410,8 @@ public:
     std::size_t root() const { return root_; }
 
     std::string problem() const {
-        const auto line = 1 + std::count(s_.begin(), s_.begin() + std::ptrdiff_t(std::min(at_, s_.size())), '\n');
+        const auto line =
+            1 + std::count(s_.begin(), s_.begin() + std::ptrdiff_t(std::min(at_, s_.size())), '\n');
         return problem_ + " (line " + std::to_string(line) + ")";
     }
 
@@ -383,7 +427,8 @@ private:
     // instructions, text) has no place in a picture of ours.
     bool skipMisc() {
         for (;;) {
-            while (more() && isSpace(s_[at_])) ++at_;
+            while (more() && isSpace(s_[at_]))
+                ++at_;
             if (!ahead("<!--")) break;
             const std::size_t end = s_.find("--", at_ + 4);
             if (end == std::string_view::npos) return fail("has a comment that never ends");
@@ -391,7 +436,8 @@ private:
             if (!ahead("-->")) return fail("has \"--\" inside a comment");
             at_ += 3;
         }
-        if (ahead("<!") || ahead("<?")) return fail("has a declaration or instruction pictures may not hold");
+        if (ahead("<!") || ahead("<?"))
+            return fail("has a declaration or instruction pictures may not hold");
         if (more() && s_[at_] != '<') return fail("has text outside its elements");
         return true;
     }
@@ -399,8 +445,8 @@ private:
     std::string_view name() {
         const std::size_t start = at_;
         if (more() && (isLetter(s_[at_]) || s_[at_] == '_')) ++at_;
-        while (more() && (isLetter(s_[at_]) || isDigit(s_[at_]) || s_[at_] == '-' || s_[at_] == ':' ||
-                          s_[at_] == '_' || s_[at_] == '.'))
+        while (more() && (isLetter(s_[at_]) || isDigit(s_[at_]) || s_[at_] == '-' ||
+                          s_[at_] == ':' || s_[at_] == '_' || s_[at_] == '.'))
             ++at_;
         return s_.substr(start, at_ - start);
     }
@@ -416,20 +462,23 @@ private:
         for (const ElementRule& r : kElements)
             if (r.name == tag) rule = &r;
         at_ = tagAt;
-        if (!rule) return fail("has an element <" + std::string(tag) + "> that pictures may not hold");
+        if (!rule)
+            return fail("has an element <" + std::string(tag) + "> that pictures may not hold");
         if (++elements_ > kSvgMaxElements) return fail("holds more elements than a picture may");
         if (open_.empty() ? rule->kind != Kind::Svg : !mayHold(open_.back().kind, rule->kind))
             return fail(open_.empty() ? "does not start with an <svg> element"
                                       : "has <" + std::string(tag) + "> inside <" +
                                             std::string(open_.back().name) + ">");
-        if (int(open_.size()) >= kSvgMaxDepth) return fail("nests its elements deeper than a picture may");
+        if (int(open_.size()) >= kSvgMaxDepth)
+            return fail("nests its elements deeper than a picture may");
         at_ += 1 + tag.size();
 
         std::vector<Attribute> attributes;
         bool empty = false;
         for (;;) {
             const std::size_t before = at_;
-            while (more() && isSpace(s_[at_])) ++at_;
+            while (more() && isSpace(s_[at_]))
+                ++at_;
             if (ahead("/>")) {
                 at_ += 2;
                 empty = true;
@@ -441,21 +490,27 @@ private:
             }
             if (at_ == before) return fail("has an element whose attributes are not apart");
             const std::string_view attribute = name();
-            if (attribute.empty()) return fail("has a malformed attribute in <" + std::string(tag) + ">");
-            while (more() && isSpace(s_[at_])) ++at_;
+            if (attribute.empty())
+                return fail("has a malformed attribute in <" + std::string(tag) + ">");
+            while (more() && isSpace(s_[at_]))
+                ++at_;
             if (!ahead("=")) return fail("has an attribute without a value");
             ++at_;
-            while (more() && isSpace(s_[at_])) ++at_;
-            if (!more() || (s_[at_] != '"' && s_[at_] != '\'')) return fail("has a value without quotes");
+            while (more() && isSpace(s_[at_]))
+                ++at_;
+            if (!more() || (s_[at_] != '"' && s_[at_] != '\''))
+                return fail("has a value without quotes");
             const std::size_t end = s_.find(s_[at_], at_ + 1);
             if (end == std::string_view::npos) return fail("has a value that never ends");
             const std::string_view value = s_.substr(at_ + 1, end - at_ - 1);
             for (const char ch : value)
-                if (ch == '<' || ch == '&' || static_cast<unsigned char>(ch) >= 0x80 || ch == '\t' ||
-                    ch == '\n' || ch == '\r')
-                    return fail("has a value with '<', '&', a line break or a character past ASCII");
+                if (ch == '<' || ch == '&' || static_cast<unsigned char>(ch) >= 0x80 ||
+                    ch == '\t' || ch == '\n' || ch == '\r')
+                    return fail(
+                        "has a value with '<', '&', a line break or a character past ASCII");
             for (const Attribute& a : attributes)
-                if (a.name == attribute) return fail("has the attribute " + std::string(attribute) + " twice");
+                if (a.name == attribute)
+                    return fail("has the attribute " + std::string(attribute) + " twice");
             attributes.push_back({attribute, value});
             at_ = end + 1;
         }
@@ -471,8 +526,10 @@ private:
             if (!more()) return fail("has <" + std::string(tag) + "> that never ends");
             if (ahead("</")) {
                 at_ += 2;
-                if (name() != tag) return fail("ends <" + std::string(tag) + "> with another element's end tag");
-                while (more() && isSpace(s_[at_])) ++at_;
+                if (name() != tag)
+                    return fail("ends <" + std::string(tag) + "> with another element's end tag");
+                while (more() && isSpace(s_[at_]))
+                    ++at_;
                 if (!ahead(">")) return fail("has a malformed end tag");
                 ++at_;
                 return closed();
@@ -497,25 +554,31 @@ private:
             if (a.name == "transform") {
                 const auto m = transform(a.value);
                 if (!m || (!isShape(kind) && kind != Kind::Group))
-                    return fail("has a transform \"" + std::string(a.value) + "\" pictures may not use");
+                    return fail("has a transform \"" + std::string(a.value) +
+                                "\" pictures may not use");
                 self.transform = self.transform * *m;
-                if (!std::isfinite(self.transform.largest()) || self.transform.largest() > kSvgMaxNumber * 10)
+                if (!std::isfinite(self.transform.largest()) ||
+                    self.transform.largest() > kSvgMaxNumber * 10)
                     return fail("transforms its shapes out of all proportion");
             }
         double geometry[4] = {0, 0, 0, 0};  // x y w h, cx cy r, cx cy rx ry
         for (const Attribute& a : attributes) {
             if (a.name == "transform") continue;
             const char* problem = checkAttribute(kind, a, self.transform, geometry, id);
-            if (problem) return fail("has " + std::string(a.name) + "=\"" + std::string(a.value).substr(0, 40) +
-                                     "\" on <" + std::string(tag) + ">: " + problem);
+            if (problem)
+                return fail("has " + std::string(a.name) + "=\"" +
+                            std::string(a.value).substr(0, 40) + "\" on <" + std::string(tag) +
+                            ">: " + problem);
         }
         // The same id twice is harmless (the first one paints): the reels' motion-blurred
         // symbols repeat a symbol's gradients with each copy of it.
         if (!id.empty()) gradients_.insert(id);
         if (kind == Kind::Svg) {
             // The view every shape is measured against; the header check has the same size.
-            if (hasBox_) std::copy(box_.begin(), box_.end(), view_);
-            else view_[2] = width_, view_[3] = height_;
+            if (hasBox_)
+                std::copy(box_.begin(), box_.end(), view_);
+            else
+                view_[2] = width_, view_[3] = height_;
             if (view_[2] <= 0 || view_[3] <= 0) return fail("declares no size");
             reach_ = kSvgReach * std::max(view_[2], view_[3]);
             root_ = at_;
@@ -529,17 +592,26 @@ private:
         };
         bool within = true;
         const auto box = [&](double x0, double y0, double x1, double y1) {
-            for (const Point& p : {Point{x0, y0}, Point{x1, y0}, Point{x0, y1}, Point{x1, y1}}) within = within && reach(p);
+            for (const Point& p : {Point{x0, y0}, Point{x1, y0}, Point{x0, y1}, Point{x1, y1}})
+                within = within && reach(p);
         };
         const double* g = geometry;
         switch (kind) {
-            case Kind::Rect: box(g[0], g[1], g[0] + g[2], g[1] + g[3]); break;
-            case Kind::Circle: box(g[0] - g[2], g[1] - g[2], g[0] + g[2], g[1] + g[2]); break;
-            case Kind::Ellipse: box(g[0] - g[2], g[1] - g[3], g[0] + g[2], g[1] + g[3]); break;
+            case Kind::Rect:
+                box(g[0], g[1], g[0] + g[2], g[1] + g[3]);
+                break;
+            case Kind::Circle:
+                box(g[0] - g[2], g[1] - g[2], g[0] + g[2], g[1] + g[2]);
+                break;
+            case Kind::Ellipse:
+                box(g[0] - g[2], g[1] - g[3], g[0] + g[2], g[1] + g[3]);
+                break;
             case Kind::Path:
                 for (const Attribute& a : attributes)
-                    if (a.name == "d" && !walkPath(a.value, segments_, [&](Point p) { within = within && reach(p); }))
-                        return fail("has path data that is not a path of lines, curves and arcs in range");
+                    if (a.name == "d" && !walkPath(a.value, segments_,
+                                                   [&](Point p) { within = within && reach(p); }))
+                        return fail(
+                            "has path data that is not a path of lines, curves and arcs in range");
                 break;
             case Kind::Polyline:
                 for (const Attribute& a : attributes)
@@ -552,26 +624,32 @@ private:
                                 return fail("has points that are not pairs of numbers in range");
                             xy.push_back(*n);
                         }
-                        if (xy.size() % 2 != 0) return fail("has points that are not pairs of numbers in range");
+                        if (xy.size() % 2 != 0)
+                            return fail("has points that are not pairs of numbers in range");
                         segments_ += xy.size() / 2;
-                        for (std::size_t i = 0; i < xy.size(); i += 2) within = within && reach({xy[i], xy[i + 1]});
+                        for (std::size_t i = 0; i < xy.size(); i += 2)
+                            within = within && reach({xy[i], xy[i + 1]});
                     }
                 break;
-            default: break;
+            default:
+                break;
         }
-        if (segments_ > kSvgMaxElements * 4) return fail("has more path segments than a picture may");
+        if (segments_ > kSvgMaxElements * 4)
+            return fail("has more path segments than a picture may");
         if (!within) return fail("has <" + std::string(tag) + "> reaching far outside the picture");
         return true;
     }
 
     // Nothing when the value is good for the attribute on this element; the problem otherwise.
     // Geometry (and an id) are kept for the element's own checks.
-    const char* checkAttribute(Kind kind, const Attribute& a, const Matrix& transform, double* geometry,
-                               std::string_view& id) {
+    const char* checkAttribute(Kind kind, const Attribute& a, const Matrix& transform,
+                               double* geometry, std::string_view& id) {
         const std::string_view n = a.name, v = a.value;
         const auto set = [&](int slot, double low) -> const char* {
             const auto value = number(v, low, kSvgMaxNumber, "px");
-            if (!value) return low == 0 ? "not a length of 0 or more within range" : "not a number within range";
+            if (!value)
+                return low == 0 ? "not a length of 0 or more within range"
+                                : "not a number within range";
             geometry[slot] = *value;
             return nullptr;
         };
@@ -581,7 +659,8 @@ private:
         const bool painted = kind == Kind::Group || isShape(kind);
         switch (kind) {
             case Kind::Svg:
-                if (n == "xmlns") return v == "http://www.w3.org/2000/svg" ? nullptr : "not the SVG namespace";
+                if (n == "xmlns")
+                    return v == "http://www.w3.org/2000/svg" ? nullptr : "not the SVG namespace";
                 if (n == "width" || n == "height") {
                     const auto side = number(v, 0, kMaxScreenSide, "px");
                     if (!side || *side <= 0) return "not a size the game can draw";
@@ -609,7 +688,8 @@ private:
                 if (n == "y") return set(1, -kSvgMaxNumber);
                 if (n == "width") return set(2, 0);
                 if (n == "height") return set(3, 0);
-                if (n == "rx" || n == "ry") return number(v, 0, kSvgMaxNumber, "px") ? nullptr : "not a radius";
+                if (n == "rx" || n == "ry")
+                    return number(v, 0, kSvgMaxNumber, "px") ? nullptr : "not a radius";
                 break;
             case Kind::Circle:
             case Kind::Ellipse:
@@ -633,12 +713,16 @@ private:
                     return nullptr;
                 }
                 if (n == "gradientUnits")
-                    return v == "userSpaceOnUse" || v == "objectBoundingBox" ? nullptr : "not a unit of gradients";
-                const bool coordinate = kind == Kind::Linear ? n == "x1" || n == "y1" || n == "x2" || n == "y2"
-                                                             : n == "cx" || n == "cy" || n == "r";
+                    return v == "userSpaceOnUse" || v == "objectBoundingBox"
+                               ? nullptr
+                               : "not a unit of gradients";
+                const bool coordinate = kind == Kind::Linear
+                                            ? n == "x1" || n == "y1" || n == "x2" || n == "y2"
+                                            : n == "cx" || n == "cy" || n == "r";
                 if (coordinate) {
                     const double low = n == "r" ? 0 : -kSvgMaxNumber;
-                    return number(v, low, kSvgMaxNumber) || number(v, low / 100, kSvgMaxNumber / 100, "%")
+                    return number(v, low, kSvgMaxNumber) ||
+                                   number(v, low / 100, kSvgMaxNumber / 100, "%")
                                ? nullptr
                                : "not a coordinate or percentage within range";
                 }
@@ -646,16 +730,21 @@ private:
             }
             case Kind::Stop:
                 if (n == "offset")
-                    return number(v, 0, 1) || number(v, 0, 100, "%") ? nullptr : "not an offset from 0 to 100%";
-                if (n == "stop-color") return isHexColour(v) ? nullptr : "not a colour \"#rgb\" or \"#rrggbb\"";
+                    return number(v, 0, 1) || number(v, 0, 100, "%")
+                               ? nullptr
+                               : "not an offset from 0 to 100%";
+                if (n == "stop-color")
+                    return isHexColour(v) ? nullptr : "not a colour \"#rgb\" or \"#rrggbb\"";
                 if (n == "stop-opacity") return fraction();
                 break;
-            default: break;
+            default:
+                break;
         }
         if (painted) {
             if (n == "fill" || n == "stroke") {
                 if (v == "none" || isHexColour(v)) return nullptr;
-                if (v.size() > 6 && v.substr(0, 5) == "url(#" && v.back() == ')' && isId(v.substr(5, v.size() - 6))) {
+                if (v.size() > 6 && v.substr(0, 5) == "url(#" && v.back() == ')' &&
+                    isId(v.substr(5, v.size() - 6))) {
                     painted_.emplace(v.substr(5, v.size() - 6), at_);
                     return nullptr;
                 }
@@ -664,11 +753,11 @@ private:
             if (n == "fill-opacity" || n == "stroke-opacity" || n == "opacity") return fraction();
             if (n == "stroke-width") {
                 const auto w = number(v, 0, kSvgMaxNumber, "px");
-                return w && *w * transform.stretch() <= reach_
-                           ? nullptr
-                           : "not a width within the picture";
+                return w && *w * transform.stretch() <= reach_ ? nullptr
+                                                               : "not a width within the picture";
             }
-            if (n == "stroke-linecap") return v == "butt" || v == "round" || v == "square" ? nullptr : "not a cap";
+            if (n == "stroke-linecap")
+                return v == "butt" || v == "round" || v == "square" ? nullptr : "not a cap";
             if (n == "stroke-linejoin")
                 return v == "miter" || v == "round" || v == "bevel" ? nullptr : "not a join";
             if (n == "stroke-dasharray") {
@@ -678,7 +767,8 @@ private:
                 double sum = 0;
                 while (!t.done()) {
                     const auto dash = readNumber(t);
-                    if (!dash || *dash < 0 || ++count > 8) return "not up to eight lengths of 0 or more";
+                    if (!dash || *dash < 0 || ++count > 8)
+                        return "not up to eight lengths of 0 or more";
                     sum += *dash;
                     t.skipSeparator();
                 }

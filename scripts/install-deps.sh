@@ -12,7 +12,7 @@ fonts-dejavu-core
 xvfb xdotool
 desktop-file-utils appstream
 python3
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format clang-tidy
 "
 
 missing=""

@@ -36,10 +36,18 @@ void MainMenu::start() {
     showSoundState();
 }
 
-void MainMenu::OnPlayButtonClick() { core::goToScreen(runtime(), app_, core::kTableScreen); }
-void MainMenu::OnAboutButtonClick() { core::goToScreen(runtime(), app_, core::kAboutScreen); }
-void MainMenu::OnStoreButtonClick() { core::goToScreen(runtime(), app_, core::kStoreScreen); }
-void MainMenu::OnSettingsButtonClick() { core::goToScreen(runtime(), app_, core::kSettingsScreen); }
+void MainMenu::OnPlayButtonClick() {
+    core::goToScreen(runtime(), app_, core::kTableScreen);
+}
+void MainMenu::OnAboutButtonClick() {
+    core::goToScreen(runtime(), app_, core::kAboutScreen);
+}
+void MainMenu::OnStoreButtonClick() {
+    core::goToScreen(runtime(), app_, core::kStoreScreen);
+}
+void MainMenu::OnSettingsButtonClick() {
+    core::goToScreen(runtime(), app_, core::kSettingsScreen);
+}
 
 void MainMenu::OnMoreGamesClick() {
     if (app_) runtime().device().openUrl(app_->config().moreGamesUrl);

@@ -167,7 +167,8 @@ void PrizeListScene::tick(float) {
         OnHowToPlayClick();
         return;
     }
-    if (input.pointerPressed() || input.confirmPressed() || input.keyPressed("Escape")) runtime().loadScreen(core::kTableScreen);
+    if (input.pointerPressed() || input.confirmPressed() || input.keyPressed("Escape"))
+        runtime().loadScreen(core::kTableScreen);
 }
 
 void PrizeListScene::OnHowToPlayClick() {

@@ -105,6 +105,8 @@ void SettingsScreen::OnLanguageClick() {
     runtime().loadScreen(core::kSettingsScreen);  // every label again, in the new language
 }
 
-void SettingsScreen::OnBackButtonClick() { core::goToScreen(runtime(), app_, core::kMainMenuScreen); }
+void SettingsScreen::OnBackButtonClick() {
+    core::goToScreen(runtime(), app_, core::kMainMenuScreen);
+}
 
 }  // namespace selva::shell

@@ -39,8 +39,9 @@ std::string StoreScreen::setToString(uint32_t seconds, const char* secondsUnit) 
 
 platform::Sequence StoreScreen::DailyReward() {
     while (app_->slot().nextDailyCredit() != 0) {
-        dailyRewardPlate->text =
-            texts_.wait + setToString(app_->slot().nextDailyCredit(), texts_.seconds) + texts_.forMore;
+        dailyRewardPlate->text = texts_.wait +
+                                 setToString(app_->slot().nextDailyCredit(), texts_.seconds) +
+                                 texts_.forMore;
         co_await platform::wait(1.0f);
     }
     dailyRewardPlate->text = texts_.offer;
@@ -84,7 +85,8 @@ void StoreScreen::OnWatchVideo() {
     if (!runtime().ads().isRewardedReady(placement)) return;
     // The video's overlay survives a screen switch, so the store may be gone when it closes.
     platform::Runtime* rt = &runtime();
-    auto onResult = [store = platform::ComponentRef<StoreScreen>(*this), rt](platform::ShowResult result) {
+    auto onResult = [store = platform::ComponentRef<StoreScreen>(*this),
+                     rt](platform::ShowResult result) {
         if (store) {
             store->HandleShowResult(result);
         } else {

@@ -31,7 +31,8 @@ public:
                                     "secs"};
     static constexpr const char* kVideoFinished = "The ad was successfully shown.";
     static constexpr const char* kVideoSkipped = "The ad was skipped before reaching the end.";
-    static constexpr const char* kVideoNotSaved = "The ad's reward could not be saved and was not given.";
+    static constexpr const char* kVideoNotSaved =
+        "The ad's reward could not be saved and was not given.";
     static constexpr const char* kVideoFailed = "The ad failed to be shown.";
 
     platform::Label* dailyRewardPlate = nullptr;

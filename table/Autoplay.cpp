@@ -17,14 +17,22 @@ namespace selva::table {
 
 const char* autoplayStopName(AutoplayStop stop) {
     switch (stop) {
-        case AutoplayStop::None: return "none";
-        case AutoplayStop::Finished: return "finished";
-        case AutoplayStop::Press: return "a press";
-        case AutoplayStop::Bonus: return "a bonus or an award";
-        case AutoplayStop::BigWin: return "a win above the limit";
-        case AutoplayStop::LowCredit: return "the credit below the limit";
-        case AutoplayStop::Refused: return "a refused spin";
-        case AutoplayStop::SavesFailing: return "failing saves";
+        case AutoplayStop::None:
+            return "none";
+        case AutoplayStop::Finished:
+            return "finished";
+        case AutoplayStop::Press:
+            return "a press";
+        case AutoplayStop::Bonus:
+            return "a bonus or an award";
+        case AutoplayStop::BigWin:
+            return "a win above the limit";
+        case AutoplayStop::LowCredit:
+            return "the credit below the limit";
+        case AutoplayStop::Refused:
+            return "a refused spin";
+        case AutoplayStop::SavesFailing:
+            return "failing saves";
     }
     return "?";
 }
@@ -89,8 +97,9 @@ void Autoplay::showChoices() {
     if (bonusValue)
         bonusValue->text = choice_.resumeAfterBonus ? text("GO ON AFTER", "CONTINUAR DEPOIS")
                                                     : text("STOP", "PARAR");
-    if (quickValue) quickValue->text = runtime().preferences().quickSpin ? text("ON", "LIGADO")
-                                                                         : text("OFF", "DESLIGADO");
+    if (quickValue)
+        quickValue->text =
+            runtime().preferences().quickSpin ? text("ON", "LIGADO") : text("OFF", "DESLIGADO");
 }
 
 void Autoplay::showRemaining() {
@@ -199,7 +208,8 @@ void Autoplay::tick(float) {
         spinning_ = false;
         const uint32_t win = slot.getSlotPrize() + slot.getBonusPrize() + slot.getSenaPrize() +
                              slot.getJackpot1Prize() + slot.getJackpot2Prize();
-        if (const AutoplayStop why = autoplayAfterSpin(choice_, sawOverlay_, win); why != AutoplayStop::None) {
+        if (const AutoplayStop why = autoplayAfterSpin(choice_, sawOverlay_, win);
+            why != AutoplayStop::None) {
             stop(why);
             return;
         }

@@ -38,8 +38,8 @@ AutoplayStop autoplayAfterSpin(const AutoplayChoice& choice, bool hadBonusOrAwar
 
 class Autoplay : public platform::Component {
 public:
-    platform::ObjectRef panel;                   // the choices, over the table
-    platform::Label* spinCaption = nullptr;      // the spin control's caption: the spins left
+    platform::ObjectRef panel;               // the choices, over the table
+    platform::Label* spinCaption = nullptr;  // the spin control's caption: the spins left
     platform::Label *winValue = nullptr, *creditValue = nullptr, *bonusValue = nullptr,
                     *quickValue = nullptr;
 
@@ -78,11 +78,11 @@ private:
     std::size_t winIndex_ = 0, creditIndex_ = 0;
     bool running_ = false;
     int32_t remaining_ = 0;
-    bool spinning_ = false;      // a spin it started is being presented
-    bool sawOverlay_ = false;    // that spin opened a bonus or an award
-    bool overlayBefore_ = false; // an overlay was open in the last frame
-    bool ignoreInput_ = false;   // the press that started it is still this frame's
-    std::string caption_;        // the spin control's own caption, given back at the end
+    bool spinning_ = false;       // a spin it started is being presented
+    bool sawOverlay_ = false;     // that spin opened a bonus or an award
+    bool overlayBefore_ = false;  // an overlay was open in the last frame
+    bool ignoreInput_ = false;    // the press that started it is still this frame's
+    std::string caption_;         // the spin control's own caption, given back at the end
     AutoplayStop lastStop_ = AutoplayStop::None;
 };
 

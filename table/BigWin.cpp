@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Texts.h"
 #include "platform/Device.h"
 #include "platform/Runtime.h"
-#include "core/Texts.h"
 #include "table/gManager.h"
 
 namespace selva::table {
@@ -30,8 +30,7 @@ void BigWin::celebrate(uint32_t paid, uint32_t betPrice, const platform::Label* 
     end();
     static constexpr const char* kTitles[] = {"", "BIG WIN|GRANDE GANHO", "HUGE WIN|GANHO ENORME",
                                               "MEGA WIN|MEGA GANHO"};
-    if (title)
-        title->text = core::translatedText(kTitles[tier], runtime().device().isPortuguese());
+    if (title) title->text = core::translatedText(kTitles[tier], runtime().device().isPortuguese());
     if (platform::Object* plate = banner.get()) {
         const float grow = 1.0f + 0.12f * float(tier - 1);
         plate->localScale = {grow, grow};

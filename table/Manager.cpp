@@ -60,7 +60,8 @@ void Manager::start() {
 }
 
 void Manager::prepareOverlaysToOpen() {
-    for (const platform::Template* overlay : overlaysToOpen()) runtime().preparePicturesLater(*overlay);
+    for (const platform::Template* overlay : overlaysToOpen())
+        runtime().preparePicturesLater(*overlay);
 }
 
 const platform::Template* Manager::bonusScreen(SlotState state) const {
@@ -150,9 +151,13 @@ platform::Label& Manager::creditPlate() {
     return *tableScreen_->CreditPlate;
 }
 
-int64_t Manager::shownCredit() const { return tableScreen_->shownCredit(); }
+int64_t Manager::shownCredit() const {
+    return tableScreen_->shownCredit();
+}
 
-void Manager::showCredit(int64_t credit) { tableScreen_->showCredit(credit); }
+void Manager::showCredit(int64_t credit) {
+    tableScreen_->showCredit(credit);
+}
 
 void Manager::EndBonus() {
     if (platform::Object* open = currentBonus.get()) open->destroy();

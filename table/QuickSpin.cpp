@@ -16,9 +16,13 @@ void QuickSpin::bind(platform::Binder& b) {
     b.handler("Toggle", &QuickSpin::Toggle);
 }
 
-void QuickSpin::start() { showMarker(); }
+void QuickSpin::start() {
+    showMarker();
+}
 
-bool QuickSpin::on() const { return runtime().preferences().quickSpin; }
+bool QuickSpin::on() const {
+    return runtime().preferences().quickSpin;
+}
 
 void QuickSpin::set(bool on) {
     platform::Preferences p = runtime().preferences();

@@ -15,8 +15,8 @@ public:
     static constexpr float kNoticeSeconds = 1.5f;
 
     platform::ObjectRef spinButton;
-    platform::ObjectRef marker;            // shown on the spin control while quick spin is on
-    platform::Label* notice = nullptr;     // "QUICK SPIN ON", for a moment after a change
+    platform::ObjectRef marker;         // shown on the spin control while quick spin is on
+    platform::Label* notice = nullptr;  // "QUICK SPIN ON", for a moment after a change
 
     void bind(platform::Binder& b) override;
     void start() override;

@@ -100,7 +100,8 @@ void gManager::start() {
         setEnabled(false);
         return;
     }
-    if (platform::Object* o = runtime().find("BetObjects/AutoButton")) autoButton_ = o->get<platform::Button>();
+    if (platform::Object* o = runtime().find("BetObjects/AutoButton"))
+        autoButton_ = o->get<platform::Button>();
     // The PRIZE plate's look follows its label; it is the plate the label sits on.
     if (platform::Object* plate = prizePlate->object().parent())
         pendingPlate_ = plate->get<PendingPlate>();
@@ -319,8 +320,8 @@ platform::Sequence gManager::reelsStart() {
 // 2. The credit with the bet taken and this spin's prizes not yet added.
 platform::Sequence gManager::creditAfterBet() {
     const Slot& s = slot();
-    showCredit(int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() -
-               s.getJackpot1Prize() - s.getJackpot2Prize());
+    showCredit(int64_t(s.getCredit()) - s.getSlotPrize() - s.getSenaPrize() - s.getJackpot1Prize() -
+               s.getJackpot2Prize());
     co_await wait(0.2f);
 }
 
@@ -564,11 +565,17 @@ void gManager::OnMaxBetClick() {
         raiseBet();
 }
 
-void gManager::OnBackClick() { core::goToScreen(runtime(), app_, core::kMainMenuScreen); }
+void gManager::OnBackClick() {
+    core::goToScreen(runtime(), app_, core::kMainMenuScreen);
+}
 
-void gManager::OnPrizeSceneClick() { core::goToScreen(runtime(), app_, core::kPrizeListScreen); }
+void gManager::OnPrizeSceneClick() {
+    core::goToScreen(runtime(), app_, core::kPrizeListScreen);
+}
 
-void gManager::OnHistoryClick() { core::goToScreen(runtime(), app_, core::kHistoryScreen); }
+void gManager::OnHistoryClick() {
+    core::goToScreen(runtime(), app_, core::kHistoryScreen);
+}
 
 void gManager::UpdateLeafs() {
     const uint32_t lines = slot().getLines();

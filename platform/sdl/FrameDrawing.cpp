@@ -59,7 +59,8 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
     for (std::size_t i = 0; i < n; ++i) {
         const DrawCommand& command = frame.commands[i];
         if (const auto* c = std::get_if<DrawClip>(&command)) {
-            clip = c->on && finiteRect(c->rect) ? std::optional(pixelRect(fit.toPixels(c->rect))) : std::nullopt;
+            clip = c->on && finiteRect(c->rect) ? std::optional(pixelRect(fit.toPixels(c->rect)))
+                                                : std::nullopt;
             continue;
         }
         std::optional<SDL_Rect> covered;
@@ -69,9 +70,11 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
             extent[i] = dst;
             if (p->rotationDegrees != 0.0f) {  // the box the turned picture stays inside
                 const int half = int(std::ceil(std::hypot(dst.w, dst.h) / 2.0)) + 1;
-                extent[i] = {dst.x + dst.w / 2 - half, dst.y + dst.h / 2 - half, 2 * half, 2 * half};
+                extent[i] = {dst.x + dst.w / 2 - half, dst.y + dst.h / 2 - half, 2 * half,
+                             2 * half};
             } else if (!p->borders.any() && toByte(p->tint.a) == 255 && dst.w > 0 && dst.h > 0) {
-                const PictureKey key{p->picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), kUntinted};
+                const PictureKey key{p->picture, std::min(dst.w, kMaxRaster),
+                                     std::min(dst.h, kMaxRaster), kUntinted};
                 const CachedTexture* cached = pictureCache.peek(key);
                 if (cached && cached->opaque.w > 0 && cached->width > 0 && cached->height > 0) {
                     const SDL_Rect& o = cached->opaque;
@@ -79,9 +82,13 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
                     auto lo = [](int start, int raster, int pixels) {
                         return int((std::int64_t(start) * pixels + raster - 1) / raster);
                     };
-                    auto hi = [](int end, int raster, int pixels) { return int(std::int64_t(end) * pixels / raster); };
-                    const int cx0 = dst.x + lo(o.x, cached->width, dst.w), cy0 = dst.y + lo(o.y, cached->height, dst.h);
-                    const int cx1 = dst.x + hi(o.x + o.w, cached->width, dst.w), cy1 = dst.y + hi(o.y + o.h, cached->height, dst.h);
+                    auto hi = [](int end, int raster, int pixels) {
+                        return int(std::int64_t(end) * pixels / raster);
+                    };
+                    const int cx0 = dst.x + lo(o.x, cached->width, dst.w),
+                              cy0 = dst.y + lo(o.y, cached->height, dst.h);
+                    const int cx1 = dst.x + hi(o.x + o.w, cached->width, dst.w),
+                              cy1 = dst.y + hi(o.y + o.h, cached->height, dst.h);
                     if (cx1 > cx0 && cy1 > cy0) covered = SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0};
                 }
             }
@@ -91,15 +98,18 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
             if (toByte(r->color.a) == 255) covered = extent[i];
         } else if (const auto* t = std::get_if<DrawText>(&command)) {
             if (!finiteRect(t->rect) || !std::isfinite(t->size)) continue;
-            const long pixels = std::lround(std::clamp(t->size * fit.scale, 1.0f, float(kMaxFontPixels)));
+            const long pixels =
+                std::lround(std::clamp(t->size * fit.scale, 1.0f, float(kMaxFontPixels)));
             const TextKey key{t->text, int(pixels), t->bold, t->align, packColor(t->color) | 0xffu};
             const CachedTexture* cached = textCache.peek(key);
             if (!cached) continue;  // its size is not known yet: it shows
-            extent[i] = textPlace(pixelRect(fit.toPixels(t->rect)), t->align, cached->width, cached->height);
+            extent[i] = textPlace(pixelRect(fit.toPixels(t->rect)), t->align, cached->width,
+                                  cached->height);
         }
         if (covered && clip) {
             SDL_Rect both;
-            covered = SDL_IntersectRect(&*covered, &*clip, &both) ? std::optional(both) : std::nullopt;
+            covered =
+                SDL_IntersectRect(&*covered, &*clip, &both) ? std::optional(both) : std::nullopt;
         }
         cover[i] = covered;
     }
@@ -122,10 +132,12 @@ std::vector<bool> SdlRenderBackend::Impl::visibleCommands(const Frame& frame, co
         if (above.size() < 8) {
             above.push_back(*cover[k]);
         } else {
-            auto smallest = std::min_element(above.begin(), above.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
-                return std::int64_t(a.w) * a.h < std::int64_t(b.w) * b.h;
-            });
-            if (std::int64_t(smallest->w) * smallest->h < std::int64_t(cover[k]->w) * cover[k]->h) *smallest = *cover[k];
+            auto smallest = std::min_element(
+                above.begin(), above.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+                    return std::int64_t(a.w) * a.h < std::int64_t(b.w) * b.h;
+                });
+            if (std::int64_t(smallest->w) * smallest->h < std::int64_t(cover[k]->w) * cover[k]->h)
+                *smallest = *cover[k];
         }
     }
     return visible;
@@ -182,7 +194,8 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
     const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
     if (dst.w < 1 || dst.h < 1) return;
     if (cmd.borders.any()) return drawSliced(cmd, dst);
-    CachedTexture* cached = readyTexture(cmd, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    CachedTexture* cached =
+        readyTexture(cmd, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
     if (!cached) return;
     SDL_Texture* texture = cached->texture.get();
     if (cmd.rotationDegrees == 0.0f) {
@@ -202,7 +215,8 @@ void SdlRenderBackend::Impl::drawSliced(const DrawPicture& cmd, const SDL_Rect& 
     const int rasterH = std::clamp(int(std::lround(float(natural->y) * box.scale)), 1, kMaxRaster);
     CachedTexture* cached = readyTexture(cmd, rasterW, rasterH);
     if (!cached) return;
-    const float kx = float(cached->width) / float(natural->x), ky = float(cached->height) / float(natural->y);
+    const float kx = float(cached->width) / float(natural->x),
+                ky = float(cached->height) / float(natural->y);
     auto edges = [](float first, float last, float k, int rasterSize, int dstSize) {
         int a = std::clamp(int(std::lround(first * k)), 0, rasterSize);
         int b = std::clamp(int(std::lround(last * k)), 0, rasterSize - a);
@@ -213,8 +227,10 @@ void SdlRenderBackend::Impl::drawSliced(const DrawPicture& cmd, const SDL_Rect& 
         }
         return std::array<int, 4>{a, b, da, db};
     };
-    const auto [srcL, srcR, dstL, dstR] = edges(cmd.borders.left, cmd.borders.right, kx, cached->width, dst.w);
-    const auto [srcT, srcB, dstT, dstB] = edges(cmd.borders.top, cmd.borders.bottom, ky, cached->height, dst.h);
+    const auto [srcL, srcR, dstL, dstR] =
+        edges(cmd.borders.left, cmd.borders.right, kx, cached->width, dst.w);
+    const auto [srcT, srcB, dstT, dstB] =
+        edges(cmd.borders.top, cmd.borders.bottom, ky, cached->height, dst.h);
     const int sx[4] = {0, srcL, cached->width - srcR, cached->width};
     const int sy[4] = {0, srcT, cached->height - srcB, cached->height};
     const int dx[4] = {dst.x, dst.x + dstL, dst.x + dst.w - dstR, dst.x + dst.w};
@@ -265,7 +281,8 @@ void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
     if (pixels == 0) return;
     CachedTexture* cached = textTexture(cmd, pixels);
     if (!cached) return;
-    const SDL_Rect dst = textPlace(pixelRect(box.toPixels(cmd.rect)), cmd.align, cached->width, cached->height);
+    const SDL_Rect dst =
+        textPlace(pixelRect(box.toPixels(cmd.rect)), cmd.align, cached->width, cached->height);
     SDL_SetTextureAlphaMod(cached->texture.get(), toByte(cmd.color.a));
     SDL_RenderCopy(renderer.get(), cached->texture.get(), nullptr, &dst);
 }
@@ -277,9 +294,10 @@ void SdlRenderBackend::Impl::draw(const DrawText& cmd) {
 FrameLook SdlRenderBackend::Impl::lookOf(const Frame& frame) const {
     const SDL_Point size = drawableSize();
     const Letterbox fitted = Letterbox::fit(size.x, size.y);
-    const SDL_Rect shownView = size.x > 0 && size.y > 0
-                                   ? pixelRect(fitted.toPixels({0.0f, 0.0f, kDesignWidth, kDesignHeight}))
-                                   : SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect shownView =
+        size.x > 0 && size.y > 0
+            ? pixelRect(fitted.toPixels({0.0f, 0.0f, kDesignWidth, kDesignHeight}))
+            : SDL_Rect{0, 0, 0, 0};
     FrameLook look;
     std::vector<std::int64_t>& out = look.signature;
     out = {size.x, size.y, packColor(frame.clear)};
@@ -303,11 +321,13 @@ FrameLook SdlRenderBackend::Impl::lookOf(const Frame& frame) const {
             out.push_back(packColor(p->tint));
             out.push_back(std::lround(p->rotationDegrees * 4.0f));
             const Borders& b = p->borders;
-            for (float edge : {b.left, b.top, b.right, b.bottom}) out.push_back(std::lround(edge * 16.0f));
+            for (float edge : {b.left, b.top, b.right, b.bottom})
+                out.push_back(std::lround(edge * 16.0f));
             const SDL_Rect& dst = extent[i];
             if (p->rotationDegrees == 0.0f && !p->borders.any() && dst.w > 0 && dst.h > 0 &&
                 dst.w <= kMaxRaster && dst.h <= kMaxRaster && insideRect(dst, shownView)) {
-                const CachedTexture* cached = pictureCache.peek({p->picture, dst.w, dst.h, kUntinted});
+                const CachedTexture* cached =
+                    pictureCache.peek({p->picture, dst.w, dst.h, kUntinted});
                 shown.cutsCleanly = cached && cached->width == dst.w && cached->height == dst.h;
             }
         } else if (const auto* t = std::get_if<DrawText>(&command)) {
@@ -329,7 +349,8 @@ FrameLook SdlRenderBackend::Impl::lookOf(const Frame& frame) const {
             clip = shownView;
             if (c->on && finiteRect(c->rect)) {
                 const SDL_Rect wanted = pixelRect(fitted.toPixels(c->rect));
-                if (!SDL_IntersectRect(&wanted, &shownView, &clip)) clip = {shownView.x, shownView.y, 0, 0};
+                if (!SDL_IntersectRect(&wanted, &shownView, &clip))
+                    clip = {shownView.x, shownView.y, 0, 0};
             }
             continue;
         }
@@ -350,9 +371,11 @@ void SdlRenderBackend::Impl::sizeTexts(const Frame& frame, FrameLook& look) {
         if (shown.sized) continue;
         shown.sized = true;
         const auto& t = std::get<DrawText>(frame.commands[shown.index]);
-        const long pixels = std::lround(std::clamp(t.size * fitted.scale, 1.0f, float(kMaxFontPixels)));
+        const long pixels =
+            std::lround(std::clamp(t.size * fitted.scale, 1.0f, float(kMaxFontPixels)));
         if (const CachedTexture* cached = textTexture(t, int(pixels))) {
-            const SDL_Rect dst = textPlace(pixelRect(fitted.toPixels(t.rect)), t.align, cached->width, cached->height);
+            const SDL_Rect dst = textPlace(pixelRect(fitted.toPixels(t.rect)), t.align,
+                                           cached->width, cached->height);
             shown.bounds = intersectionOf(dst, shown.clip);
         }
     }
@@ -361,15 +384,16 @@ void SdlRenderBackend::Impl::sizeTexts(const Frame& frame, FrameLook& look) {
 // The parts of the window that differ between the frame on it and `frame`: the old and new
 // bounds of every command that changed, came or went. Nothing: redraw it whole (another size
 // or background, a change too large or in too many places).
-std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(const Frame& frame,
-                                                                            const FrameLook& look) const {
+std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(
+    const Frame& frame, const FrameLook& look) const {
     const FrameLook& was = drawnLook;
     if (was.signature.size() < 3 || look.signature.size() < 3 ||
         !std::equal(was.signature.begin(), was.signature.begin() + 3, look.signature.begin()))
         return std::nullopt;
     auto same = [&](const ShownCommand& a, const ShownCommand& b) {
         if (a.keyEnd - a.keyBegin != b.keyEnd - b.keyBegin || !SDL_RectEquals(&a.clip, &b.clip) ||
-            !std::equal(was.signature.begin() + std::ptrdiff_t(a.keyBegin), was.signature.begin() + std::ptrdiff_t(a.keyEnd),
+            !std::equal(was.signature.begin() + std::ptrdiff_t(a.keyBegin),
+                        was.signature.begin() + std::ptrdiff_t(a.keyEnd),
                         look.signature.begin() + std::ptrdiff_t(b.keyBegin)))
             return false;
         // The signature holds hashes and rounded angles: the drawn values must match exactly.
@@ -377,7 +401,8 @@ std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(cons
         const DrawCommand& now = frame.commands[b.index];
         if (const auto* p = std::get_if<DrawPicture>(&before)) {
             const auto* q = std::get_if<DrawPicture>(&now);
-            return q && p->picture == q->picture && p->rotationDegrees == q->rotationDegrees && p->borders == q->borders;
+            return q && p->picture == q->picture && p->rotationDegrees == q->rotationDegrees &&
+                   p->borders == q->borders;
         }
         if (const auto* t = std::get_if<DrawText>(&before)) {
             const auto* u = std::get_if<DrawText>(&now);
@@ -388,7 +413,8 @@ std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(cons
     const std::vector<ShownCommand>& old = was.shown;
     const std::vector<ShownCommand>& fresh = look.shown;
     std::size_t head = 0;
-    while (head < old.size() && head < fresh.size() && same(old[head], fresh[head])) ++head;
+    while (head < old.size() && head < fresh.size() && same(old[head], fresh[head]))
+        ++head;
     std::size_t tail = 0;
     while (tail < old.size() - head && tail < fresh.size() - head &&
            same(old[old.size() - 1 - tail], fresh[fresh.size() - 1 - tail]))
@@ -397,7 +423,8 @@ std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(cons
     auto add = [&rects](const SDL_Rect& r) {
         if (r.w > 0 && r.h > 0) rects.push_back(r);
     };
-    const std::size_t oldMiddle = old.size() - head - tail, freshMiddle = fresh.size() - head - tail;
+    const std::size_t oldMiddle = old.size() - head - tail,
+                      freshMiddle = fresh.size() - head - tail;
     for (std::size_t k = 0; k < std::max(oldMiddle, freshMiddle); ++k) {
         // Side by side where the middles match in length, else all of both.
         if (oldMiddle == freshMiddle && same(old[head + k], fresh[head + k])) continue;
@@ -410,7 +437,8 @@ std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(cons
         // sampled as when drawn whole.
         for (SDL_Rect& r : rects)
             for (const ShownCommand& c : fresh)
-                if (!c.cutsCleanly && SDL_HasIntersection(&c.bounds, &r) && !insideRect(c.bounds, r)) {
+                if (!c.cutsCleanly && SDL_HasIntersection(&c.bounds, &r) &&
+                    !insideRect(c.bounds, r)) {
                     r = unionOf(r, c.bounds);
                     grew = true;
                 }
@@ -423,13 +451,15 @@ std::optional<std::vector<SDL_Rect>> SdlRenderBackend::Impl::changedRegions(cons
                 }
         if (rects.size() > kMostRegions) {
             SDL_Rect all = rects.front();
-            for (const SDL_Rect& r : rects) all = unionOf(all, r);
+            for (const SDL_Rect& r : rects)
+                all = unionOf(all, r);
             rects = {all};
             grew = true;
         }
     }
     double area = 0.0;
-    for (const SDL_Rect& r : rects) area += double(r.w) * double(r.h);
+    for (const SDL_Rect& r : rects)
+        area += double(r.w) * double(r.h);
     const SDL_Point size = drawableSize();
     if (area > kMostRegionShare * double(size.x) * double(size.y)) return std::nullopt;
     return rects;
@@ -443,20 +473,24 @@ void SdlRenderBackend::Impl::drawRegions(const Frame& frame, const FrameLook& lo
     box = Letterbox::fit(size.x, size.y);
     view = pixelRect(box.toPixels({0.0f, 0.0f, kDesignWidth, kDesignHeight}));
     std::vector<const ShownCommand*> shownAt(frame.commands.size(), nullptr);
-    for (const ShownCommand& c : look.shown) shownAt[c.index] = &c;
+    for (const ShownCommand& c : look.shown)
+        shownAt[c.index] = &c;
     for (std::size_t i = 0; i < frame.commands.size(); ++i)
-        if (const auto* p = std::get_if<DrawPicture>(&frame.commands[i]); p && !shownAt[i]) keepCached(*p);
+        if (const auto* p = std::get_if<DrawPicture>(&frame.commands[i]); p && !shownAt[i])
+            keepCached(*p);
     SDL_Renderer* r = renderer.get();
     for (const SDL_Rect& part : regions) {
         region = part;
         SDL_RenderSetClipRect(r, &region);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, toByte(frame.clear.r), toByte(frame.clear.g), toByte(frame.clear.b), 255);
+        SDL_SetRenderDrawColor(r, toByte(frame.clear.r), toByte(frame.clear.g),
+                               toByte(frame.clear.b), 255);
         SDL_RenderFillRect(r, &region);
         for (std::size_t i = 0; i < frame.commands.size(); ++i) {
             if (const auto* c = std::get_if<DrawClip>(&frame.commands[i])) {
                 draw(*c);
-            } else if (const ShownCommand* shown = shownAt[i]; shown && SDL_HasIntersection(&shown->bounds, &region)) {
+            } else if (const ShownCommand* shown = shownAt[i];
+                       shown && SDL_HasIntersection(&shown->bounds, &region)) {
                 std::visit([this](const auto& cmd) { draw(cmd); }, frame.commands[i]);
             }
         }

@@ -15,7 +15,7 @@
 
 namespace selva::platform::sdl {
 
-constexpr int kMaxRaster = 4096;    // larger pictures are rasterised at this size and stretched
+constexpr int kMaxRaster = 4096;  // larger pictures are rasterised at this size and stretched
 constexpr int kMaxFontPixels = 512;
 
 inline std::size_t hashCombine(std::size_t seed, std::size_t value) {
@@ -55,7 +55,7 @@ struct TextKeyHash {
 struct CachedTexture {
     TexturePtr texture;
     int width = 0, height = 0;
-    SurfacePtr pixels;  // the software renderer's, for a picture it has drawn tinted
+    SurfacePtr pixels;            // the software renderer's, for a picture it has drawn tinted
     SDL_Rect opaque{0, 0, 0, 0};  // a rectangle of the raster with no see-through pixel
 };
 
@@ -72,7 +72,9 @@ inline bool finiteRect(const RectF& r) {
 
 // Sizes are rounded on their own (not as right - left) so a moving picture keeps one raster.
 inline SDL_Rect pixelRect(const RectF& r) {
-    auto clampInt = [](float v) { return int(std::clamp(std::lround(v), -100000000L, 100000000L)); };
+    auto clampInt = [](float v) {
+        return int(std::clamp(std::lround(v), -100000000L, 100000000L));
+    };
     return {clampInt(r.x), clampInt(r.y), clampInt(r.w), clampInt(r.h)};
 }
 

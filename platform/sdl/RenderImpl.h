@@ -75,8 +75,10 @@ struct SdlRenderBackend::Impl {
                                       std::vector<SDL_Rect>* extents = nullptr) const;
     FrameLook lookOf(const Frame& frame) const;
     void sizeTexts(const Frame& frame, FrameLook& look);
-    std::optional<std::vector<SDL_Rect>> changedRegions(const Frame& frame, const FrameLook& look) const;
-    void drawRegions(const Frame& frame, const FrameLook& look, const std::vector<SDL_Rect>& regions);
+    std::optional<std::vector<SDL_Rect>> changedRegions(const Frame& frame,
+                                                        const FrameLook& look) const;
+    void drawRegions(const Frame& frame, const FrameLook& look,
+                     const std::vector<SDL_Rect>& regions);
     void keepCached(const DrawPicture& cmd);
     void draw(const DrawPicture& cmd);
     void draw(const DrawText& cmd);
@@ -86,7 +88,8 @@ struct SdlRenderBackend::Impl {
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
     void prepare(const DrawPicture& cmd);
     // Queues the picture for the rasterising thread unless it is cached or already queued.
-    void prepareAhead(const DrawPicture& cmd, std::unordered_set<PictureKey, PictureKeyHash>& queued);
+    void prepareAhead(const DrawPicture& cmd,
+                      std::unordered_set<PictureKey, PictureKeyHash>& queued);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
@@ -115,7 +118,7 @@ struct SdlRenderBackend::Impl {
     RendererChoice choice;
 
     PictureSource pictures;
-    std::unordered_map<std::string, std::optional<std::string>> svgTexts;  // nullopt: unusable
+    std::unordered_map<std::string, std::optional<std::string>> svgTexts;    // nullopt: unusable
     std::unordered_map<std::string, std::optional<SDL_Point>> naturalSizes;  // for nine-slices
     LruCache<PictureKey, CachedTexture, PictureKeyHash> pictureCache;
     LruCache<TextKey, CachedTexture, TextKeyHash> textCache;
@@ -123,7 +126,7 @@ struct SdlRenderBackend::Impl {
     std::unordered_set<std::string> reported;
 
     Letterbox box;
-    SDL_Rect view{0, 0, 0, 0};  // the design area in drawable pixels, this frame
+    SDL_Rect view{0, 0, 0, 0};    // the design area in drawable pixels, this frame
     SDL_Rect region{0, 0, 0, 0};  // the part being drawn: the view, or a changed part of it
     // The window keeps its pixels from frame to frame (the software renderer draws into the
     // window's own surface), so a frame can redraw and show only what changed.
@@ -131,12 +134,12 @@ struct SdlRenderBackend::Impl {
     std::vector<InputEvent> injected;
     Frame lastFrame;
     bool hasFrame = false;
-    bool dirty = true;  // the window needs drawing even if the frame is the same
+    bool dirty = true;    // the window needs drawing even if the frame is the same
     FrameLook drawnLook;  // of the frame on the window now (lastFrame)
     bool focused = true, minimised = false;
     std::uint64_t frameNumber = 0;
     SdlRenderStats stats;
-    std::deque<DrawPicture> later;  // pictures to prepare ahead, once a frame gives their size
+    std::deque<DrawPicture> later;    // pictures to prepare ahead, once a frame gives their size
     std::deque<DrawText> laterTexts;  // texts to render ahead, a few a frame
     BackgroundRasteriser rasteriser;
     std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded

@@ -46,16 +46,17 @@ std::optional<InputEvent> SdlRenderBackend::Impl::translate(const SDL_Event& eve
             }
             std::string name = SDL_GetKeyName(sym);
             if (name.empty()) return std::nullopt;
-            if (sym == SDLK_TAB && (event.key.keysym.mod & KMOD_SHIFT)) name = "Shift+Tab";  // backwards
+            if (sym == SDLK_TAB && (event.key.keysym.mod & KMOD_SHIFT))
+                name = "Shift+Tab";  // backwards
             routeKey(name);
             return InputEvent{InputKind::KeyDown, 0.0f, 0.0f, std::move(name)};
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT) return std::nullopt;
-            return pointerEvent(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::PointerDown
-                                                                  : InputKind::PointerUp,
-                                toDesign(event.button.x, event.button.y));
+            return pointerEvent(
+                event.type == SDL_MOUSEBUTTONDOWN ? InputKind::PointerDown : InputKind::PointerUp,
+                toDesign(event.button.x, event.button.y));
         case SDL_MOUSEMOTION:
             return pointerEvent(InputKind::PointerMove, toDesign(event.motion.x, event.motion.y));
         default:

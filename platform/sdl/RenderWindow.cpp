@@ -42,7 +42,8 @@ bool placeFits(const WindowPlace& place) {
 bool SdlRenderBackend::Impl::open(std::string& error) {
     if (!openRenderer(error)) return false;
     SDL_RendererInfo info;
-    software = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    software =
+        SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // SDL's software renderer draws into the window's own surface, which keeps its pixels (its
     // present never waits for a vsync, whatever its flags say, so nothing is lost by skipping it).
     partialRedraw = software && window;
@@ -111,7 +112,8 @@ bool SdlRenderBackend::Impl::openWindow(std::string& error) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0) choice.driver = info.name;
-    choice.reason = "renderer: " + choice.driver + (choice.reason.empty() ? "" : ", " + choice.reason);
+    choice.reason =
+        "renderer: " + choice.driver + (choice.reason.empty() ? "" : ", " + choice.reason);
     if (options.info) options.info(choice.reason);
     return true;
 }
@@ -133,17 +135,20 @@ std::string askGlRenderer() {
         ::close(pipeFds[0]);
         std::string name;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+            if (SDL_Window* probe =
+                    SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
                 if (SDL_GL_CreateContext(probe)) {
                     using GetString = const unsigned char* (*)(unsigned int);
                     constexpr unsigned int kGlRenderer = 0x1F01;
-                    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    const auto get =
+                        reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
                     if (const unsigned char* text = get ? get(kGlRenderer) : nullptr)
                         name = reinterpret_cast<const char*>(text);
                 }
             }
         }
-        const ssize_t written = ::write(pipeFds[1], name.data(), std::min<std::size_t>(name.size(), 512));
+        const ssize_t written =
+            ::write(pipeFds[1], name.data(), std::min<std::size_t>(name.size(), 512));
         ::_exit(written < 0 ? 1 : 0);  // no cleanup: the parent owns everything the fork copied
     }
     ::close(pipeFds[1]);
@@ -216,12 +221,17 @@ std::optional<WindowPlace> SdlRenderBackend::windowPlace() const {
     SDL_GetWindowSize(w, &place.width, &place.height);
     return place;
 }
-bool SdlRenderBackend::fullscreen() const { return impl_->fullscreen(); }
-void SdlRenderBackend::setFullscreen(bool on) { impl_->setFullscreen(on); }
+bool SdlRenderBackend::fullscreen() const {
+    return impl_->fullscreen();
+}
+void SdlRenderBackend::setFullscreen(bool on) {
+    impl_->setFullscreen(on);
+}
 
 bool isSoftwareRasteriser(const std::string& glRenderer) {
     std::string lower;
-    for (char c : glRenderer) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : glRenderer)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
     for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"})
         if (lower.find(cpu) != std::string::npos) return true;
     return false;

@@ -76,8 +76,7 @@ bool SdlRenderBackend::saveScreenshot(const std::string& path) {
     // draws in parts keeps its pixels: what it shows is read as it is, unless it was spoilt.
     if (!d.partialRedraw || d.dirty) d.drawFrame(d.lastFrame);
     const SDL_Point size = d.drawableSize();
-    SurfacePtr shot(
-        SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 24, SDL_PIXELFORMAT_RGB24));
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 24, SDL_PIXELFORMAT_RGB24));
     bool ok = shot && SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24,
                                            shot->pixels, shot->pitch) == 0;
     std::vector<unsigned char> png;

@@ -31,8 +31,10 @@ struct Clip {
 
     Clip() = default;
     Clip(Clip&& other) noexcept
-        : pcm(std::move(other.pcm)), chunk(std::exchange(other.chunk, nullptr)),
-          seconds(other.seconds), made(other.made) {}
+        : pcm(std::move(other.pcm)),
+          chunk(std::exchange(other.chunk, nullptr)),
+          seconds(other.seconds),
+          made(other.made) {}
     Clip& operator=(Clip&&) = delete;
     ~Clip() {
         if (chunk) Mix_FreeChunk(chunk);  // also halts the channels playing it
@@ -97,7 +99,7 @@ struct SdlAudioBackend::Impl {
     Uint16 format = 0;
     std::unordered_map<std::string, Clip> clips;
     std::vector<VoiceId> channelVoice;  // the voice each mixer channel last started
-    std::vector<bool> channelLoops;      // whether that voice loops
+    std::vector<bool> channelLoops;     // whether that voice loops
     std::unordered_map<VoiceId, SilentVoice> silentVoices;
     std::unordered_map<VoiceId, WaitingVoice> waiting;
     bool paused = false;
@@ -260,8 +262,8 @@ void SdlAudioBackend::addClip(const std::string& name, const PcmClip& source) {
     Clip clip;
     clip.seconds = source.seconds();
     if (d.mode != AudioMode::Silent && !d.convert(source, clip)) {
-        sdl::report(d.options.log, "sound clip '" + name + "' could not be converted: " +
-                                       SDL_GetError());
+        sdl::report(d.options.log,
+                    "sound clip '" + name + "' could not be converted: " + SDL_GetError());
         return;
     }
     const Clip& added = d.clips.emplace(name, std::move(clip)).first->second;
@@ -285,11 +287,14 @@ void SdlAudioBackend::declareClip(const std::string& name) {
     d.clips.emplace(name, std::move(clip));
 }
 
-bool SdlAudioBackend::audible() const { return impl_->mode != AudioMode::Silent; }
+bool SdlAudioBackend::audible() const {
+    return impl_->mode != AudioMode::Silent;
+}
 
 std::size_t SdlAudioBackend::clipBytes() const {
     std::size_t bytes = 0;
-    for (const auto& [name, clip] : impl_->clips) bytes += clip.pcm.capacity();
+    for (const auto& [name, clip] : impl_->clips)
+        bytes += clip.pcm.capacity();
     return bytes;
 }
 
@@ -335,8 +340,8 @@ bool SdlAudioBackend::Impl::start(VoiceId voice, const Clip& clip, bool loop, fl
     // The volume is set on a free channel before it starts, so a muted clip never sounds.
     int channel = loop ? freeChannel() : channelFor(clip);
     if (channel < 0) {
-        reportOnce("channels", "no free sound channel: all " +
-                                   std::to_string(channelVoice.size()) + " hold a loop");
+        reportOnce("channels", "no free sound channel: all " + std::to_string(channelVoice.size()) +
+                                   " hold a loop");
         return false;
     }
     Mix_Volume(channel, mixerVolume(gain));
@@ -403,7 +408,9 @@ void SdlAudioBackend::stopAll() {
     std::fill(d.channelVoice.begin(), d.channelVoice.end(), 0);
 }
 
-AudioMode SdlAudioBackend::mode() const { return impl_->mode; }
+AudioMode SdlAudioBackend::mode() const {
+    return impl_->mode;
+}
 
 double SdlAudioBackend::mixedSeconds() const {
     const Impl& d = *impl_;

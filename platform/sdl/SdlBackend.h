@@ -48,7 +48,7 @@ struct SdlRenderOptions {
 
 // The renderer a window draws with, as SDL names it, and the OpenGL rasteriser under it.
 struct RendererChoice {
-    std::string driver;  // "opengl", "software", ...
+    std::string driver;      // "opengl", "software", ...
     std::string glRenderer;  // GL_RENDERER, for a GL-backed driver
     std::string reason;      // one line for the log
 };

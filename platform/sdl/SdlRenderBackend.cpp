@@ -45,11 +45,19 @@ void SdlRenderBackend::setPictureSource(PictureSource source) {
     impl_->pictureCache.clear();
 }
 
-int SdlRenderBackend::screenWidth() const { return impl_->drawableSize().x; }
-int SdlRenderBackend::screenHeight() const { return impl_->drawableSize().y; }
-bool SdlRenderBackend::headless() const { return !impl_->window; }
+int SdlRenderBackend::screenWidth() const {
+    return impl_->drawableSize().x;
+}
+int SdlRenderBackend::screenHeight() const {
+    return impl_->drawableSize().y;
+}
+bool SdlRenderBackend::headless() const {
+    return !impl_->window;
+}
 
-const RendererChoice& SdlRenderBackend::rendererChoice() const { return impl_->choice; }
+const RendererChoice& SdlRenderBackend::rendererChoice() const {
+    return impl_->choice;
+}
 
 SdlRenderStats SdlRenderBackend::stats() const {
     SdlRenderStats s = impl_->stats;

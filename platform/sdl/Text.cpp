@@ -14,7 +14,8 @@ std::string askFontconfig(bool bold) {
     std::string out;
     if (FILE* pipe = popen(command, "r")) {
         char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
         pclose(pipe);
     }
     return out;
@@ -56,7 +57,8 @@ SurfacePtr renderTextBlock(TTF_Font* font, const std::string& text, TextAlign al
     int width = 0;
     for (const std::string& line : splitLines(text)) {
         // An empty line renders nothing but still takes its place in the block.
-        SurfacePtr surface(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
+        SurfacePtr surface(line.empty() ? nullptr
+                                        : TTF_RenderUTF8_Blended(font, line.c_str(), color));
         if (surface) width = std::max(width, surface->w);
         rendered.push_back(std::move(surface));
     }
@@ -64,7 +66,8 @@ SurfacePtr renderTextBlock(TTF_Font* font, const std::string& text, TextAlign al
     const int height = lineSkip * int(rendered.size());
     if (width <= 0 || height <= 0) return nullptr;
 
-    SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr block(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!block) return nullptr;
     SDL_FillRect(block.get(), nullptr, 0);  // transparent
     for (std::size_t i = 0; i < rendered.size(); ++i) {

@@ -22,9 +22,12 @@ SDL_Rect opaqueRect(const SDL_Surface* argb) {
     const int w = argb->w, h = argb->h;
     // clear[y * (w + 1) + x]: the see-through pixels above and left of (x, y).
     std::vector<int> clear(std::size_t(w + 1) * std::size_t(h + 1), 0);
-    auto at = [&](int x, int y) -> int& { return clear[std::size_t(y) * std::size_t(w + 1) + std::size_t(x)]; };
+    auto at = [&](int x, int y) -> int& {
+        return clear[std::size_t(y) * std::size_t(w + 1) + std::size_t(x)];
+    };
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
         int line = 0;
         for (int x = 0; x < w; ++x) {
             line += (row[x] >> 24) != 0xff;
@@ -39,10 +42,14 @@ SDL_Rect opaqueRect(const SDL_Surface* argb) {
         const int left = count(x0, y0, x0 + 1, y1), right = count(x1 - 1, y0, x1, y1);
         const int top = count(x0, y0, x1, y0 + 1), bottom = count(x0, y1 - 1, x1, y1);
         const int most = std::max({left, right, top, bottom});
-        if (most == left) ++x0;
-        else if (most == right) --x1;
-        else if (most == top) ++y0;
-        else --y1;
+        if (most == left)
+            ++x0;
+        else if (most == right)
+            --x1;
+        else if (most == top)
+            ++y0;
+        else
+            --y1;
     }
     if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
     return {x0, y0, x1 - x0, y1 - y0};
@@ -64,11 +71,13 @@ bool fullyOpaque(const SDL_Surface* argb) {
 // software blitter has a fast path for plain blending only, and modulated blits cost about
 // four times as much on every frame.
 SurfacePtr tintedCopy(SDL_Surface* argb, Uint32 tint) {
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, argb->w, argb->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr out(
+        SDL_CreateRGBSurfaceWithFormat(0, argb->w, argb->h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out) return nullptr;
     const Uint32 m[4] = {tint & 0xff, tint >> 24, (tint >> 16) & 0xff, (tint >> 8) & 0xff};
     for (int y = 0; y < argb->h; ++y) {
-        const auto* src = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+        const auto* src =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
         auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < argb->w; ++x) {
             const Uint32 p = src[x];
@@ -90,7 +99,8 @@ void applyColor(SDL_Texture* texture, const Color& c) {
 void SdlRenderBackend::Impl::keepCached(const DrawPicture& cmd) {
     if (!finiteRect(cmd.rect)) return;
     const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
-    const PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), kUntinted};
+    const PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster),
+                         kUntinted};
     pictureCache.find(key, frameNumber);
 }
 
@@ -103,7 +113,8 @@ CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int 
     if (!software) {
         applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
     } else if (tint != kUntinted) {
-        if (CachedTexture* tinted = tintedTexture({cmd.picture, width, height, kUntinted}, *cached, tint))
+        if (CachedTexture* tinted =
+                tintedTexture({cmd.picture, width, height, kUntinted}, *cached, tint))
             cached = tinted;
     }
     return cached;
@@ -116,7 +127,8 @@ std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& 
     const std::string* svg = svgFor(name);
     std::string why;
     if (const std::optional<SvgSize> own = svg ? svgHeaderSize(*svg, &why) : std::nullopt) {
-        if (int(own->width) > 0 && int(own->height) > 0) size = SDL_Point{int(own->width), int(own->height)};
+        if (int(own->width) > 0 && int(own->height) > 0)
+            size = SDL_Point{int(own->width), int(own->height)};
     } else if (svg) {
         reportOnce("size:" + name, "picture '" + name + "' " + why);
     }
@@ -147,7 +159,8 @@ CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, i
     CachedTexture* cached = argb ? remember(std::move(key), std::move(argb)) : nullptr;
     if (!cached) {
         // Remember the failure: a broken picture is reported once, not rasterised every frame.
-        reportOnce("broken:" + name, "picture '" + name + "' could not be drawn: " + SDL_GetError());
+        reportOnce("broken:" + name,
+                   "picture '" + name + "' could not be drawn: " + SDL_GetError());
         svgTexts[name] = std::nullopt;
         return nullptr;
     }
@@ -191,8 +204,9 @@ CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surfa
                                 : SDL_Rect{0, 0, 0, 0};
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
-    return &pictureCache.insert(std::move(key), CachedTexture{std::move(texture), w, h, nullptr, opaque},
-                                bytes, frameNumber);
+    return &pictureCache.insert(std::move(key),
+                                CachedTexture{std::move(texture), w, h, nullptr, opaque}, bytes,
+                                frameNumber);
 }
 
 TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
@@ -200,7 +214,8 @@ TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
     if (auto it = fonts.find(key); it != fonts.end()) return it->second.get();
     const std::string& file = fontFile(bold);
     if (file.empty()) {
-        reportOnce("nofont", "no DejaVu Sans font found (install fonts-dejavu-core); text is not drawn");
+        reportOnce("nofont",
+                   "no DejaVu Sans font found (install fonts-dejavu-core); text is not drawn");
         return nullptr;
     }
     FontPtr font(TTF_OpenFont(file.c_str(), pixels));
@@ -230,8 +245,7 @@ CachedTexture* SdlRenderBackend::Impl::textTexture(const DrawText& cmd, int pixe
     const std::size_t bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
     return &textCache.insert(std::move(key),
                              CachedTexture{std::move(texture), surface->w, surface->h, nullptr},
-                             bytes,
-                             frameNumber);
+                             bytes, frameNumber);
 }
 
 void SdlRenderBackend::Impl::prepare(const DrawPicture& cmd) {
@@ -275,7 +289,8 @@ bool SdlRenderBackend::preparePending() {
     for (const DrawPicture& cmd : d.later)
         d.prepareAhead(cmd, queued);
     d.later.clear();
-    for (BackgroundRasteriser::Done& done : d.rasteriser.take()) d.rastered.push_back(std::move(done));
+    for (BackgroundRasteriser::Done& done : d.rasteriser.take())
+        d.rastered.push_back(std::move(done));
     // Their uploads are spread too: a few milliseconds of them a frame, so a screen's worth of
     // pictures finishing together does not make one long frame.
     const Uint64 start = SDL_GetTicks64();

@@ -34,7 +34,9 @@ DataDirResult prepareDataDir(const fs::path& dir, const fs::path& base) {
     const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
     const fs::path& mustExist = base.empty() ? parent : base;
     if (!fs::is_directory(mustExist, ec)) {
-        return {{}, "no data folder: '" + mustExist.string() + "' does not exist or is not a folder", {}};
+        return {{},
+                "no data folder: '" + mustExist.string() + "' does not exist or is not a folder",
+                {}};
     }
     if (base.empty()) {
         fs::create_directory(dir, ec);

@@ -13,7 +13,8 @@ FileLock::FileLock(const std::filesystem::path& path) {
     // CLOEXEC: a web browser started by the game must not keep the lock after we quit.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // A file we may not write can still be locked; writing it fails later with its own reason.
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error_ = "cannot open '" + path.string() + "': " + std::strerror(errno);
         return;

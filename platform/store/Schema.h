@@ -28,7 +28,8 @@ inline constexpr std::array<const char*, 3> kTables = {kSettings, kHistory, kPre
 inline std::string storedForm(std::string_view statement) {
     constexpr std::string_view kClause = "IF NOT EXISTS ";
     std::string text(statement);
-    if (const std::size_t at = text.find(kClause); at != std::string::npos) text.erase(at, kClause.size());
+    if (const std::size_t at = text.find(kClause); at != std::string::npos)
+        text.erase(at, kClause.size());
     return text;
 }
 

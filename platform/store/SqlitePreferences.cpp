@@ -26,10 +26,7 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::filesystem
         sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        rc = sqlite3_exec(
-            db,
-            schema::kPreferences,
-            nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, schema::kPreferences, nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         error = "cannot open the preferences in " + database.string() + ": " +

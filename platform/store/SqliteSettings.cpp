@@ -266,12 +266,9 @@ std::string readRecords(sqlite3* db, std::map<int64_t, std::string>& records, Ou
 
 std::string prepareAll(sqlite3* db, detail::SqliteStatements& s, Outcome& outcome) {
     const std::pair<const char*, Stmt*> all[] = {
-        {"BEGIN IMMEDIATE", &s.begin},
-        {"COMMIT", &s.commit},
-        {"ROLLBACK", &s.rollback},
-        {kUpsertSql, &s.upsert},
-        {kUpsertRecordSql, &s.upsertRecord},
-        {kTrimRecordsSql, &s.trimRecords},
+        {"BEGIN IMMEDIATE", &s.begin},       {"COMMIT", &s.commit},
+        {"ROLLBACK", &s.rollback},           {kUpsertSql, &s.upsert},
+        {kUpsertRecordSql, &s.upsertRecord}, {kTrimRecordsSql, &s.trimRecords},
     };
     for (const auto& [sql, stmt] : all) {
         int rc = prepare(db, sql, *stmt);
@@ -335,7 +332,8 @@ Attempt openDatabase(const fs::path& path, const SqliteSettings::ContentCheck& c
     if (reason.empty()) reason = readRecords(db.get(), attempt.records, outcome);
     if (!reason.empty()) {
         attempt.statements.reset();  // statements go before their connection
-        Attempt failure = failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
+        Attempt failure =
+            failed(outcome == Outcome::Ok ? Outcome::Failed : outcome, std::move(reason));
         failure.unwritable = attempt.unwritable;
         return failure;
     }
@@ -393,7 +391,8 @@ std::string notRegularFile(const fs::path& database) {
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0) continue;
         if (!S_ISREG(info.st_mode)) {
-            return "'" + file + "' is not a regular file" + (S_ISDIR(info.st_mode) ? " but a folder" : "");
+            return "'" + file + "' is not a regular file" +
+                   (S_ISDIR(info.st_mode) ? " but a folder" : "");
         }
     }
     return {};
@@ -471,7 +470,8 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir, const ContentCh
         }
         if (attempt.outcome == Outcome::Failed) attempt.reason += fileSizeLimitNote();
         if (attempt.unwritable) {
-            return openFailure("the saved game '" + path.string() + "' cannot be written: " + attempt.reason);
+            return openFailure("the saved game '" + path.string() +
+                               "' cannot be written: " + attempt.reason);
         }
         if (attempt.outcome != Outcome::Ok) {
             return openFailure("cannot open the saved game '" + path.string() +
@@ -495,7 +495,9 @@ SettingsOpenResult SqliteSettings::open(const fs::path& dataDir, const ContentCh
 
 SqliteSettings::SqliteSettings(fs::path databasePath, std::unique_ptr<FileLock> lock,
                                std::unique_ptr<FileLock> databaseLock)
-    : databasePath_(std::move(databasePath)), lock_(std::move(lock)), databaseLock_(std::move(databaseLock)) {}
+    : databasePath_(std::move(databasePath)),
+      lock_(std::move(lock)),
+      databaseLock_(std::move(databaseLock)) {}
 
 SqliteSettings::~SqliteSettings() {
     statements_.reset();
@@ -515,7 +517,9 @@ void SqliteSettings::setInt(std::string_view key, int32_t value) {
     write(std::span(&entry, 1));
 }
 
-bool SqliteSettings::setMany(std::span<const SettingEntry> entries) { return write(entries); }
+bool SqliteSettings::setMany(std::span<const SettingEntry> entries) {
+    return write(entries);
+}
 
 bool SqliteSettings::write(std::span<const SettingEntry> entries) {
     try {
@@ -565,9 +569,11 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         }
         for (const auto& [key, value] : entries)
             values_.insert_or_assign(std::string(key), value);
-        for (auto& [game, text] : staged_) records_.insert_or_assign(game, std::move(text));
+        for (auto& [game, text] : staged_)
+            records_.insert_or_assign(game, std::move(text));
         staged_.clear();
-        while (records_.size() > std::size_t(kRecordsKept)) records_.erase(records_.begin());
+        while (records_.size() > std::size_t(kRecordsKept))
+            records_.erase(records_.begin());
         lastError_.clear();
         lastReason_.clear();
         return true;
@@ -576,7 +582,7 @@ bool SqliteSettings::write(std::span<const SettingEntry> entries) {
         sqlite3_reset(statements_->rollback.get());
         fail(e.what(), std::string("cannot save settings: ") + e.what());
         staged_.clear();  // the step they record did not happen
-            return false;
+        return false;
     }
 }
 
@@ -586,7 +592,8 @@ void SqliteSettings::stageRecord(GameRecord record) {
 
 std::vector<GameRecord> SqliteSettings::records() const {
     std::vector<GameRecord> out;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it) out.push_back({it->first, it->second});
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+        out.push_back({it->first, it->second});
     return out;
 }
 

@@ -52,7 +52,8 @@ public:
 
     // Opens or creates the store in an existing folder (see resolveDataDir) and proves that it
     // can be written by committing a write. Never throws.
-    static SettingsOpenResult open(const std::filesystem::path& dataDir, const ContentCheck& check = {});
+    static SettingsOpenResult open(const std::filesystem::path& dataDir,
+                                   const ContentCheck& check = {});
 
     ~SqliteSettings() override;
     SqliteSettings(const SqliteSettings&) = delete;

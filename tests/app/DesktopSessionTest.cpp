@@ -134,7 +134,8 @@ TEST_F(DesktopSession, ASoundIsMadeOnlyOnceItCanBeHeard) {
         chosen.mute = c.mute;
         rt.changePreferences(chosen);
         ASSERT_GE(runUntilScreen(*session, "MainMenu"), 0) << c.what;
-        for (int frame = 0; frame < 5; ++frame) session->frame();
+        for (int frame = 0; frame < 5; ++frame)
+            session->frame();
         EXPECT_EQ(rt.audio().clipRequested("jungleTheme"), c.themeMade) << c.what;
         EXPECT_FALSE(rt.audio().clipRequested("bonus1BG")) << c.what;
         // The short one-shots are made at start where they can be heard, before any play.

@@ -24,7 +24,8 @@ protected:
 };
 
 TEST_F(GameConfigTest, PlayerFileOverridesKeyByKey) {
-    const fs::path game = write("game.json", R"({"bannerAdUnit": "pub/banner", "interstitialAdUnit": "pub/inter",
+    const fs::path game =
+        write("game.json", R"({"bannerAdUnit": "pub/banner", "interstitialAdUnit": "pub/inter",
         "moreGamesUrl": "https://a.example/more", "followUsUrl": "https://a.example/follow"})");
     const fs::path player = write("player.json", R"({"followUsUrl": "https://b.example/me"})");
     const ConfigLoad load = loadGameConfig({game, player, dir / "missing.json"});
@@ -37,7 +38,8 @@ TEST_F(GameConfigTest, PlayerFileOverridesKeyByKey) {
 }
 
 TEST_F(GameConfigTest, BrokenFilesAndWrongValuesAreReportedAndSkipped) {
-    const fs::path game = write("game.json", R"({"bannerAdUnit": "pub/banner", "moreGamesUrl": 12})");
+    const fs::path game =
+        write("game.json", R"({"bannerAdUnit": "pub/banner", "moreGamesUrl": 12})");
     const fs::path broken = write("broken.json", "{ not json");
     const ConfigLoad load = loadGameConfig({game, broken});
     ASSERT_EQ(load.errors.size(), 2u);

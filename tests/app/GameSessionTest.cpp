@@ -15,11 +15,11 @@
 
 #include "app/Game.h"
 #include "core/GameManager.h"
+#include "platform/Audio.h"
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/SqlitePreferences.h"
 #include "platform/store/SqliteSettings.h"
-#include "platform/Audio.h"
 #include "platform/synth/Synth.h"
 #include "tests/app/SessionSupport.h"
 #include "tests/support/RunCommand.h"
@@ -72,7 +72,8 @@ TEST_F(GameSessionTest, TheSavedGameOutlivesTheRun) {
         ASSERT_EQ(session.start(options, err), 0) << err.str();
         runUntilScreen(session, "MainMenu");
         ASSERT_EQ(gameManager(session).slot().play(), 0);
-        gameManager(session).slot().addCredit(777);  // given outside a game step: kept by the save at quit
+        gameManager(session).slot().addCredit(
+            777);  // given outside a game step: kept by the save at quit
         credit = gameManager(session).slot().getCredit();
     }
     GameSession again;
@@ -110,7 +111,8 @@ TEST_F(GameSessionTest, TheSimulatorLeavesThePlayersDataAsItWas) {
         GameSession session;
         ASSERT_EQ(session.start(simulating, err), 0) << err.str();
         Slot& slot = gameManager(session).slot();
-        for (int i = 0; i < 6000 && slot.hands == 0; ++i) session.frame();
+        for (int i = 0; i < 6000 && slot.hands == 0; ++i)
+            session.frame();
         ASSERT_GT(slot.hands, 0u) << "the simulator played";
     }
     EXPECT_EQ(folderBytes(dir / "data"), before);
@@ -136,7 +138,8 @@ TEST_F(GameSessionTest, AnUnusableStoredWindowIsForgottenWithAWarning) {
     runUntilScreen(session, "MainMenu");
     std::ifstream in(dir / "data" / "selva.log");
     const std::string log(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(log.find("the window place \"0 10 10 20000 600\" is unusable"), std::string::npos) << log;
+    EXPECT_NE(log.find("the window place \"0 10 10 20000 600\" is unusable"), std::string::npos)
+        << log;
 }
 
 TEST_F(GameSessionTest, ASecondCopyOnTheSameFolderIsRefused) {
@@ -195,7 +198,8 @@ TEST_F(GameSessionTest, ScriptClicksTakesAScreenshotAndQuits) {
         ++frames;
     EXPECT_LT(session.runtime().time(), 0.6);  // the script's quit ended the run
     // Headless, only the frame the screenshot takes is drawn.
-    const auto* renderer = dynamic_cast<const platform::SdlRenderBackend*>(session.runtime().renderBackend());
+    const auto* renderer =
+        dynamic_cast<const platform::SdlRenderBackend*>(session.runtime().renderBackend());
     ASSERT_NE(renderer, nullptr);
     EXPECT_GT(frames, 20);
     EXPECT_EQ(renderer->stats().frames, 1u);
@@ -254,16 +258,19 @@ TEST_F(GameSessionTest, TheSimulationRunNeverWritesThePlayersSavedGame) {
     {
         auto store = platform::SqliteSettings::open(options.dataDir);
         ASSERT_TRUE(store.ok()) << store.error;
-        const std::vector<platform::SettingEntry> saved = {{"PFLAGS", 1}, {"PCREDIT", 12345}, {"PJACKPOT1", 30000000}};
+        const std::vector<platform::SettingEntry> saved = {
+            {"PFLAGS", 1}, {"PCREDIT", 12345}, {"PJACKPOT1", 30000000}};
         ASSERT_TRUE(store.settings->write(saved));
     }
-    const test::CommandResult run = runGame("", "--headless --simulator --seconds 0.05 --data-dir " + options.dataDir);
+    const test::CommandResult run =
+        runGame("", "--headless --simulator --seconds 0.05 --data-dir " + options.dataDir);
     ASSERT_EQ(run.status, 0) << run.out;
     auto store = platform::SqliteSettings::open(options.dataDir);
     ASSERT_TRUE(store.ok()) << store.error;
     EXPECT_EQ(store.settings->get("PCREDIT"), 12345);
     EXPECT_EQ(store.settings->get("PJACKPOT1"), 30000000);
-    EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "selva.log")) << "nor logs into the player's folder";
+    EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "selva.log"))
+        << "nor logs into the player's folder";
 }
 
 TEST_F(GameSessionTest, ExitCodesOfTheGame) {

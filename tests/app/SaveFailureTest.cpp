@@ -52,12 +52,15 @@ std::string sql(const fs::path& database, const std::string& statements) {
 }
 
 bool isOneLineNamingTheGame(const std::string& out) {
-    return out.rfind("selva: ", 0) == 0 && std::count(out.begin(), out.end(), '\n') == 1 && out.size() < 300;
+    return out.rfind("selva: ", 0) == 0 && std::count(out.begin(), out.end(), '\n') == 1 &&
+           out.size() < 300;
 }
 
 constexpr const char* kRefuseWrites =
-    "CREATE TRIGGER refuseInsert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"
-    "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;";
+    "CREATE TRIGGER refuseInsert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused by "
+    "the test'); END;"
+    "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'refused by "
+    "the test'); END;";
 constexpr const char* kAllowWrites = "DROP TRIGGER refuseInsert; DROP TRIGGER refuseUpdate;";
 
 class SavedGameTrouble : public ::testing::Test {
@@ -77,7 +80,8 @@ protected:
     }
     static void runFor(GameSession& session, double seconds) {
         const double end = session.runtime().time() + seconds;
-        while (session.runtime().time() < end) session.frame();
+        while (session.runtime().time() < end)
+            session.frame();
     }
     static void runUntilScreen(GameSession& session, const std::string& screen) {
         app::runUntilScreen(session, screen);
@@ -113,8 +117,10 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     EXPECT_FALSE(m.picksOffered());
     EXPECT_EQ(m.saveFailureReason(), "refused by the test");
     session.frame();
-    EXPECT_NE(log().find("Saves are failing (refused by the test): play stops until a save succeeds"),
-              std::string::npos) << log();
+    EXPECT_NE(
+        log().find("Saves are failing (refused by the test): play stops until a save succeeds"),
+        std::string::npos)
+        << log();
 
     runFor(session, core::GameManager::kSaveRetrySeconds + 0.5);  // one retry, refused too
     EXPECT_TRUE(m.savesFailing());
@@ -125,7 +131,8 @@ TEST_F(SavedGameTrouble, FailingSavesStopPlayUntilOneSucceedsAndQuittingThenExit
     EXPECT_FALSE(m.savesFailing());
     EXPECT_TRUE(m.picksOffered());
     EXPECT_NE(log().find("The game is saved again"), std::string::npos);
-    EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"), std::to_string(m.slot().getCredit()));
+    EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"),
+              std::to_string(m.slot().getCredit()));
 
     sql(database, kRefuseWrites);
     ASSERT_EQ(m.slot().play(), Slot::kNotSaved);
@@ -162,10 +169,13 @@ TEST_F(SavedGameTrouble, ASavedGameThatCannotBeWrittenStopsTheStart) {
         const std::string line = lines.str();
         EXPECT_TRUE(isOneLineNamingTheGame(line)) << line;
         EXPECT_NE(line.find("'" + database.string() + "'"), std::string::npos) << line;
-        EXPECT_NE(line.find(readOnly ? "Read-only file system" : "No space left on device"), std::string::npos) << line;
+        EXPECT_NE(line.find(readOnly ? "Read-only file system" : "No space left on device"),
+                  std::string::npos)
+            << line;
         if (!readOnly) {
             disk.freeSpace();  // SQLite itself cannot read a WAL database on a full disk
-            EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"), std::to_string(credit));
+            EXPECT_EQ(sql(database, "SELECT value FROM settings WHERE key = 'PCREDIT'"),
+                      std::to_string(credit));
         }
     }
 }
@@ -173,8 +183,10 @@ TEST_F(SavedGameTrouble, ASavedGameThatCannotBeWrittenStopsTheStart) {
 // Stored keys without the save flag are not a saved game to overwrite: moved aside, logged.
 TEST_F(SavedGameTrouble, KeysWithoutTheSaveFlagAreMovedAside) {
     fs::create_directories(options.dataDir);
-    sql(database, "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
-                  "INSERT INTO settings VALUES('PCREDIT', 123456), ('SENA1', 5)");
+    sql(database,
+        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) STRICT, "
+        "WITHOUT ROWID;"
+        "INSERT INTO settings VALUES('PCREDIT', 123456), ('SENA1', 5)");
     GameSession session;
     ASSERT_EQ(session.start(options, err), 0) << err.str();
     runUntilScreen(session, "MainMenu");
@@ -183,9 +195,11 @@ TEST_F(SavedGameTrouble, KeysWithoutTheSaveFlagAreMovedAside) {
     int movedAside = 0;
     for (const auto& entry : fs::directory_iterator(options.dataDir)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("selva.db.broken-") && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+        if (name.starts_with("selva.db.broken-") && !name.ends_with("-wal") &&
+            !name.ends_with("-shm")) {
             ++movedAside;
-            EXPECT_EQ(sql(entry.path(), "SELECT value FROM settings WHERE key = 'PCREDIT'"), "123456");
+            EXPECT_EQ(sql(entry.path(), "SELECT value FROM settings WHERE key = 'PCREDIT'"),
+                      "123456");
         }
     }
     EXPECT_EQ(movedAside, 1);
@@ -225,7 +239,8 @@ struct Child {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::kill(pid, SIGKILL);
@@ -239,7 +254,8 @@ Child startGame(const std::vector<std::string>& args) {
     child.pid = ::fork();
     if (child.pid == 0) {
         std::vector<char*> argv{const_cast<char*>("selva")};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
@@ -259,11 +275,12 @@ TEST_F(SavedGameTrouble, StopSignalsSaveAndExitZero) {
         // The script logs the live tree once the menu is up: the signal comes after that line.
         const fs::path script = dir / ("menu-" + std::to_string(signal) + ".txt");
         std::ofstream(script) << "0.5 tree\n";
-        Child game = startGame({"--headless", "--seconds", "36000", "--size", "200x112", "--data-dir", data.string(),
-                                "--script", script.string()});
+        Child game = startGame({"--headless", "--seconds", "36000", "--size", "200x112",
+                                "--data-dir", data.string(), "--script", script.string()});
         ASSERT_GT(game.pid, 0);
         const std::string menuUp = "object tree of \"MainMenu\"";
-        for (int i = 0; i < 3000 && readText(data / "selva.log").find(menuUp) == std::string::npos; ++i)
+        for (int i = 0; i < 3000 && readText(data / "selva.log").find(menuUp) == std::string::npos;
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (readText(data / "selva.log").find(menuUp) == std::string::npos) {
             ::kill(game.pid, SIGKILL);
@@ -272,29 +289,34 @@ TEST_F(SavedGameTrouble, StopSignalsSaveAndExitZero) {
         }
         ::kill(game.pid, signal);
         EXPECT_EQ(game.exitStatus(10), 0);
-        EXPECT_NE(readText(data / "selva.log").find(signal == SIGTERM ? "Terminated: saving and quitting"
-                                                                       : "Interrupted: saving and quitting"),
+        EXPECT_NE(readText(data / "selva.log")
+                      .find(signal == SIGTERM ? "Terminated: saving and quitting"
+                                              : "Interrupted: saving and quitting"),
                   std::string::npos);
         EXPECT_EQ(sql(data / "selva.db", "SELECT value FROM settings WHERE key = 'PFLAGS'"), "1");
     }
 }
 
 test::CommandResult runGame(const std::string& commandLine) {
-    return test::runCommand(std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + commandLine);
+    return test::runCommand(std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
+                            commandLine);
 }
 
 // Past a file-size limit the game does not die of SIGXFSZ: the save fails like any other.
 TEST_F(SavedGameTrouble, AFileSizeLimitIsAFailedSaveNotADeath) {
-    const std::string game = std::string(SELVA_GAME_PATH) + " --headless --seconds 1 --size 200x112 --data-dir ";
+    const std::string game =
+        std::string(SELVA_GAME_PATH) + " --headless --seconds 1 --size 200x112 --data-dir ";
     const auto tooSmall = runGame("sh -c 'ulimit -f 4; exec " + game + (dir / "a").string() + "'");
     EXPECT_EQ(tooSmall.status, 1) << tooSmall.out;
     EXPECT_TRUE(isOneLineNamingTheGame(tooSmall.out)) << tooSmall.out;
-    EXPECT_NE(tooSmall.out.find((dir / "a" / "selva.db").string()), std::string::npos) << tooSmall.out;
+    EXPECT_NE(tooSmall.out.find((dir / "a" / "selva.db").string()), std::string::npos)
+        << tooSmall.out;
     EXPECT_NE(tooSmall.out.find("file-size limit"), std::string::npos) << tooSmall.out;
 
     // Room to start, not to keep saving: the spins of the script soon fail to save.
     std::string spins = "0.3 click PlayButton\n";
-    for (int k = 0; k < 60; ++k) spins += std::to_string(1 + k * 0.3) + " click SpinButton\n";
+    for (int k = 0; k < 60; ++k)
+        spins += std::to_string(1 + k * 0.3) + " click SpinButton\n";
     const fs::path script = dir / "spins.txt";
     std::ofstream(script) << spins;
     const auto later = runGame("sh -c 'ulimit -f 80; exec " + game + (dir / "b").string() +
@@ -304,16 +326,19 @@ TEST_F(SavedGameTrouble, AFileSizeLimitIsAFailedSaveNotADeath) {
     ASSERT_TRUE(later.status == 0 || later.status == 1) << later.out;
     EXPECT_NE(later.out.find("Saves are failing"), std::string::npos) << later.out;
     if (later.status == 1) {
-        EXPECT_NE(later.out.find("selva: the game could not be saved: "), std::string::npos) << later.out;
+        EXPECT_NE(later.out.find("selva: the game could not be saved: "), std::string::npos)
+            << later.out;
     }
     // What the table last showed is what the disk kept: no spin was shown that was not saved.
     // Without a spin shown, the disk holds the starting credit, if any.
     const std::size_t shown = later.out.rfind("STATE: 0 CREDIT ");
-    const std::string stored = sql(dir / "b" / "selva.db", "SELECT value FROM settings WHERE key = 'PCREDIT'");
+    const std::string stored =
+        sql(dir / "b" / "selva.db", "SELECT value FROM settings WHERE key = 'PCREDIT'");
     if (shown == std::string::npos) {
         EXPECT_TRUE(stored.empty() || stored == "10000") << stored << "\n" << later.out;
     } else {
-        const std::string credit = later.out.substr(shown + 16, later.out.find('\n', shown) - shown - 16);
+        const std::string credit =
+            later.out.substr(shown + 16, later.out.find('\n', shown) - shown - 16);
         EXPECT_EQ(stored, credit) << later.out;
     }
 }
@@ -329,22 +354,27 @@ TEST_F(SavedGameTrouble, AReadOnlySavedGameFileStopsTheStart) {
         // the assets of its own.
         const fs::path assets = dir / "assets";
         fs::copy(SELVA_ASSETS_DIR, assets, fs::copy_options::recursive);
-        asPlayer = "SELVA_ASSETS=" + assets.string() + " setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+        asPlayer = "SELVA_ASSETS=" + assets.string() +
+                   " setpriv --reuid=nobody --regid=nogroup --clear-groups ";
     }
     const fs::path data = dir / "ro";
-    const std::string game = std::string(SELVA_GAME_PATH) + " --headless --seconds 0.2 --size 200x112 --data-dir " +
-                             data.string();
+    const std::string game = std::string(SELVA_GAME_PATH) +
+                             " --headless --seconds 0.2 --size 200x112 --data-dir " + data.string();
     ASSERT_EQ(runGame(game).status, 0);
-    fs::permissions(data / "selva.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(data / "selva.db",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(data, fs::perms::all);
     for (const char* file : {"selva.lock", "selva.log"})
-        fs::permissions(data / file, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+        fs::permissions(data / file,
+                        fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                           fs::perms::others_exec));
     fs::permissions(dir, fs::perms::all);
 
     const test::CommandResult r = runGame(asPlayer + game);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(isOneLineNamingTheGame(r.out)) << r.out;
-    EXPECT_NE(r.out.find("the saved game '" + (data / "selva.db").string() + "' cannot be written"), std::string::npos)
+    EXPECT_NE(r.out.find("the saved game '" + (data / "selva.db").string() + "' cannot be written"),
+              std::string::npos)
         << r.out;
 }
 
@@ -356,7 +386,8 @@ TEST_F(SavedGameTrouble, BadInputAndOutputGiveOneLineAndTheirStatus) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path configHome = dir / "config";
     fs::create_directories(configHome / "selva" / "config.json");  // a folder where the file goes
-    const std::string game = std::string(SELVA_GAME_PATH) + " --headless --seconds 0.5 --size 200x112 --data-dir " +
+    const std::string game = std::string(SELVA_GAME_PATH) +
+                             " --headless --seconds 0.5 --size 200x112 --data-dir " +
                              (dir / "data").string();
     const struct {
         std::string what, commandLine;
@@ -365,18 +396,24 @@ TEST_F(SavedGameTrouble, BadInputAndOutputGiveOneLineAndTheirStatus) {
     } cases[] = {
         {"a folder as the script", game + " --script " + folder.string(), 2, "not a regular file"},
         {"/dev/zero as the script", game + " --script /dev/zero", 2, "not a regular file"},
-        {"a FIFO as the script", "timeout 10 " + game + " --script " + fifo.string(), 2, "not a regular file"},
-        {"a folder as the player's config", "XDG_CONFIG_HOME=" + configHome.string() + " " + game, 1,
-         "config.json: not a regular file but a folder"},
+        {"a FIFO as the script", "timeout 10 " + game + " --script " + fifo.string(), 2,
+         "not a regular file"},
+        {"a folder as the player's config", "XDG_CONFIG_HOME=" + configHome.string() + " " + game,
+         1, "config.json: not a regular file but a folder"},
         {"no assets", "SELVA_ASSETS=" + (dir / "none").string() + " " + game, 1, "no game assets"},
-        {"a screenshot into a missing folder", game + " --screenshot " + (dir / "none" / "a.png").string(), 1,
+        {"a screenshot into a missing folder",
+         game + " --screenshot " + (dir / "none" / "a.png").string(), 1,
          "No such file or directory"},
-        {"a screenshot onto a full disk", game + " --screenshot /dev/full", 1, "No space left on device"},
-        {"help to a full output", "sh -c '" + std::string(SELVA_GAME_PATH) + " --help >/dev/full'", 1,
+        {"a screenshot onto a full disk", game + " --screenshot /dev/full", 1,
+         "No space left on device"},
+        {"help to a full output", "sh -c '" + std::string(SELVA_GAME_PATH) + " --help >/dev/full'",
+         1, "cannot write to standard output"},
+        {"the version to a closed output",
+         "sh -c '" + std::string(SELVA_GAME_PATH) + " --version >&-'", 1,
          "cannot write to standard output"},
-        {"the version to a closed output", "sh -c '" + std::string(SELVA_GAME_PATH) + " --version >&-'", 1,
-         "cannot write to standard output"},
-        {"a long bad value", std::string(SELVA_GAME_PATH) + " --seed " + std::string(5000, '7') + "x", 2, "not a number"},
+        {"a long bad value",
+         std::string(SELVA_GAME_PATH) + " --seed " + std::string(5000, '7') + "x", 2,
+         "not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,12 +20,15 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Every value of a document, by JSON pointer.
-void collectPointers(const json& node, const json::json_pointer& at, std::vector<json::json_pointer>& out) {
+void collectPointers(const json& node, const json::json_pointer& at,
+                     std::vector<json::json_pointer>& out) {
     out.push_back(at);
     if (node.is_object()) {
-        for (const auto& [key, value] : node.items()) collectPointers(value, at / key, out);
+        for (const auto& [key, value] : node.items())
+            collectPointers(value, at / key, out);
     } else if (node.is_array()) {
-        for (std::size_t i = 0; i < node.size(); ++i) collectPointers(node[i], at / i, out);
+        for (std::size_t i = 0; i < node.size(); ++i)
+            collectPointers(node[i], at / i, out);
     }
 }
 
@@ -35,9 +38,18 @@ std::string damaged(const json& scene, std::mt19937& random) {
     std::vector<json::json_pointer> pointers;
     collectPointers(scene, json::json_pointer(), pointers);
     json copy = scene;
-    const auto& at = pointers[std::uniform_int_distribution<std::size_t>(1, pointers.size() - 1)(random)];
-    static const json kReplacements[] = {nullptr, 7, -1, 1e300, "", "no such thing", json::array(),
-                                         json::object(), true, json::array({1, "x", nullptr})};
+    const auto& at =
+        pointers[std::uniform_int_distribution<std::size_t>(1, pointers.size() - 1)(random)];
+    static const json kReplacements[] = {nullptr,
+                                         7,
+                                         -1,
+                                         1e300,
+                                         "",
+                                         "no such thing",
+                                         json::array(),
+                                         json::object(),
+                                         true,
+                                         json::array({1, "x", nullptr})};
     switch (random() % 4) {
         case 0:
             copy[at] = kReplacements[random() % std::size(kReplacements)];
@@ -53,7 +65,8 @@ std::string damaged(const json& scene, std::mt19937& random) {
             return text.substr(0, random() % text.size());
         }
         default:
-            copy[at] = copy[at].is_string() ? json(copy[at].get<std::string>() + "\x01/..") : json("7");
+            copy[at] =
+                copy[at].is_string() ? json(copy[at].get<std::string>() + "\x01/..") : json("7");
             break;
     }
     return copy.dump();

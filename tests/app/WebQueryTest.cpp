@@ -8,7 +8,8 @@ namespace selva::app {
 namespace {
 
 TEST(WebQuery, ReadsEveryOption) {
-    const WebQuery q = parseWebQuery("?no-ads&seed=42&lang=pt&force=BONUS1&script=tests/spin-one.txt");
+    const WebQuery q =
+        parseWebQuery("?no-ads&seed=42&lang=pt&force=BONUS1&script=tests/spin-one.txt");
     ASSERT_TRUE(q.ok()) << q.error;
     EXPECT_TRUE(q.options.noAds);
     EXPECT_EQ(q.options.seed, 42u);
@@ -79,11 +80,12 @@ TEST(WebQuery, EveryPortugueseTagIsPortuguese) {
         const char* tag;
         const char* language;
     } cases[] = {
-        {"pt", "pt"},    {"pt-BR", "pt"}, {"pt-PT", "pt"}, {"PT-br", "pt"}, {"pt_AO", "pt"},
-        {"en-US", "en"}, {"en", "en"},    {"fr-FR", "en"}, {"", "en"},      {"p", "en"},
-        {"ptx", "en"},   {"es-pt", "en"},
+        {"pt", "pt"},    {"pt-BR", "pt"}, {"pt-PT", "pt"}, {"PT-br", "pt"},
+        {"pt_AO", "pt"}, {"en-US", "en"}, {"en", "en"},    {"fr-FR", "en"},
+        {"", "en"},      {"p", "en"},     {"ptx", "en"},   {"es-pt", "en"},
     };
-    for (const auto& c : cases) EXPECT_EQ(languageFromBrowser(c.tag), c.language) << c.tag;
+    for (const auto& c : cases)
+        EXPECT_EQ(languageFromBrowser(c.tag), c.language) << c.tag;
 }
 
 }  // namespace

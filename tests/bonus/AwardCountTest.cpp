@@ -55,7 +55,8 @@ TEST_P(AwardCount, AddsEveryStepToTheTablesCreditAndClosesASecondLater) {
     rt.log().clearCaptured();
     ASSERT_NE(host().openOverlay(c.sena ? host().senaBonus : host().JackpotBonus), nullptr);
     frames(1);  // the screen starts
-    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying() && soundPlayer(rt, "BonusSounds").clip.name == "bonus6BG");
+    EXPECT_TRUE(soundPlayer(rt, "BonusSounds").isPlaying() &&
+                soundPlayer(rt, "BonusSounds").clip.name == "bonus6BG");
     double lastStep = -1;
     bool coinsWhileCounting = true;
     std::size_t shown = 0;
@@ -72,7 +73,8 @@ TEST_P(AwardCount, AddsEveryStepToTheTablesCreditAndClosesASecondLater) {
     std::vector<int64_t> expected;
     int64_t credit = c.credit;
     for (const auto& [step, times] : countRuns(c.prize, c.sena ? 500 : 1000))
-        for (int k = 0; k < times; ++k) expected.push_back(credit += step);
+        for (int k = 0; k < times; ++k)
+            expected.push_back(credit += step);
     EXPECT_EQ(host().creditsShown, expected);
     EXPECT_EQ(host().CreditPlate->text, std::to_string(c.credit + c.prize));
     EXPECT_TRUE(coinsWhileCounting);

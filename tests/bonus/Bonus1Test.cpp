@@ -71,7 +71,8 @@ TEST_P(FirstSunBad, PaysNothingAndTheNextPressCloses) {
     EXPECT_FALSE(open());
     EXPECT_EQ(host().closed, 1);
     EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying());
-    EXPECT_EQ(slot.getCredit(), entryCredit) << "the spin's prize " << spinPrize << " was paid with the spin";
+    EXPECT_EQ(slot.getCredit(), entryCredit)
+        << "the spin's prize " << spinPrize << " was paid with the spin";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -116,8 +116,7 @@ TEST_F(Bonus2, TheTitleAndTheHintFollowTheStages) {
     open2();
     const auto shown = [this] {
         return std::string(child("Hint").activeInHierarchy() ? "pond hint " : "") +
-               (child("Hint3").activeInHierarchy() ? "lagoon hint " : "") +
-               labelText("Title/Text");
+               (child("Hint3").activeInHierarchy() ? "lagoon hint " : "") + labelText("Title/Text");
     };
     EXPECT_EQ(shown(), "pond hint FROG POND");
     random.push(kIdentityShuffle);  // frog 5 leads on

@@ -29,7 +29,7 @@ constexpr RectF kRoadBar{260, 382, 280, 10};
 struct Game {
     const char* name;
     SlotState state;
-    bool lagoon;                       // the frogs' first pick leads on to the second stage
+    bool lagoon;                      // the frogs' first pick leads on to the second stage
     std::vector<std::string> movers;  // what moves and must keep clear of the hint row
 };
 
@@ -102,8 +102,8 @@ TEST_P(BonusLayout, MovingPiecesTheDieAndTheClosingHintStayWhereTheyCanBeRead) {
         const RectF panel = rt.designRect(child("Continue"));
         const auto bobbing = drawn(child("Continue"));
         const RectF shown = bobbing ? *bobbing : panel;
-        EXPECT_TRUE(inside(shown, kBoard)) << "the closing hint covers the board's rim: y " << shown.y
-                                           << " to " << shown.y + shown.h;
+        EXPECT_TRUE(inside(shown, kBoard)) << "the closing hint covers the board's rim: y "
+                                           << shown.y << " to " << shown.y + shown.h;
         EXPECT_FALSE(overlap(shown, kMedallion)) << "the closing hint covers the medallion";
         if (g.lagoon) {
             EXPECT_TRUE(inside(kRoadBar, shown) || !overlap(kRoadBar, shown))
@@ -113,20 +113,26 @@ TEST_P(BonusLayout, MovingPiecesTheDieAndTheClosingHintStayWhereTheyCanBeRead) {
     if (g.state == SlotState::BONUS6) {
         const auto die = drawn(child("Die/Face"));
         ASSERT_TRUE(die.has_value());
-        EXPECT_TRUE(inside(*die, kBoard)) << "the die rests on the rim: its bottom at " << die->y + die->h;
+        EXPECT_TRUE(inside(*die, kBoard))
+            << "the die rests on the rim: its bottom at " << die->y + die->h;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryGame, BonusLayout,
-    ::testing::Values(Game{"Suns", SlotState::BONUS1, false, {}},
-                      Game{"Frogs", SlotState::BONUS2, false,
-                           {"Panel/1/Prize", "Panel/2/Prize", "Panel/3/Prize", "Panel/4/Prize", "Panel/5/Prize"}},
-                      Game{"Lagoon", SlotState::BONUS2, true,
-                           {"Panel/1/Prize", "Panel/2/Prize", "Panel/3/Prize", "Panel/4/Prize", "Panel/5/Prize"}},
-                      Game{"Jaguar", SlotState::BONUS4, false, {}},
-                      Game{"Wheel", SlotState::BONUS5, false, {"Roulette/Pointer"}},
-                      Game{"Dice", SlotState::BONUS6, false, {"Die/Face"}}),
+    ::testing::Values(
+        Game{"Suns", SlotState::BONUS1, false, {}},
+        Game{"Frogs",
+             SlotState::BONUS2,
+             false,
+             {"Panel/1/Prize", "Panel/2/Prize", "Panel/3/Prize", "Panel/4/Prize", "Panel/5/Prize"}},
+        Game{"Lagoon",
+             SlotState::BONUS2,
+             true,
+             {"Panel/1/Prize", "Panel/2/Prize", "Panel/3/Prize", "Panel/4/Prize", "Panel/5/Prize"}},
+        Game{"Jaguar", SlotState::BONUS4, false, {}},
+        Game{"Wheel", SlotState::BONUS5, false, {"Roulette/Pointer"}},
+        Game{"Dice", SlotState::BONUS6, false, {"Die/Face"}}),
     [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

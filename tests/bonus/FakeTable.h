@@ -41,12 +41,18 @@ public:
     // The bonus game's template for an engine state; null for BET and the lagoon.
     const platform::Template* bonusScreen(SlotState state) const {
         switch (state) {
-            case SlotState::BONUS1: return &Bonus1;
-            case SlotState::BONUS2: return &Bonus2;
-            case SlotState::BONUS4: return &Bonus4;
-            case SlotState::BONUS5: return &Bonus5;
-            case SlotState::BONUS6: return &Bonus6;
-            default: return nullptr;
+            case SlotState::BONUS1:
+                return &Bonus1;
+            case SlotState::BONUS2:
+                return &Bonus2;
+            case SlotState::BONUS4:
+                return &Bonus4;
+            case SlotState::BONUS5:
+                return &Bonus5;
+            case SlotState::BONUS6:
+                return &Bonus6;
+            default:
+                return nullptr;
         }
     }
     // As the table opens one: at the origin, and holding the keys while it is open.

@@ -60,7 +60,9 @@ protected:
         if (!o) throw std::runtime_error("the bonus screen has no " + path);
         return *o;
     }
-    std::string labelText(const std::string& path) { return child(path).get<platform::Label>()->text; }
+    std::string labelText(const std::string& path) {
+        return child(path).get<platform::Label>()->text;
+    }
 
     // A press where the screen has no button of its own.
     void pressAnywhere() {
@@ -101,7 +103,8 @@ protected:
         const platform::RectF r = rt.designRect(at);
         const auto& all = backend.prepared();
         for (std::size_t i = first; i < all.size(); ++i)
-            if (all[i].picture == picture && all[i].rect.w == r.w && all[i].rect.h == r.h) return true;
+            if (all[i].picture == picture && all[i].rect.w == r.w && all[i].rect.h == r.h)
+                return true;
         return false;
     }
     bool animated(platform::Object& o, const std::string& parameter) {

@@ -64,7 +64,8 @@ TEST_F(Bonus4, ABaseOf305ShowsItsDigitsUnitsFirstAsTheJaguarPassesThem) {
         } else if (stoppedAt < 0) {
             stoppedAt = rt.time() - kFrame;
             EXPECT_EQ(labelText("BonusBox/Value"), std::to_string(prize));
-            EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying()) << "the music stops with the jaguar";
+            EXPECT_FALSE(soundPlayer(rt, "BonusSounds").isPlaying())
+                << "the music stops with the jaguar";
         }
         if (stoppedAt < 0 && now < x) {
             EXPECT_EQ(labelText("BonusBox/Value"), "0");
@@ -102,8 +103,9 @@ TEST_F(Bonus4, TheJaguarComesToRestStandingWhenItsRunEnds) {
     const auto& gallop = jaguar.get<platform::Animator>()->motions.front().pictures;
     ASSERT_FALSE(gallop.empty());
     const auto galloping = [&] {
-        return std::any_of(gallop.begin(), gallop.end(),
-                           [&](const platform::Picture& p) { return p.name == sprite->sprite.name; });
+        return std::any_of(gallop.begin(), gallop.end(), [&](const platform::Picture& p) {
+            return p.name == sprite->sprite.name;
+        });
     };
     EXPECT_TRUE(galloping()) << "it runs in its gallop";
     for (int frame = 0; frame < 20 * 60 && !script<Bonus4Script>().gameover; ++frame)
@@ -111,7 +113,8 @@ TEST_F(Bonus4, TheJaguarComesToRestStandingWhenItsRunEnds) {
     ASSERT_TRUE(script<Bonus4Script>().gameover);
     EXPECT_FALSE(galloping()) << "left in " << sprite->sprite.name;
     EXPECT_FALSE(sprite->sprite.name.empty());
-    EXPECT_TRUE(preparedByScreen(sprite->sprite.name, jaguar)) << "its standing picture is drawn ready";
+    EXPECT_TRUE(preparedByScreen(sprite->sprite.name, jaguar))
+        << "its standing picture is drawn ready";
     const std::string standing = sprite->sprite.name;
     const float x = jaguar.position().x;
     seconds(2);
@@ -136,7 +139,8 @@ TEST_P(Bonus5, TheWheelTurnsTwoSecondsAndRestsOnTheDrawnFace) {
     ASSERT_EQ(slot.getBonusPrize(), prize);
     platform::Object& wheel = *screen().child(std::size_t(0))->child(std::size_t(0));
     auto* turning = wheel.get<platform::Animator>();
-    EXPECT_TRUE(preparedByScreen(c.face, wheel)) << "the face it rests on is drawn ready as it turns";
+    EXPECT_TRUE(preparedByScreen(c.face, wheel))
+        << "the face it rests on is drawn ready as it turns";
     EXPECT_FALSE(preparedByScreen("bonus_wheel_turn_2", wheel)) << "the turn draws its own frames";
     seconds(1.85);
     EXPECT_TRUE(turning->enabled());

@@ -97,9 +97,11 @@ TEST_F(DailyCredit, TheLineIsWrittenOnlyWhenTheAnswerChanges) {
     }
     EXPECT_EQ(log.lines, std::vector<std::string>{line(0, kStartTime)});
     clock.advance(43200 - 3600);
-    for (int k = 0; k < 4; ++k) slot->nextDailyCredit();
+    for (int k = 0; k < 4; ++k)
+        slot->nextDailyCredit();
     ASSERT_EQ(slot->addDailyCredit(2000), 0);
-    for (int k = 0; k < 4; ++k) slot->nextDailyCredit();
+    for (int k = 0; k < 4; ++k)
+        slot->nextDailyCredit();
     const int64_t collected = kStartTime + 43200;
     clock.advance(-10);
     slot->nextDailyCredit();

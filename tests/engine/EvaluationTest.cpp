@@ -147,13 +147,15 @@ TEST_F(Evaluation, FiveNinesOnTheMiddleRowWinJackpotOneFromBetTwo) {
         uint32_t jackpot1After, jackpot2After;  // hundredths
         uint32_t credit;
     } cases[] = {
-        {{"five 9, bet 1", "01010 99999 10101", 25, 1, 200, SlotState::BONUS6, 0, 0x80001, 0x3e0, false},
+        {{"five 9, bet 1", "01010 99999 10101", 25, 1, 200, SlotState::BONUS6, 0, 0x80001, 0x3e0,
+          false},
          0,
          0,
          SlotDefs::JACKPOT1_MIN + 25,
          SlotDefs::JACKPOT2_MIN + 25,
          10000u - 25 + 200},
-        {{"five 9, bet 2", "01010 99999 10101", 25, 2, 400, SlotState::BONUS6, 0, 0x80001, 0x3e0, false},
+        {{"five 9, bet 2", "01010 99999 10101", 25, 2, 400, SlotState::BONUS6, 0, 0x80001, 0x3e0,
+          false},
          1,
          kWon,
          SlotDefs::JACKPOT1_MIN,

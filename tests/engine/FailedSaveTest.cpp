@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -34,13 +34,14 @@ protected:
                                d.state, d.bonusValues, d.bonusPrize, d.bonusMultiplier, d.slotPrize,
                                d.lastDailyCredit, d.badLuckCount, d.bet, d.lines, d.slot,
                                slot->stats(), slot->senaPrize, slot->getJackpot1Prize(),
-                               slot->getJackpot2Prize(), slot->gridDraws,
-                               slot->getLinePrizeMask(), slot->getIconPrizeMask());
+                               slot->getJackpot2Prize(), slot->gridDraws, slot->getLinePrizeMask(),
+                               slot->getIconPrizeMask());
     }
     std::vector<std::optional<int32_t>> stored() const {
         std::vector<std::optional<int32_t>> values;
-        for (const char* key : {"PFLAGS", "PCREDIT", "PLASTDAILY", "PJACKPOT1", "PJACKPOT2", "SENA6",
-                                "SENAMASK", "BSTATE", "BVALUE1", "BVALUE2", "BMULT", "BPRIZE"})
+        for (const char* key :
+             {"PFLAGS", "PCREDIT", "PLASTDAILY", "PJACKPOT1", "PJACKPOT2", "SENA6", "SENAMASK",
+              "BSTATE", "BVALUE1", "BVALUE2", "BMULT", "BPRIZE"})
             values.push_back(settings.get(key));
         return values;
     }
@@ -72,7 +73,7 @@ TEST_F(FailedSave, EveryKindOfStepIsUndoneAndTheRetryDrawsAnew) {
         {"a spin that pays the sena", [&] { data().senaMask = 0x1f; },
          [&] {
              queueSpin(kLosing, true, kCard[5]);
-             random.push({99, 99});          // neither filter moves the ball
+             random.push({99, 99});                 // neither filter moves the ball
              random.push({3, 15, 27, 39, 51, 63});  // the new card
          },
          spin},
@@ -81,14 +82,26 @@ TEST_F(FailedSave, EveryKindOfStepIsUndoneAndTheRetryDrawsAnew) {
         {"the bad sun", [&] { pending(SlotState::BONUS1, 7); }, [&] { random.push(7); },
          [](Slot& s) { return s.bonus1Pick(4); }},
         {"a frog", [&] { pending(SlotState::BONUS2, 3); },
-         [&] { random.push({0, 1, 2, 3, 4, 99}); }, [](Slot& s) { return s.bonus2Pick(0); }},
+         [&] {
+             random.push({0, 1, 2, 3, 4, 99});
+         },
+         [](Slot& s) { return s.bonus2Pick(0); }},
         {"the second frog stage", [&] { pending(SlotState::BONUS3, 3); },
-         [&] { random.push({0, 1, 2, 3, 4}); }, [](Slot& s) { return s.bonus3Pick(1); }},
+         [&] {
+             random.push({0, 1, 2, 3, 4});
+         },
+         [](Slot& s) { return s.bonus3Pick(1); }},
         {"the jaguar run", [&] { pending(SlotState::BONUS4, 5); }, [&] { random.push(250); },
          [](Slot& s) { return s.bonus4Pick(); }},
-        {"the wheel", [&] { pending(SlotState::BONUS5, 4); }, [&] { random.push({80, 20}); },
+        {"the wheel", [&] { pending(SlotState::BONUS5, 4); },
+         [&] {
+             random.push({80, 20});
+         },
          [](Slot& s) { return s.bonus5Pick(); }},
-        {"the dice", [&] { pending(SlotState::BONUS6, 2, 400); }, [&] { random.push({50, 6}); },
+        {"the dice", [&] { pending(SlotState::BONUS6, 2, 400); },
+         [&] {
+             random.push({50, 6});
+         },
          [](Slot& s) { return s.bonus6Pick(); }},
         {"the daily credit", [&] { clock.advance(Slot::kDailyPeriod); }, [] {},
          [](Slot& s) { return s.addDailyCredit(2000); }},

@@ -12,7 +12,12 @@ namespace {
 // The random source's batch of ranges, as any caller holding a RandomSource sees it.
 TEST(FastRandom, BatchDrawsEqualSingleDrawsForEveryBound) {
     const std::array<std::pair<int32_t, int32_t>, 6> ranges = {{
-        {0, 113}, {0, 100}, {1, 91}, {-5, 5}, {0, 2147483647}, {-2147483647, 2147483647},
+        {0, 113},
+        {0, 100},
+        {1, 91},
+        {-5, 5},
+        {0, 2147483647},
+        {-2147483647, 2147483647},
     }};
     for (const auto& [a, b] : ranges) {
         for (std::size_t count : {1u, 2u, 15u, 16u}) {
@@ -80,8 +85,10 @@ TEST(FastRandom, SmallRangeIsUniform) {
     FastRandom random(11);
     std::array<int, 7> counts{};
     const int draws = 700000;
-    for (int i = 0; i < draws; ++i) ++counts[random.range(0, 7)];
-    for (int count : counts) EXPECT_NEAR(count, draws / 7, 1000);  // about 3.5 standard deviations
+    for (int i = 0; i < draws; ++i)
+        ++counts[random.range(0, 7)];
+    for (int count : counts)
+        EXPECT_NEAR(count, draws / 7, 1000);  // about 3.5 standard deviations
 }
 
 TEST(FastRandom, SameSeedSameDrawsAndJumpedStreamsDiffer) {

@@ -62,7 +62,8 @@ struct SessionFigures {
 };
 
 // What the engine shows against the saved game, key by key.
-inline void expectShownIsStored(Slot& slot, const SessionTarget::Lookup& saved, const std::string& where) {
+inline void expectShownIsStored(Slot& slot, const SessionTarget::Lookup& saved,
+                                const std::string& where) {
     SlotData& d = SlotTestAccess::data(slot);
     const auto stored = [&](const char* key) { return saved(key).value_or(INT32_MIN); };
     EXPECT_EQ(stored("PCREDIT"), int32_t(d.credit)) << where;
@@ -76,13 +77,15 @@ inline void expectShownIsStored(Slot& slot, const SessionTarget::Lookup& saved, 
         EXPECT_EQ(stored("BMULT"), int32_t(d.bonusMultiplier)) << where;
         EXPECT_EQ(stored("BPRIZE"), int32_t(d.bonusPrize)) << where;
         for (int k = 0; k < 12; ++k)
-            EXPECT_EQ(stored(("BVALUE" + std::to_string(k + 1)).c_str()), d.bonusValues[k]) << where;
+            EXPECT_EQ(stored(("BVALUE" + std::to_string(k + 1)).c_str()), d.bonusValues[k])
+                << where;
     }
 }
 
 // Plays the session on `target`, ending with `plainSpins` spins not forced into a bonus (one
 // the reels open is played through); returns its figures.
-inline SessionFigures playSession(SessionTarget& target, const std::string& trace, uint32_t plainSpins = 1) {
+inline SessionFigures playSession(SessionTarget& target, const std::string& trace,
+                                  uint32_t plainSpins = 1) {
     SessionFigures figures;
     SettingsStore* store = target.start();
     if (store == nullptr) {
@@ -145,13 +148,26 @@ inline SessionFigures playSession(SessionTarget& target, const std::string& trac
             const std::string name = spinName + ", pick " + std::to_string(pick);
             bool goesOn = true;
             switch (slot.getState()) {
-                case SlotState::BONUS1: goesOn = run(name, [&] { return slot.bonus1Pick(pick); }); break;
-                case SlotState::BONUS2: goesOn = run(name, [&] { return slot.bonus2Pick(4); }); break;
-                case SlotState::BONUS3: goesOn = run(name, [&] { return slot.bonus3Pick(1); }); break;
-                case SlotState::BONUS4: goesOn = run(name, [&] { return slot.bonus4Pick(); }); break;
-                case SlotState::BONUS5: goesOn = run(name, [&] { return slot.bonus5Pick(); }); break;
-                case SlotState::BONUS6: goesOn = run(name, [&] { return slot.bonus6Pick(); }); break;
-                case SlotState::BET: break;
+                case SlotState::BONUS1:
+                    goesOn = run(name, [&] { return slot.bonus1Pick(pick); });
+                    break;
+                case SlotState::BONUS2:
+                    goesOn = run(name, [&] { return slot.bonus2Pick(4); });
+                    break;
+                case SlotState::BONUS3:
+                    goesOn = run(name, [&] { return slot.bonus3Pick(1); });
+                    break;
+                case SlotState::BONUS4:
+                    goesOn = run(name, [&] { return slot.bonus4Pick(); });
+                    break;
+                case SlotState::BONUS5:
+                    goesOn = run(name, [&] { return slot.bonus5Pick(); });
+                    break;
+                case SlotState::BONUS6:
+                    goesOn = run(name, [&] { return slot.bonus6Pick(); });
+                    break;
+                case SlotState::BET:
+                    break;
             }
             if (!goesOn) return false;
         }
@@ -173,8 +189,8 @@ inline SessionFigures playSession(SessionTarget& target, const std::string& trac
         if (!playBonus(name)) return figures;
     }
     EXPECT_EQ(slot.getSenaMask(), 0u) << trace << ": the card was completed and a new one drawn";
-    for (const SlotState bonus : {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4, SlotState::BONUS5,
-                                  SlotState::BONUS6}) {
+    for (const SlotState bonus : {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
+                                  SlotState::BONUS5, SlotState::BONUS6}) {
         const std::string spinName = "a spin into bonus " + std::to_string(int(bonus));
         if (!run(spinName, [&] {
                 slot.setDebugState(bonus, false);

@@ -15,7 +15,8 @@ namespace {
 SlotGrid randomGrid(FastRandom& random, int firstSymbol) {
     SlotGrid grid;
     for (auto& column : grid) {
-        for (auto& cell : column) cell = uint8_t(random.range(firstSymbol, 10));
+        for (auto& cell : column)
+            cell = uint8_t(random.range(firstSymbol, 10));
     }
     return grid;
 }
@@ -62,7 +63,8 @@ TEST(LiteralOracle, GridEvaluationAgreesOnRandomGrids) {
         SlotGrid grid;
         if (trial % 3 == 0) {
             for (auto& column : grid) {
-                for (auto& cell : column) cell = symbolForDraw(random.range(0, 113));
+                for (auto& cell : column)
+                    cell = symbolForDraw(random.range(0, 113));
             }
         } else {
             grid = randomGrid(random, trial % 3 == 1 ? 4 : 7);
@@ -95,8 +97,8 @@ TEST(LiteralOracle, SpinsAgreeDrawForDraw) {
         uint16_t lines, bet;
         uint32_t credit;
     };
-    const Config configs[] = {{25, 1, 10000}, {25, 10, 500},   {25, 2, 25000}, {20, 5, 2000},
-                              {21, 3, 40000}, {1, 1, 100000},  {24, 10, 999},  {25, 7, 3000}};
+    const Config configs[] = {{25, 1, 10000}, {25, 10, 500},  {25, 2, 25000}, {20, 5, 2000},
+                              {21, 3, 40000}, {1, 1, 100000}, {24, 10, 999},  {25, 7, 3000}};
     int spins = 0;
     for (uint64_t seed = 1; seed <= 400; ++seed) {
         const Config& config = configs[seed % std::size(configs)];
@@ -108,8 +110,10 @@ TEST(LiteralOracle, SpinsAgreeDrawForDraw) {
         literal::LiteralSlot plain(plainRandom);
         slot.init();
         plain.init();
-        while (slot.getLines() != config.lines) slot.lineUp();
-        while (slot.getBet() != config.bet) slot.betUp();
+        while (slot.getLines() != config.lines)
+            slot.lineUp();
+        while (slot.getBet() != config.bet)
+            slot.betUp();
         slot.debugCredit(config.credit);
         plain.lines = config.lines;
         plain.bet = config.bet;
@@ -131,7 +135,8 @@ TEST(LiteralOracle, SpinsAgreeDrawForDraw) {
             ASSERT_EQ(slot.getCredit(), plain.credit);
             ASSERT_EQ(slot.getJackpot1(), plain.jackpot1 / 100);
         }
-        ASSERT_EQ(fastRandom.range(0, 1 << 30), plainRandom.range(0, 1 << 30)) << "draw counts differ";
+        ASSERT_EQ(fastRandom.range(0, 1 << 30), plainRandom.range(0, 1 << 30))
+            << "draw counts differ";
     }
     EXPECT_GT(spins, 4000);
 }

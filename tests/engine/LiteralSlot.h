@@ -54,14 +54,16 @@ struct LiteralSlot {
 
     void shuffleIcons() {
         for (int c = 0; c < 5; ++c) {
-            for (int r = 0; r < 3; ++r) slot[c][r] = randomIcon();
+            for (int r = 0; r < 3; ++r)
+                slot[c][r] = randomIcon();
         }
     }
 
     bool addBonusState(int32_t c) {
         const int32_t t = c / 10;
         if (t < 0 || t > 3) return false;
-        const SlotState next[] = {SlotState::BONUS5, SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4};
+        const SlotState next[] = {SlotState::BONUS5, SlotState::BONUS1, SlotState::BONUS2,
+                                  SlotState::BONUS4};
         if (state != SlotState::BET && state != next[t]) return false;
         state = next[t];
         bonusMultiplier = uint16_t(bonusMultiplier + c % 10);
@@ -87,11 +89,14 @@ struct LiteralSlot {
                 lineRow[i] = j;
                 const int32_t p = SlotDefs::prizeLine[j][8];
                 if (p > 0) slotPrize += uint32_t(p);
-                if (p == 0) payJackpot = (lines >= 25 && bet >= 2) ? uint16_t(SlotDefs::prizeLine[j][7]) : 0;
+                if (p == 0)
+                    payJackpot =
+                        (lines >= 25 && bet >= 2) ? uint16_t(SlotDefs::prizeLine[j][7]) : 0;
                 if (p < 0 && !addBonusState(-p)) return false;
                 linePrizeMask |= 1u << i;
                 for (int k = 0; k < 5; ++k) {
-                    if (SlotDefs::prizeLine[j][k] >= 1) iconPrizeMask |= 1u << (SlotDefs::line[i][k] * 5 + k);
+                    if (SlotDefs::prizeLine[j][k] >= 1)
+                        iconPrizeMask |= 1u << (SlotDefs::line[i][k] * 5 + k);
                 }
                 break;
             }
@@ -108,7 +113,8 @@ struct LiteralSlot {
         if (slotPrize >= 20u * bet) {
             int nines = 0;
             for (int c = 0; c < 5; ++c) {
-                for (int r = 0; r < 3; ++r) nines += slot[c][r] == 9;
+                for (int r = 0; r < 3; ++r)
+                    nines += slot[c][r] == 9;
             }
             if (nines >= 3) {
                 if (state != SlotState::BET) return false;
@@ -121,11 +127,16 @@ struct LiteralSlot {
     void newSpin() {
         const int32_t a = (lines >= 25 && bet >= 2) ? 2 * bet + 14 : 36;
         int32_t b = a;
-        if (credit < 1000) b += 8;
-        else if (credit < 3000) b += 3;
-        else if (credit < 20000) b += 0;
-        else if (credit < 30000) b -= 3;
-        else b -= 5;
+        if (credit < 1000)
+            b += 8;
+        else if (credit < 3000)
+            b += 3;
+        else if (credit < 20000)
+            b += 0;
+        else if (credit < 30000)
+            b -= 3;
+        else
+            b -= 5;
         int i = 0;
         while (true) {
             shuffleIcons();
@@ -148,7 +159,8 @@ struct LiteralSlot {
     }
 
     void randSena() {
-        for (int k = 0; k < 6; ++k) sena[k] = uint8_t(random.range(12 * k + 1, 12 * k + 11));
+        for (int k = 0; k < 6; ++k)
+            sena[k] = uint8_t(random.range(12 * k + 1, 12 * k + 11));
         senaMask = 0;
     }
 

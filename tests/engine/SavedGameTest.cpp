@@ -256,15 +256,21 @@ TEST_F(SavedGame, DamagedValuesAreRepairedWarnedAndSaved) {
          {{"BSTATE", 0}},
          "saved game: the pending bonus holds BMULT = 0 on 25 lines, which the game never saves"},
         {"a dice prize of 2147483647",
-         {{"BSTATE", 6}, {"BBET", 1}, {"BLINES", 25}, {"BSLOTPRIZE", 2147483647}, {"BVALUE1", 2147483647}},
+         {{"BSTATE", 6},
+          {"BBET", 1},
+          {"BLINES", 25},
+          {"BSLOTPRIZE", 2147483647},
+          {"BVALUE1", 2147483647}},
          false,
          {{"BSTATE", 0}},
-         "saved game: the pending bonus holds BSLOTPRIZE = 2147483647 on 25 lines at bet 1, which the game never saves"},
+         "saved game: the pending bonus holds BSLOTPRIZE = 2147483647 on 25 lines at bet 1, which "
+         "the game never saves"},
         {"a dice prize below twenty times the bet",
          {{"BSTATE", 6}, {"BBET", 2}, {"BLINES", 25}, {"BSLOTPRIZE", 39}, {"BVALUE1", 39}},
          false,
          {{"BSTATE", 0}},
-         "saved game: the pending bonus holds BSLOTPRIZE = 39 on 25 lines at bet 2, which the game never saves"},
+         "saved game: the pending bonus holds BSLOTPRIZE = 39 on 25 lines at bet 2, which the game "
+         "never saves"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,18 +310,26 @@ TEST_F(SavedGame, APendingBonusAtTheRulesBoundsIsKept) {
         std::vector<std::pair<std::string, int32_t>> stored;
         SlotState state;
     } cases[] = {
-        {"a jaguar run of 3 on one line", {{"BSTATE", 4}, {"BBET", 1}, {"BLINES", 1}, {"BMULT", 3}}, SlotState::BONUS4},
-        {"frogs of 50 on 25 lines", {{"BSTATE", 2}, {"BBET", 10}, {"BLINES", 25}, {"BMULT", 50}}, SlotState::BONUS2},
+        {"a jaguar run of 3 on one line",
+         {{"BSTATE", 4}, {"BBET", 1}, {"BLINES", 1}, {"BMULT", 3}},
+         SlotState::BONUS4},
+        {"frogs of 50 on 25 lines",
+         {{"BSTATE", 2}, {"BBET", 10}, {"BLINES", 25}, {"BMULT", 50}},
+         SlotState::BONUS2},
         {"dice on exactly twenty times the bet",
-         {{"BSTATE", 6}, {"BBET", 2}, {"BLINES", 25}, {"BSLOTPRIZE", 40}, {"BVALUE1", 40}}, SlotState::BONUS6},
+         {{"BSTATE", 6}, {"BBET", 2}, {"BLINES", 25}, {"BSLOTPRIZE", 40}, {"BVALUE1", 40}},
+         SlotState::BONUS6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         freshEngine();
         settings.set("PFLAGS", 1);
-        for (int k = 0; k < 6; ++k) settings.set("SENA" + std::to_string(k + 1), kSena[k]);
-        for (const auto& [key, value] : c.stored) settings.set(key, value);
-        for (uint8_t n : kSena) random.push(n);
+        for (int k = 0; k < 6; ++k)
+            settings.set("SENA" + std::to_string(k + 1), kSena[k]);
+        for (const auto& [key, value] : c.stored)
+            settings.set(key, value);
+        for (uint8_t n : kSena)
+            random.push(n);
         queueGrid(random, kLosing);
         ASSERT_EQ(slot->init(), 0);
         EXPECT_EQ(slot->getState(), c.state);

@@ -14,7 +14,8 @@ class FocusTest : public ::testing::Test {
 protected:
     FocusTest() {
         rt.log().setEcho(false);
-        rt.pictures().add("focus_ring", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
+        rt.pictures().add("focus_ring",
+                          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
         // Two rows: A B on top, C below; D is disabled and never takes the focus.
         button("C", 0, -2);
         button("B", 3, 2);

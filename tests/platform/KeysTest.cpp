@@ -14,12 +14,19 @@ namespace {
 
 TEST(KeyNames, AnySpellingGivesTheKeysOwnName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Space", "Space"},   {"space", "Space"},
-        {"SPACE", "Space"},   {"escape", "Escape"},
-        {"f11", "F11"},       {"a", "A"},
-        {"7", "7"},           {"keypad enter", "Keypad Enter"},
-        {"tab", "Tab"},       {"left", "Left"},
-        {"pageup", "PageUp"}, {"RETURN", "Return"}, {"shift+tab", "Shift+Tab"},
+        {"Space", "Space"},
+        {"space", "Space"},
+        {"SPACE", "Space"},
+        {"escape", "Escape"},
+        {"f11", "F11"},
+        {"a", "A"},
+        {"7", "7"},
+        {"keypad enter", "Keypad Enter"},
+        {"tab", "Tab"},
+        {"left", "Left"},
+        {"pageup", "PageUp"},
+        {"RETURN", "Return"},
+        {"shift+tab", "Shift+Tab"},
     };
     for (const auto& [spelling, name] : cases)
         EXPECT_EQ(keyName(spelling), std::optional<std::string>(name)) << spelling;

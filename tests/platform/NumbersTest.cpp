@@ -11,10 +11,18 @@ namespace selva {
 namespace {
 
 TEST(NumbersTest, TheFallbackReadsWhatFromCharsReads) {
-    const char* texts[] = {"0",    "2.5",  "-0.25", ".5",     "1e3",   "1.25e-2", "12abc",
-                           "7.",   "3.x",  "+1",    " 1",     "",      "-",       "abc",
-                           "0x1A", "-0x2", "inf",   "-inf",   "nan",   "1e400",   "0.1",
-                           "123456789012345678901234567890", "4.9e-324", "1e-400"};
+    const char* texts[] = {"0",        "2.5",
+                           "-0.25",    ".5",
+                           "1e3",      "1.25e-2",
+                           "12abc",    "7.",
+                           "3.x",      "+1",
+                           " 1",       "",
+                           "-",        "abc",
+                           "0x1A",     "-0x2",
+                           "inf",      "-inf",
+                           "nan",      "1e400",
+                           "0.1",      "123456789012345678901234567890",
+                           "4.9e-324", "1e-400"};
     for (const char* text : texts) {
         const std::string s(text);
         double expected = -7.0, actual = -7.0;
@@ -37,9 +45,23 @@ TEST(NumbersTest, TheFallbackReadsWhatFromCharsReads) {
 }
 
 TEST(NumbersTest, TheFallbackWritesTheShortestTextThatReadsBack) {
-    const double values[] = {0.0,   1.0,    2.5,      -0.25,   100.0,  0.1,   1.0 / 3.0,
-                             96.5,  12.345, 1e-7,     123456.0, 2.0 / 3.0 * 100.0,
-                             1e21,  1e22,   -1.5e-10, 5e-324,   1.7976931348623157e308};
+    const double values[] = {0.0,
+                             1.0,
+                             2.5,
+                             -0.25,
+                             100.0,
+                             0.1,
+                             1.0 / 3.0,
+                             96.5,
+                             12.345,
+                             1e-7,
+                             123456.0,
+                             2.0 / 3.0 * 100.0,
+                             1e21,
+                             1e22,
+                             -1.5e-10,
+                             5e-324,
+                             1.7976931348623157e308};
     for (const double value : values) {
         const std::string text = numbers_detail::formatShortestC(value);
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;

@@ -52,9 +52,11 @@ TEST(SvgHeader, TheSizeComesFromTheHeaderAndAbsurdSizesAreRefused) {
 TEST(PictureFiles, OnlyADrawablePictureInARegularFileOfSaneSizeIsThere) {
     test::ScratchDir scratch{"selva-pictures"};
     const fs::path dir = scratch.path();
-    std::ofstream(dir / "good.svg") << R"(<svg viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
+    std::ofstream(dir / "good.svg")
+        << R"(<svg viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
     std::ofstream(dir / "huge.svg") << R"(<svg width="60000" height="60000"><rect/></svg>)";
-    std::ofstream(dir / "heavy.svg") << "<svg viewBox=\"0 0 1 1\">" << std::string(kPictureFileLimit, ' ') << "</svg>";
+    std::ofstream(dir / "heavy.svg")
+        << "<svg viewBox=\"0 0 1 1\">" << std::string(kPictureFileLimit, ' ') << "</svg>";
     ASSERT_EQ(::mkfifo((dir / "fifo.svg").c_str(), 0600), 0);
     fs::create_directory(dir / "folder.svg");
     PictureCatalogue pictures;

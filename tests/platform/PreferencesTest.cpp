@@ -24,11 +24,20 @@ TEST(PreferencesText, RoundTripsAndKeepsDefaultsForValuesThatDoNotParse) {
     EXPECT_EQ(preferencesFrom({}), Preferences{});
 
     const std::pair<const char*, const char*> broken[] = {
-        {"music", "yes"},        {"volume", "101"},         {"volume", "-1"},
-        {"volume", "50%"},       {"language", "de"},        {"window", "0 1 2 3"},
-        {"window", "0 1 2 0 5"}, {"window", "0 1 2 3 4 5"}, {"fullscreen", ""},
-        {"mute", "2"},           {"quickspin", "on"},    {"howtoplay", "yes"},
-        {"window", "0 1 2 16385 600"}, {"window", "0 1 2 800 99999"},
+        {"music", "yes"},
+        {"volume", "101"},
+        {"volume", "-1"},
+        {"volume", "50%"},
+        {"language", "de"},
+        {"window", "0 1 2 3"},
+        {"window", "0 1 2 0 5"},
+        {"window", "0 1 2 3 4 5"},
+        {"fullscreen", ""},
+        {"mute", "2"},
+        {"quickspin", "on"},
+        {"howtoplay", "yes"},
+        {"window", "0 1 2 16385 600"},
+        {"window", "0 1 2 800 99999"},
     };
     for (const auto& [name, value] : broken)
         EXPECT_EQ(preferencesFrom({{name, value}}), Preferences{})

@@ -507,7 +507,6 @@ TEST_F(RuntimeTest, PreparesAnOverlaysPicturesOverTheNextFramesWithoutOpeningIt)
     EXPECT_FLOAT_EQ(backend.prepared()[0].rect.y, drawn.y);
 }
 
-
 // In a window the next screen is built as soon as it is asked for and waits, unseen and not
 // started, while the backend prepares what its first frame draws (not what starts hidden);
 // the screen before it goes on meanwhile, and the new one opens once all is ready.
@@ -545,7 +544,8 @@ TEST_F(RuntimeTest, TheNextScreenOpensOnceWhatItFirstDrawsIsPrepared) {
 // asked for it.
 TEST_F(RuntimeTest, TheNextScreenWaitsForItsPicturesOnlySoLong) {
     rt.setPrepareScreensAhead(true);
-    backend.preparePicturesLater(std::vector<DrawPicture>(500, DrawPicture{"leaf", {0, 0, 10, 10}, {}, 0.0f}));
+    backend.preparePicturesLater(
+        std::vector<DrawPicture>(500, DrawPicture{"leaf", {0, 0, 10, 10}, {}, 0.0f}));
     rt.loadScreen("Ready");
     const double askedAt = rt.time();
     while (rt.screenName() != "Ready" && rt.time() < 5)

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"WrongType", "/objects/1/components/0/fontSize",
                  "expected a number, got a string"},
         BadScene{"UnknownField", "/objects/1/components/0/colour", "no field \"colour\" on Label"},
-        BadScene{"BadBorder", "/objects/1/components/0/border", "expected [left, top, right, bottom]"},
+        BadScene{"BadBorder", "/objects/1/components/0/border",
+                 "expected [left, top, right, bottom]"},
         BadScene{"UnknownType", "/objects/1/components/0/type", "no component type \"Gizmo\""},
         BadScene{"BrokenTemplate", "/templates/T/children/0/components/0/picture",
                  "no picture \"nothing\""},
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A scene that is no regular file is refused unread: a FIFO would hang the load, a device
 // would be read without end.
 TEST(SceneFiles, OnlyRegularFilesAreRead) {
-    const std::string fifo = ::testing::TempDir() + "selva-scene-fifo-" + std::to_string(::getpid());
+    const std::string fifo =
+        ::testing::TempDir() + "selva-scene-fifo-" + std::to_string(::getpid());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& file : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
         std::optional<SceneError> error;

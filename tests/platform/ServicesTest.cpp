@@ -166,18 +166,21 @@ TEST_P(BadScriptLine, NamesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadScriptLine,
-                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now", "-1 tap",
-                                           "1.5x tap", "1 tap 400", "1 tap 400 225 9", "1 tap x 225",
-                                           "1 tap 801 10", "1 tap 10 -1", "1 tap 10 451", "1 force",
-                                           "1 force BONUS3", "1 force bonus1", "1 tree Panel"));
+                         ::testing::Values("soon click Play", "1 jump", "1 click", "1 quit now",
+                                           "-1 tap", "1.5x tap", "1 tap 400", "1 tap 400 225 9",
+                                           "1 tap x 225", "1 tap 801 10", "1 tap 10 -1",
+                                           "1 tap 10 451", "1 force", "1 force BONUS3",
+                                           "1 force bonus1", "1 tree Panel"));
 
 // A tap may name its point; a forcing names one of the kinds the game gave the parser.
 TEST(ScriptTest, TapsTakeAPointAndForcingsAKnownKind) {
-    const auto parsed = parseScript("1 tap 400 225\n1 tap 0 450.5\n2 tap\n3 force BONUS1\n", {"BONUS1"});
+    const auto parsed =
+        parseScript("1 tap 400 225\n1 tap 0 450.5\n2 tap\n3 force BONUS1\n", {"BONUS1"});
     ASSERT_TRUE(parsed.error);  // 450.5 lies below the design
     EXPECT_EQ(parsed.error->rfind("line 2: ", 0), 0u) << *parsed.error;
 
-    const auto good = parseScript("1 tap 400 225\n1 tap 0 450\n2 tap\n3 force BONUS1\n", {"BONUS1", "SENA"});
+    const auto good =
+        parseScript("1 tap 400 225\n1 tap 0 450\n2 tap\n3 force BONUS1\n", {"BONUS1", "SENA"});
     ASSERT_FALSE(good.error) << *good.error;
     ASSERT_EQ(good.actions.size(), 4u);
     EXPECT_EQ(good.actions[0].point, (Vec2{400, 225}));
@@ -196,7 +199,8 @@ TEST(ScriptTest, TapsTakeAPointAndForcingsAKnownKind) {
 TEST_F(RuntimeFixture, ScriptTapsAtAPointAndHandsForcingsToTheGame) {
     ASSERT_FALSE(rt.openScreen("Start"));
     const RectF button = rt.designRect(*rt.find("Panel/2"));
-    const std::string centre = std::to_string(button.x + button.w / 2) + " " + std::to_string(button.y + button.h / 2);
+    const std::string centre =
+        std::to_string(button.x + button.w / 2) + " " + std::to_string(button.y + button.h / 2);
     auto parsed = parseScript("0.1 tap " + centre + "\n0.2 force SENA\n0.3 tap 1 1\n", {"SENA"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     std::vector<std::string> forced;
@@ -208,9 +212,11 @@ TEST_F(RuntimeFixture, ScriptTapsAtAPointAndHandsForcingsToTheGame) {
         rt.advance(0.05f);
         runner.step(rt);
     }
-    EXPECT_EQ(journalWith("First"), (std::vector<std::string>{"First board"}));  // the corner tap hits nothing
+    EXPECT_EQ(journalWith("First"),
+              (std::vector<std::string>{"First board"}));  // the corner tap hits nothing
     EXPECT_EQ(forced, (std::vector<std::string>{"script line 2: SENA"}));
-    while (!ungiven.finished()) ungiven.step(rt);
+    while (!ungiven.finished())
+        ungiven.step(rt);
     EXPECT_TRUE(rt.log().contains("script line 2: nothing here can force \"SENA\""));
 }
 
@@ -244,7 +250,8 @@ TEST(FilesTest, OnlyRegularFilesUpToTheLimitAreRead) {
         {dir / "large.txt", std::nullopt, "larger than 100 bytes", false, false},
         {dir / "absent.txt", std::nullopt, "No such file or directory", true, false},
         {dir / "folder", std::nullopt, "not a regular file but a folder", false, true},
-        {dir / "fifo", std::nullopt, "not a regular file", false, true},  // opened without waiting for a writer
+        {dir / "fifo", std::nullopt, "not a regular file", false,
+         true},  // opened without waiting for a writer
         {"/dev/zero", std::nullopt, "not a regular file", false, true},
     };
     for (const auto& c : cases) {
@@ -376,9 +383,9 @@ TEST(AudioOnDemand, AClipIsAskedForOnceAndOnlyWhenItCanBeHeard) {
     MixerLevels muted, musicOff;
     muted.mute = true;
     musicOff.music = false;
-    for (const Case& c : {Case{"heard", {}, true, true}, Case{"muted", muted, true, false},
-                          Case{"music off", musicOff, true, false},
-                          Case{"nobody listens", {}, false, false}}) {
+    for (const Case& c :
+         {Case{"heard", {}, true, true}, Case{"muted", muted, true, false},
+          Case{"music off", musicOff, true, false}, Case{"nobody listens", {}, false, false}}) {
         VirtualClock clock;
         Heard backend;
         backend.listening = c.listening;

@@ -24,8 +24,8 @@ std::string read(const fs::path& file) {
 
 // A picture 100 x 100 around `body`.
 std::string picture(const std::string& body) {
-    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)svg" + body +
-           "</svg>";
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)svg" +
+           body + "</svg>";
 }
 
 TEST(SvgCheck, EveryPictureOfTheGamePasses) {
@@ -54,7 +54,8 @@ TEST(SvgCheck, ThePicturesThatCrashedTheRasteriserAreRefusedByName) {
         const char* name;
         const char* why;
     } cases[] = {
-        {"emblem-endless-point", "path data that is not a path of lines, curves and arcs in range (line 15)"},
+        {"emblem-endless-point",
+         "path data that is not a path of lines, curves and arcs in range (line 15)"},
         {"reel-blur-endless-gradient", "y2=\"-1e308%\" on <linearGradient>"},
         {"overlay-huge-percentage", "x2=\"-1e38%\" on <linearGradient>"},
         {"rays-endless-centre", "cy=\"-1e308\" on <radialGradient>"},
@@ -64,7 +65,8 @@ TEST(SvgCheck, ThePicturesThatCrashedTheRasteriserAreRefusedByName) {
     pictures.setFolder(folder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(svgHeaderSize(read(folder / (std::string(c.name) + ".svg")))) << "its header is sound";
+        ASSERT_TRUE(svgHeaderSize(read(folder / (std::string(c.name) + ".svg"))))
+            << "its header is sound";
         std::string why;
         EXPECT_FALSE(pictures.has(c.name, &why));
         EXPECT_NE(why.find(std::string(c.name) + ".svg' has "), std::string::npos) << why;
@@ -106,7 +108,8 @@ TEST(SvgCheck, TheFormsOurPicturesAreWrittenInPass) {
         EXPECT_TRUE(checkSvg(picture(body), &why)) << why;
     }
     std::string why;
-    EXPECT_TRUE(checkSvg("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + picture(""), &why)) << why;
+    EXPECT_TRUE(checkSvg("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + picture(""), &why))
+        << why;
     EXPECT_TRUE(checkSvg(R"svg(<svg viewBox="0 0 10 10"/>)svg", &why)) << why;
 }
 
@@ -149,16 +152,20 @@ TEST(SvgCheck, EveryWayOutOfTheSubsetIsRefusedWithItsReason) {
         {picture("<linearGradient id=\"a\"/>"), "<linearGradient> inside <svg>"},
         {picture("<defs><rect/></defs>"), "<rect> inside <defs>"},
         {picture("<defs><linearGradient id=\"a\"/></defs>"), "without stops"},
-        {picture(std::string(40, ' ') + [] {
-             std::string deep;
-             for (int i = 0; i < 40; ++i) deep += "<g>";
-             for (int i = 0; i < 40; ++i) deep += "</g>";
-             return deep;
-         }()),
+        {picture(std::string(40, ' ') +
+                 [] {
+                     std::string deep;
+                     for (int i = 0; i < 40; ++i)
+                         deep += "<g>";
+                     for (int i = 0; i < 40; ++i)
+                         deep += "</g>";
+                     return deep;
+                 }()),
          "deeper"},
         {picture([] {
              std::string many;
-             for (std::size_t i = 0; i <= kSvgMaxElements; ++i) many += "<g/>";
+             for (std::size_t i = 0; i <= kSvgMaxElements; ++i)
+                 many += "<g/>";
              return many;
          }()),
          "more elements"},
@@ -171,7 +178,8 @@ TEST(SvgCheck, EveryWayOutOfTheSubsetIsRefusedWithItsReason) {
         {picture("<rect width=\"5em\" height=\"5\"/>"), "width=\"5em\""},
         {picture("<rect width=\"5\" height=\"5\" opacity=\"1.5\"/>"), "from 0 to 1"},
         {picture("<rect width=\"1" + std::string(60, '0') + "\"/>"), "not a length"},
-        {R"svg(<svg width="10" height="10" viewBox="0 0 0.001 0.001"/>)svg", "size the game can draw"},
+        {R"svg(<svg width="10" height="10" viewBox="0 0 0.001 0.001"/>)svg",
+         "size the game can draw"},
         {R"svg(<svg width="10" height="10" viewBox="0 0 10"/>)svg", "four numbers"},
         // paint
         {picture("<rect fill=\"red\"/>"), "fill=\"red\""},
@@ -179,13 +187,17 @@ TEST(SvgCheck, EveryWayOutOfTheSubsetIsRefusedWithItsReason) {
         {picture("<rect fill=\"rgb(1e38,0,0)\"/>"), "fill=\"rgb(1e38,0,0)\""},
         {picture("<rect fill=\"url(#nowhere)\"/>"), "names no gradient"},
         {picture("<rect fill=\"url(#a b)\"/>"), "url(#gradient)"},
-        {picture("<defs><linearGradient id=\"a\" xlink:href=\"#a\"><stop offset=\"0\"/></linearGradient></defs>"),
+        {picture("<defs><linearGradient id=\"a\" xlink:href=\"#a\"><stop "
+                 "offset=\"0\"/></linearGradient></defs>"),
          "xlink:href="},
-        {picture("<defs><linearGradient id=\"a\" x2=\"1e308%\"><stop offset=\"0\"/></linearGradient></defs>"),
+        {picture("<defs><linearGradient id=\"a\" x2=\"1e308%\"><stop "
+                 "offset=\"0\"/></linearGradient></defs>"),
          "coordinate or percentage"},
-        {picture("<defs><radialGradient id=\"a\" r=\"-1\"><stop offset=\"0\"/></radialGradient></defs>"),
+        {picture("<defs><radialGradient id=\"a\" r=\"-1\"><stop "
+                 "offset=\"0\"/></radialGradient></defs>"),
          "coordinate or percentage"},
-        {picture("<defs><linearGradient id=\"a\"><stop offset=\"150%\"/></linearGradient></defs>"), "offset"},
+        {picture("<defs><linearGradient id=\"a\"><stop offset=\"150%\"/></linearGradient></defs>"),
+         "offset"},
         {picture("<rect stroke-dasharray=\"0 0\"/>"), "eight lengths"},
         {picture("<rect stroke-dasharray=\"1 1 1 1 1 1 1 1 1\"/>"), "eight lengths"},
         {picture("<rect stroke-width=\"5000\"/>"), "width within the picture"},
@@ -195,9 +207,12 @@ TEST(SvgCheck, EveryWayOutOfTheSubsetIsRefusedWithItsReason) {
         {picture("<g transform=\"rotate(1 2)\"/>"), "transform"},
         {picture("<g transform=\"translate(1 2\"/>"), "transform"},
         {picture("<g transform=\"perspective(2)\"/>"), "transform"},
-        {picture("<g transform=\"scale(2000)\"><g transform=\"scale(2000)\"/></g>"), "out of all proportion"},
-        {picture("<g transform=\"scale(100)\"><rect width=\"10\" height=\"10\"/></g>"), "far outside"},
-        {picture("<g transform=\"translate(90000 0)\"><rect width=\"1\" height=\"1\"/></g>"), "far outside"},
+        {picture("<g transform=\"scale(2000)\"><g transform=\"scale(2000)\"/></g>"),
+         "out of all proportion"},
+        {picture("<g transform=\"scale(100)\"><rect width=\"10\" height=\"10\"/></g>"),
+         "far outside"},
+        {picture("<g transform=\"translate(90000 0)\"><rect width=\"1\" height=\"1\"/></g>"),
+         "far outside"},
         // path data
         {picture("<path d=\"L10 10\"/>"), "path data"},
         {picture("<path d=\"M10\"/>"), "path data"},
@@ -211,15 +226,18 @@ TEST(SvgCheck, EveryWayOutOfTheSubsetIsRefusedWithItsReason) {
         {picture("<path d=\"M0 0 A 90000 1 0 1 1 10 10\"/>"), "far outside"},
         {picture("<path d=\"M0 0 C 0 0 0 -900 10 10\"/>"), "far outside"},
         {picture("<path d=\"M0 0 Q 50 50 60 60 T 90 90 T 100 100\" />"), ""},  // in reach: passes
-        {picture("<path d=\"M450 0 C 0 0 -350 0 450 0 S 450 0 450 0\"/>"), "far outside"},  // mirrored
+        {picture("<path d=\"M450 0 C 0 0 -350 0 450 0 S 450 0 450 0\"/>"),
+         "far outside"},  // mirrored
         {picture("<polyline points=\"1,2 3\"/>"), "pairs of numbers"},
         {picture("<polyline points=\"1,2 3,inf\"/>"), "pairs of numbers"},
         {picture("<polyline points=\"1,2 3,900\"/>"), "far outside"},
         // the header's own checks come first
         {R"svg(<svg width="60000" height="60000"/>)svg", "declares a size of 60000 x 60000"},
         {"", "no SVG"},
-        {R"svg(<!-- <svg width="10" height="10"> --><svg width="20000" height="10"/>)svg", "size the game can draw"},
-        {R"svg(<!-- <svg width="10" height="10"> --><svg width="20" height="10"/>)svg", "before its root"},
+        {R"svg(<!-- <svg width="10" height="10"> --><svg width="20000" height="10"/>)svg",
+         "size the game can draw"},
+        {R"svg(<!-- <svg width="10" height="10"> --><svg width="20" height="10"/>)svg",
+         "before its root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.svg.substr(0, 300));

@@ -16,7 +16,8 @@ namespace {
 TEST(TaskQueue, ASliceRunsTasksInOrderOnlyWhenAskedAndAtLeastOne) {
     SliceTaskQueue queue;
     std::vector<int> ran;
-    for (int k = 0; k < 3; ++k) queue.post([&ran, k] { ran.push_back(k); });
+    for (int k = 0; k < 3; ++k)
+        queue.post([&ran, k] { ran.push_back(k); });
     EXPECT_TRUE(ran.empty()) << "posting runs nothing";
     EXPECT_TRUE(queue.busy());
     queue.runSlice(0.0);  // no time at all still makes progress
@@ -32,10 +33,12 @@ TEST(TaskQueue, AThreadRunsTasksOffTheCallersThreadInOrder) {
     {
         ThreadTaskQueue queue;
         queue.post([&where] { where.set_value(std::this_thread::get_id()); });
-        for (int k = 0; k < 3; ++k) queue.post([&ran, k] { ran.push_back(k); });
+        for (int k = 0; k < 3; ++k)
+            queue.post([&ran, k] { ran.push_back(k); });
         const auto worker = where.get_future().get();
         EXPECT_NE(worker, std::this_thread::get_id());
-        while (queue.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (queue.busy())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
@@ -51,7 +54,8 @@ TEST(TaskQueue, AThreadQueueEndsAfterTheTaskUnderWay) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ++finished;
         });
-        for (int k = 0; k < 5; ++k) queue.post([&] { ++finished; });
+        for (int k = 0; k < 5; ++k)
+            queue.post([&] { ++finished; });
         started.get_future().wait();
     }
     EXPECT_EQ(finished.load(), 1);

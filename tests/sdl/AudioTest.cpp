@@ -182,7 +182,8 @@ TEST(SdlAudioMixer, ANewSoundTakesTheOldestOneShotsChannel) {
 TEST(SdlAudioMixer, AVoiceOnAClipStillBeingMadeWaitsForIt) {
     SdlAudioBackend audio(headlessOptions());
     ASSERT_EQ(audio.mode(), AudioMode::Dummy);
-    for (const char* name : {"music", "click", "late"}) audio.declareClip(name);
+    for (const char* name : {"music", "click", "late"})
+        audio.declareClip(name);
     const VoiceId music = audio.play("music", true);
     const VoiceId click = audio.play("click", false);
     const VoiceId late = audio.play("late", false);

@@ -23,8 +23,8 @@ class SdlLetterbox : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(SdlLetterbox, MapsWindowPointsToDesignPixels) {
     const MappingCase& c = GetParam();
-    const PointF p = windowToDesign(c.windowX, c.windowY, c.windowW, c.windowH, c.drawableW,
-                                    c.drawableH);
+    const PointF p =
+        windowToDesign(c.windowX, c.windowY, c.windowW, c.windowH, c.drawableW, c.drawableH);
     EXPECT_NEAR(p.x, c.designX, 1e-3f) << c.what;
     EXPECT_NEAR(p.y, c.designY, 1e-3f) << c.what;
 }
@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Square: scale 1.25, bars of 218.75 px above and below.
         MappingCase{"square centre", 1000, 1000, 1000, 1000, 500, 500, 400, 225},
         MappingCase{"square design top-left", 1000, 1000, 1000, 1000, 0, 218.75f, 0, 0},
-        MappingCase{"square design bottom-right", 1000, 1000, 1000, 1000, 1000, 781.25f, 800,
-                    450},
+        MappingCase{"square design bottom-right", 1000, 1000, 1000, 1000, 1000, 781.25f, 800, 450},
         MappingCase{"square top bar", 1000, 1000, 1000, 1000, 500, 100, 400, -95},
         // Wide: scale 2, bars of 200 px left and right.
         MappingCase{"wide design left edge", 2000, 900, 2000, 900, 200, 0, 0, 0},

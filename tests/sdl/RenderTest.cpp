@@ -10,8 +10,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Screenshots.h"
@@ -105,8 +105,8 @@ TEST_F(SdlRender, DrawsRectsAndTintedPicturesWhereTheDesignPutsThem) {
     };
     for (const Probe& p : probes) {
         const Rgb got = pixelAtDesign(image, p.x, p.y);
-        EXPECT_TRUE(got.near(p.expected)) << p.what << ": got " << got << ", expected "
-                                          << p.expected;
+        EXPECT_TRUE(got.near(p.expected))
+            << p.what << ": got " << got << ", expected " << p.expected;
     }
 }
 
@@ -148,10 +148,13 @@ TEST_F(SdlRender, PicturesPartlyOffScreenShowTheirVisiblePart) {
     };
     const Image image = shoot(frame);
     // The big one is split at the middle of the screen.
-    EXPECT_TRUE(pixelAtDesign(image, 350, 400).near({255, 0, 0}, 8)) << pixelAtDesign(image, 350, 400);
-    EXPECT_TRUE(pixelAtDesign(image, 450, 400).near({0, 255, 0}, 8)) << pixelAtDesign(image, 450, 400);
+    EXPECT_TRUE(pixelAtDesign(image, 350, 400).near({255, 0, 0}, 8))
+        << pixelAtDesign(image, 350, 400);
+    EXPECT_TRUE(pixelAtDesign(image, 450, 400).near({0, 255, 0}, 8))
+        << pixelAtDesign(image, 450, 400);
     // The small one shows its green half, half opaque over the big one's red.
-    EXPECT_TRUE(pixelAtDesign(image, 25, 150).near({128, 128, 0}, 8)) << pixelAtDesign(image, 25, 150);
+    EXPECT_TRUE(pixelAtDesign(image, 25, 150).near({128, 128, 0}, 8))
+        << pixelAtDesign(image, 25, 150);
 }
 
 // The lit pixels (any channel above half) of a region, and their bounding box.
@@ -200,8 +203,8 @@ TEST_F(SdlRender, SlicedPicturesKeepTheirCornersAtEverySize) {
     // The far corner is the same size too, and the edges and middle fill the rest.
     EXPECT_TRUE(pixelAtDesign(large, 495, 345).near({255, 0, 0}, 10));
     EXPECT_TRUE(pixelAtDesign(large, 485, 335).near({255, 255, 255}, 10));
-    EXPECT_TRUE(pixelAtDesign(large, 300, 104).near({0, 0, 255}, 10));   // top edge
-    EXPECT_TRUE(pixelAtDesign(large, 104, 220).near({0, 0, 255}, 10));   // left edge
+    EXPECT_TRUE(pixelAtDesign(large, 300, 104).near({0, 0, 255}, 10));  // top edge
+    EXPECT_TRUE(pixelAtDesign(large, 104, 220).near({0, 0, 255}, 10));  // left edge
     EXPECT_TRUE(pixelAtDesign(large, 300, 220).near({255, 255, 255}, 10));
     // Stretched as a whole, the same rectangle's corner would be three times wider.
     Frame plain;
@@ -214,13 +217,14 @@ TEST_F(SdlRender, ASlicedPictureSmallerThanItsBordersShrinksItsCornersInside) {
     ASSERT_TRUE(backend);
     Frame frame;
     frame.clear = kNavy;
-    frame.commands = {DrawPicture{"framed", {100, 100, 10, 10}, {1, 1, 1, 1}, 0.0f, {10, 10, 10, 10}},
-                      DrawPicture{"framed", {300, 100, 50, 50}, {0, 1, 0, 1}, 0.0f, {10, 10, 10, 10}}};
+    frame.commands = {
+        DrawPicture{"framed", {100, 100, 10, 10}, {1, 1, 1, 1}, 0.0f, {10, 10, 10, 10}},
+        DrawPicture{"framed", {300, 100, 50, 50}, {0, 1, 0, 1}, 0.0f, {10, 10, 10, 10}}};
     const Image image = shoot(frame);
-    EXPECT_TRUE(pixelAtDesign(image, 97, 105).near({0, 0, 128}, 3));   // nothing spills out
+    EXPECT_TRUE(pixelAtDesign(image, 97, 105).near({0, 0, 128}, 3));  // nothing spills out
     EXPECT_TRUE(pixelAtDesign(image, 112, 105).near({0, 0, 128}, 3));
     EXPECT_TRUE(pixelAtDesign(image, 102, 102).near({255, 255, 0}, 12));  // corners only, shrunk
-    EXPECT_TRUE(pixelAtDesign(image, 345, 145).near({0, 0, 0}, 10));   // tinted: red times green
+    EXPECT_TRUE(pixelAtDesign(image, 345, 145).near({0, 0, 0}, 10));      // tinted: red times green
     EXPECT_TRUE(pixelAtDesign(image, 325, 125).near({0, 255, 0}, 10));
 }
 
@@ -228,13 +232,14 @@ TEST_F(SdlRender, AClipKeepsDrawingInsideItsRectangleUntilItIsLifted) {
     ASSERT_TRUE(backend);
     Frame frame;
     frame.clear = kNavy;
-    frame.commands = {DrawClip{{100, 100, 50, 50}, true}, DrawRect{{80, 80, 100, 100}, {1, 0, 0, 1}},
-                      DrawClip{{}, false}, DrawRect{{300, 80, 100, 100}, {0, 1, 0, 1}}};
+    frame.commands = {DrawClip{{100, 100, 50, 50}, true},
+                      DrawRect{{80, 80, 100, 100}, {1, 0, 0, 1}}, DrawClip{{}, false},
+                      DrawRect{{300, 80, 100, 100}, {0, 1, 0, 1}}};
     const Image image = shoot(frame);
     EXPECT_TRUE(pixelAtDesign(image, 125, 125).near({255, 0, 0}));
-    EXPECT_TRUE(pixelAtDesign(image, 90, 90).near({0, 0, 128}));    // cut away
+    EXPECT_TRUE(pixelAtDesign(image, 90, 90).near({0, 0, 128}));  // cut away
     EXPECT_TRUE(pixelAtDesign(image, 170, 170).near({0, 0, 128}));
-    EXPECT_TRUE(pixelAtDesign(image, 305, 85).near({0, 255, 0}));   // unclipped again
+    EXPECT_TRUE(pixelAtDesign(image, 305, 85).near({0, 255, 0}));  // unclipped again
     // The next frame starts unclipped.
     frame.commands = {DrawClip{{0, 0, 10, 10}, true}};
     shoot(frame);
@@ -290,7 +295,8 @@ TEST_F(SdlRender, TextTakesItsColourAndBoldIsHeavier) {
     ASSERT_GT(redInk.count, 200);
     for (int y = redInk.top; y <= redInk.bottom; ++y)
         for (int x = redInk.left; x <= redInk.right; ++x)
-            ASSERT_LE(std::max(red.at(x, y).g, red.at(x, y).b), 2) << "red text at " << x << "," << y;
+            ASSERT_LE(std::max(red.at(x, y).g, red.at(x, y).b), 2)
+                << "red text at " << x << "," << y;
 
     const Ink regular = inkIn(shoot(label(false, {1, 1, 1, 1})), 0, 0, 1280, 720);
     const Ink bold = inkIn(shoot(label(true, {1, 1, 1, 1})), 0, 0, 1280, 720);
@@ -342,8 +348,8 @@ TEST_F(SdlRender, APictureThatCrashedTheRasteriserIsReportedAndNotDrawn) {
         if (!in) return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(in), {});
     });
-    for (const char* name : {"emblem-endless-point", "reel-blur-endless-gradient", "overlay-huge-percentage",
-                             "rays-endless-centre", "lilypad-far-arc"}) {
+    for (const char* name : {"emblem-endless-point", "reel-blur-endless-gradient",
+                             "overlay-huge-percentage", "rays-endless-centre", "lilypad-far-arc"}) {
         Frame frame;
         frame.clear = kNavy;
         frame.commands = {DrawPicture{name, {100, 100, 200, 200}, {1, 1, 1, 1}},
@@ -353,7 +359,9 @@ TEST_F(SdlRender, APictureThatCrashedTheRasteriserIsReportedAndNotDrawn) {
         const Image second = shoot(frame);
         EXPECT_TRUE(pixelAtDesign(second, 200, 200).near({0, 0, 128})) << name;
         EXPECT_TRUE(pixelAtDesign(second, 425, 125).near({255, 0, 0})) << "the frame goes on";
-        EXPECT_EQ(countLogged(std::string("picture '") + name + "' could not be drawn: the picture has "), 1)
+        EXPECT_EQ(
+            countLogged(std::string("picture '") + name + "' could not be drawn: the picture has "),
+            1)
             << name;
     }
 }
@@ -390,7 +398,8 @@ TEST_F(SdlRender, CachesRastersAndTextUntilTheyChange) {
     ASSERT_GT(ink.count, 50);
     for (int y = ink.top; y <= ink.bottom; ++y)
         for (int x = ink.left; x <= ink.right; ++x)
-            ASSERT_LE(recoloured.at(x, y).g, 2) << "the label kept its old colour at " << x << "," << y;
+            ASSERT_LE(recoloured.at(x, y).g, 2)
+                << "the label kept its old colour at " << x << "," << y;
 
     picture.rect.w = 120;    // a new size is rasterised afresh
     label.text = "WIN 500";  // and new text is rendered afresh
@@ -467,7 +476,8 @@ TEST_F(SdlRender, WhatAnOpaqueBoardHidesIsLeftOutWithTheSamePicture) {
         for (int x = 0; x < 1280; x += 2)
             ASSERT_TRUE(with.at(x, y).near(without.at(x, y), 0)) << x << "," << y;
     const Image bare = shoot(Frame{kNavy, {board}});
-    EXPECT_FALSE(bare.at(int(24 * 1.6), int(170 * 1.6)).near(with.at(int(24 * 1.6), int(170 * 1.6)), 20))
+    EXPECT_FALSE(
+        bare.at(int(24 * 1.6), int(170 * 1.6)).near(with.at(int(24 * 1.6), int(170 * 1.6)), 20))
         << "the picture under the rim must show";
 }
 
@@ -477,9 +487,10 @@ TEST_F(SdlRender, CachesStayWithinTheirBudget) {
     ASSERT_TRUE(backend);
     for (int i = 0; i < 60; ++i) {
         // A counting label and a growing picture: a new text and a new size every frame.
-        Frame frame{kNavy,
-                    {DrawText{"Credits " + std::to_string(i), 20, false, {1, 1, 1, 1}, {0, 0, 400, 40}},
-                     DrawPicture{"white", {0, 100, 50.0f + float(i), 50}, {1, 1, 1, 1}}}};
+        Frame frame{
+            kNavy,
+            {DrawText{"Credits " + std::to_string(i), 20, false, {1, 1, 1, 1}, {0, 0, 400, 40}},
+             DrawPicture{"white", {0, 100, 50.0f + float(i), 50}, {1, 1, 1, 1}}}};
         backend->present(frame);
     }
     const SdlRenderStats s = backend->stats();
@@ -553,7 +564,8 @@ TEST(RendererChoiceTest, ARasteriserOnTheProcessorIsToldFromHardware) {
         {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
         {"", false},
     };
-    for (const auto& [name, cpu] : cases) EXPECT_EQ(isSoftwareRasteriser(name), cpu) << name;
+    for (const auto& [name, cpu] : cases)
+        EXPECT_EQ(isSoftwareRasteriser(name), cpu) << name;
 }
 
 }  // namespace

@@ -64,14 +64,17 @@ public:
 // ramp, and a broken file.
 inline PictureSource testPictures() {
     static const std::map<std::string, std::string> pictures = {
-        {"white", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
+        {"white",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
                       <rect width="10" height="10" fill="#ffffff"/></svg>)"},
-        {"halves", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
+        {"halves",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
                       <rect width="5" height="10" fill="#ff0000"/>
                       <rect x="5" width="5" height="10" fill="#00ff00"/></svg>)"},
         // 30 x 30 with 10-unit borders: red corners (a yellow dot in the top-left one), blue
         // edges, a white middle.
-        {"framed", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30" width="30" height="30">
+        {"framed",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30" width="30" height="30">
                       <rect width="30" height="30" fill="#0000ff"/>
                       <rect x="10" y="10" width="10" height="10" fill="#ffffff"/>
                       <rect width="10" height="10" fill="#ff0000"/>
@@ -80,13 +83,15 @@ inline PictureSource testPictures() {
                       <rect x="20" y="20" width="10" height="10" fill="#ff0000"/>
                       <rect x="2" y="2" width="4" height="4" fill="#ffff00"/></svg>)"},
         // Red on the left fading to blue on the right: every column differs.
-        {"ramp", R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
+        {"ramp",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="10" height="10">
                       <defs><linearGradient id="g" x1="0%" x2="100%"><stop offset="0%" stop-color="#ff0000"/>
                       <stop offset="100%" stop-color="#0000ff"/></linearGradient></defs>
                       <rect width="10" height="10" fill="url(#g)"/></svg>)svg"},
         {"broken", "this is not a picture"},
         // An overlay's board: opaque dark green inside a see-through rim.
-        {"board", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20" width="20" height="20">
+        {"board",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20" width="20" height="20">
                       <rect width="20" height="20" fill="#000000" fill-opacity="0.5"/>
                       <rect x="2" y="2" width="16" height="16" fill="#104020"/></svg>)"},
     };

@@ -118,7 +118,8 @@ TEST_F(WindowManners, ABoardHidesTheCellUnderItWhateverIsDrawnOnTheBoard) {
         frame.commands = {DrawPicture{"white", {300, 150, 100, 100}, {1, 1, 1, 1}},
                           DrawPicture{"board", {0, 0, 800, 450}, {1, 1, 1, 1}}};
         for (int k = 0; k < suns; ++k)
-            frame.commands.push_back(DrawPicture{"white", {60.0f + 55.0f * float(k), 330, 40, 40}, {1, 1, 1, 1}});
+            frame.commands.push_back(
+                DrawPicture{"white", {60.0f + 55.0f * float(k), 330, 40, 40}, {1, 1, 1, 1}});
         backend->present(frame);
         backend->present(frame);  // the pictures' opacity is known once they are drawn
         const auto drawn = backend->stats().frames;
@@ -158,20 +159,44 @@ TEST_F(WindowManners, AFrameRedrawnInPartsLooksLikeTheFrameDrawnWhole) {
         std::function<void(Frame&)> change;
         bool inParts;
     } cases[] = {
-        {"a moved sprite", [](Frame& f) { std::get<DrawPicture>(f.commands[3]).rect = {470, 110, 40, 40}; }, true},
+        {"a moved sprite",
+         [](Frame& f) {
+             std::get<DrawPicture>(f.commands[3]).rect = {470, 110, 40, 40};
+         },
+         true},
         {"a sprite moved over a stretched picture",
-         [](Frame& f) { std::get<DrawPicture>(f.commands[3]).rect = {380, 240, 40, 40}; }, true},
+         [](Frame& f) {
+             std::get<DrawPicture>(f.commands[3]).rect = {380, 240, 40, 40};
+         },
+         true},
         {"a sprite moved onto a stretched picture's middle",
-         [](Frame& f) { std::get<DrawPicture>(f.commands[3]).rect = {565, 400, 10, 10}; }, true},
-        {"a changed text", [](Frame& f) { std::get<DrawText>(f.commands[4]).text = "WAIT 12h0m4s"; }, true},
+         [](Frame& f) {
+             std::get<DrawPicture>(f.commands[3]).rect = {565, 400, 10, 10};
+         },
+         true},
+        {"a changed text",
+         [](Frame& f) { std::get<DrawText>(f.commands[4]).text = "WAIT 12h0m4s"; }, true},
         {"a picture removed", [](Frame& f) { f.commands.erase(f.commands.begin() + 5); }, true},
         {"a rectangle added",
-         [](Frame& f) { f.commands.insert(f.commands.begin() + 2, DrawRect{{300, 380, 60, 30}, {1, 1, 1, 0.5f}}); }, true},
-        {"a picture turned further", [](Frame& f) { std::get<DrawPicture>(f.commands[6]).rotationDegrees = 33.0f; }, true},
-        {"a picture moved inside a clip", [](Frame& f) { std::get<DrawPicture>(f.commands[8]).rect.x = 230.0f; }, true},
-        {"another background", [](Frame& f) { f.clear = {0, 0, 0, 1}; }, false},
+         [](Frame& f) {
+             f.commands.insert(f.commands.begin() + 2,
+                               DrawRect{{300, 380, 60, 30}, {1, 1, 1, 0.5f}});
+         },
+         true},
+        {"a picture turned further",
+         [](Frame& f) { std::get<DrawPicture>(f.commands[6]).rotationDegrees = 33.0f; }, true},
+        {"a picture moved inside a clip",
+         [](Frame& f) { std::get<DrawPicture>(f.commands[8]).rect.x = 230.0f; }, true},
+        {"another background",
+         [](Frame& f) {
+             f.clear = {0, 0, 0, 1};
+         },
+         false},
         {"a change over most of the window",
-         [](Frame& f) { std::get<DrawRect>(f.commands[0]).color = {0.6f, 0.2f, 0.1f, 1}; }, false},
+         [](Frame& f) {
+             std::get<DrawRect>(f.commands[0]).color = {0.6f, 0.2f, 0.1f, 1};
+         },
+         false},
     };
     testing::TempDir dir;
     auto spoil = [this] {
@@ -204,8 +229,10 @@ TEST_F(WindowManners, AFrameRedrawnInPartsLooksLikeTheFrameDrawnWhole) {
                     firstX = x;
                     firstY = y;
                 }
-        EXPECT_EQ(differ, 0) << "first at (" << firstX << ", " << firstY << "): " << a.at(std::max(0, firstX), std::max(0, firstY))
-                             << " drawn in parts, " << b.at(std::max(0, firstX), std::max(0, firstY)) << " whole";
+        EXPECT_EQ(differ, 0) << "first at (" << firstX << ", " << firstY
+                             << "): " << a.at(std::max(0, firstX), std::max(0, firstY))
+                             << " drawn in parts, "
+                             << b.at(std::max(0, firstX), std::max(0, firstY)) << " whole";
     }
 }
 
@@ -231,7 +258,11 @@ TEST_F(WindowManners, WaitingReturnsWhenInputArrives) {
         std::function<void(SdlRenderBackend&)> give;
         bool input;
     } cases[] = {
-        {"an injected key", [](SdlRenderBackend& b) { b.inject({InputKind::KeyDown, 0, 0, "Space"}); }, true},
+        {"an injected key",
+         [](SdlRenderBackend& b) {
+             b.inject({InputKind::KeyDown, 0, 0, "Space"});
+         },
+         true},
         {"an event in SDL's queue",
          [](SdlRenderBackend&) {
              SDL_Event quit{};

@@ -21,7 +21,8 @@ protected:
         backend = SdlRenderBackend::create(options, error);
         if (!backend) GTEST_SKIP() << "no window on the dummy video driver: " << error;
         window = SDL_GetWindowFromID(1);
-        for (Uint32 id = 2; !window && id < 64; ++id) window = SDL_GetWindowFromID(id);
+        for (Uint32 id = 2; !window && id < 64; ++id)
+            window = SDL_GetWindowFromID(id);
         backend->pollEvents();  // drop the window's own start-up events
     }
 

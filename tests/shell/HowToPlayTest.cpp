@@ -18,11 +18,14 @@ TEST(HowToPages, SayWhatTheJackpotsAndTheSenaNeedInBothLanguages) {
         EXPECT_NE(both.substr(bar + 1).find(pt), std::string::npos) << both.substr(bar + 1);
     };
     says(pages[0].body, "lines × bet", "linhas × aposta");
-    says(pages[1].body, "with all 25 lines played at a bet of 2 or more", "com as 25 linhas jogadas e aposta 2 ou mais");
-    says(pages[2].body, "Every spin on all 25 lines draws one ball", "Cada giro com as 25 linhas sorteia");
+    says(pages[1].body, "with all 25 lines played at a bet of 2 or more",
+         "com as 25 linhas jogadas e aposta 2 ou mais");
+    says(pages[2].body, "Every spin on all 25 lines draws one ball",
+         "Cada giro com as 25 linhas sorteia");
     for (const HowToPage& p : pages) {
         const std::string body = p.body;
-        EXPECT_EQ(std::count(body.begin(), body.end(), '|'), 1) << "one English and one Portuguese text";
+        EXPECT_EQ(std::count(body.begin(), body.end(), '|'), 1)
+            << "one English and one Portuguese text";
     }
 }
 

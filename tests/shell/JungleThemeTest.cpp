@@ -69,7 +69,8 @@ TEST_F(JungleTheme, KeepsPlayingFromTheMenuToTheOtherScreens) {
         ASSERT_TRUE(game.runUntilScreen("MainMenu"));
         game.frames(1);
         game.click(button);
-        ASSERT_TRUE(game.runUntilScreen(button == std::string("AboutButton") ? "About" : "Settings"));
+        ASSERT_TRUE(
+            game.runUntilScreen(button == std::string("AboutButton") ? "About" : "Settings"));
         game.frames(2);
         EXPECT_TRUE(theme().isPlaying());
         EXPECT_EQ(themeStarts(), 1) << "changing screens must not restart the theme";

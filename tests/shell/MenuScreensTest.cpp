@@ -113,7 +113,8 @@ TEST(MenuScreens, MenuShowsTheEnginesCreditAfterTheTable) {
     ASSERT_EQ(game.gameManager().slot().play(), 0);
     game.rt.loadScreen("MainMenu");
     ASSERT_TRUE(game.runUntilScreen("MainMenu", 0.2));
-    EXPECT_EQ(game.text("CreditPanel/CreditPlate"), std::to_string(game.gameManager().slot().getCredit()));
+    EXPECT_EQ(game.text("CreditPanel/CreditPlate"),
+              std::to_string(game.gameManager().slot().getCredit()));
 }
 
 TEST(MenuScreens, SoundSwitchIsStoredShownAndSurvivesARestart) {
@@ -203,7 +204,8 @@ namespace {
 // While the game cannot be saved, every screen says so, in the device's language, and the
 // notice goes once a save succeeds.
 TEST(MenuScreens, EveryScreenShowsThatTheGameCannotBeSaved) {
-    for (const char* screen : {"MainMenu", "Settings", "Store", "Prize List", "About", "How To Play"}) {
+    for (const char* screen :
+         {"MainMenu", "Settings", "Store", "Prize List", "About", "How To Play"}) {
         platform::MemorySettings store;
         Game game(store, "pt");
         ASSERT_TRUE(game.toMenu());
@@ -211,14 +213,16 @@ TEST(MenuScreens, EveryScreenShowsThatTheGameCannotBeSaved) {
         game.frames(2);
         ASSERT_EQ(game.rt.screenName(), screen);
         ASSERT_NE(game.rt.find("SaveNotice"), nullptr) << screen << " has no save notice";
-        EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr) << screen << ": shown while saves work";
+        EXPECT_EQ(game.rt.find("SaveNotice/Panel"), nullptr)
+            << screen << ": shown while saves work";
 
         store.failWrites("database or disk is full");
         ASSERT_EQ(game.gameManager().slot().saveGame(), -1);
         game.frames(1);
         ASSERT_NE(game.rt.find("SaveNotice/Panel"), nullptr) << screen;
         EXPECT_EQ(game.text("SaveNotice/Panel/Text"),
-                  "O jogo não pode ser salvo: o disco está cheio.\nEle continua assim que puder ser salvo.")
+                  "O jogo não pode ser salvo: o disco está cheio.\nEle continua assim que puder "
+                  "ser salvo.")
             << screen;
 
         store.failWrites("");

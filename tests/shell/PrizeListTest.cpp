@@ -26,7 +26,8 @@ GridOutcome evaluateRun(int symbol, unsigned reels) {
     int filler = 0;
     for (int k = 0; k < 5; ++k) {
         const int other = (symbol + 1 + filler++ % 2) % 10;
-        for (int r = 0; r < 3; ++r) grid[k][r] = uint8_t(r == 1 && (reels >> k & 1u) ? symbol : other);
+        for (int r = 0; r < 3; ++r)
+            grid[k][r] = uint8_t(r == 1 && (reels >> k & 1u) ? symbol : other);
         if (reels >> k & 1u) --filler;
     }
     return evaluateGrid(grid, GridRules{1, 1, false});
@@ -52,7 +53,8 @@ TEST(PrizeTable, EveryColumnOutcomeIsWhatTheEnginePays) {
     for (int symbol = 0; symbol < 10; ++symbol) {
         SlotGrid grid{};
         for (int k = 0; k < 5; ++k)  // column k shows symbol + k: no payline has three alike
-            for (int r = 0; r < 3; ++r) grid[k][r] = uint8_t((symbol + k) % 10);
+            for (int r = 0; r < 3; ++r)
+                grid[k][r] = uint8_t((symbol + k) % 10);
         const GridOutcome paid = evaluateGrid(grid, GridRules{21, 1, false});
         const Outcome shown = columnOutcome(symbol);
         SCOPED_TRACE("symbol " + std::to_string(symbol));
@@ -70,7 +72,8 @@ TEST(PrizeTable, JackpotsNeedFiveAndFourOfTheirSymbol) {
 }
 
 TEST(PrizeTable, RuleTextsNameEveryTriggerOfEachBonus) {
-    EXPECT_EQ(bonusRuleText(SlotState::BONUS4, false), "JAGUAR: in a row 3 x1, 4 x2, 5 x3; column x1");
+    EXPECT_EQ(bonusRuleText(SlotState::BONUS4, false),
+              "JAGUAR: in a row 3 x1, 4 x2, 5 x3; column x1");
     EXPECT_EQ(bonusRuleText(SlotState::BONUS2, true), "SAPOS: seguidos 3 x1, 4 x2; coluna x1");
     EXPECT_EQ(bonusRuleText(SlotState::BONUS1, false), "SUNS: in a row 3 x1; column x1");
     EXPECT_EQ(bonusRuleText(SlotState::BONUS5, true), "ROLETA: seguidos 3 x1; coluna x1");
@@ -85,7 +88,8 @@ TEST(PrizeTable, JackpotRuleMatchesTheEngine) {
     EXPECT_FALSE(slot.isJackpotOn());
     slot.betUp();
     EXPECT_TRUE(slot.isJackpotOn());
-    for (int i = 0; i < 24; ++i) slot.lineUp();  // 25 -> 1 -> ... -> 24
+    for (int i = 0; i < 24; ++i)
+        slot.lineUp();  // 25 -> 1 -> ... -> 24
     ASSERT_EQ(slot.getLines(), 24u);
     EXPECT_FALSE(slot.isJackpotOn());
     EXPECT_NE(prizeRuleTexts(false)[4].find("(25 lines, bet 2+)"), std::string::npos);
@@ -126,14 +130,24 @@ TEST(PrizeTable, CardLinesSayWhatPaysRunByRunWhereTheRunsDiffer) {
     };
     const Case cases[] = {
         // Four cherries pay differently on the left and on the right; three pay nothing.
-        {0, {{"5 in a row|5 seguidos", "25"}, {"4 on reels 1-4|4 nos rolos 1-4", "2"},
-             {"4 on reels 2-5|4 nos rolos 2-5", "3"}, {"Column|Coluna", "10"}}},
-        {4, {{"5 in a row|5 seguidos", "200"}, {"4 in a row|4 seguidos", "50*"},
-             {"3 in a row|3 seguidos", "10*"}, {"Column|Coluna", "50"}}},
-        {9, {{"5 in a row|5 seguidos", "JACKPOT 1"}, {"4 in a row|4 seguidos", "JACKPOT 2"},
-             {"3 in a row|3 seguidos", "200"}, {"Column|Coluna", "300"}}},
+        {0,
+         {{"5 in a row|5 seguidos", "25"},
+          {"4 on reels 1-4|4 nos rolos 1-4", "2"},
+          {"4 on reels 2-5|4 nos rolos 2-5", "3"},
+          {"Column|Coluna", "10"}}},
+        {4,
+         {{"5 in a row|5 seguidos", "200"},
+          {"4 in a row|4 seguidos", "50*"},
+          {"3 in a row|3 seguidos", "10*"},
+          {"Column|Coluna", "50"}}},
+        {9,
+         {{"5 in a row|5 seguidos", "JACKPOT 1"},
+          {"4 in a row|4 seguidos", "JACKPOT 2"},
+          {"3 in a row|3 seguidos", "200"},
+          {"Column|Coluna", "300"}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(cardLines(c.symbol), c.lines) << "symbol " << c.symbol;
+    for (const Case& c : cases)
+        EXPECT_EQ(cardLines(c.symbol), c.lines) << "symbol " << c.symbol;
 }
 
 // Caption and prize of a card's line, as shown.
@@ -149,12 +163,15 @@ TEST_F(PrizeListScreen, CardsShowEachSymbolsPrizes) {
         const char* text;
     };
     const Row rows[] = {
-        {0, 0, "5 in a row = 25"},      {0, 1, "4 on reels 1-4 = 2"},   {0, 2, "4 on reels 2-5 = 3"},
-        {0, 3, "Column = 10"},          {4, 1, "4 in a row = 50*"},     {4, 2, "3 in a row = 10*"},
-        {6, 0, "5 in a row = 2000"},    {6, 1, "4 in a row = FROGS x2"}, {9, 0, "5 in a row = JACKPOT 1"},
-        {9, 1, "4 in a row = JACKPOT 2"}, {9, 2, "3 in a row = 200"},   {9, 3, "Column = 300"},
+        {0, 0, "5 in a row = 25"},        {0, 1, "4 on reels 1-4 = 2"},
+        {0, 2, "4 on reels 2-5 = 3"},     {0, 3, "Column = 10"},
+        {4, 1, "4 in a row = 50*"},       {4, 2, "3 in a row = 10*"},
+        {6, 0, "5 in a row = 2000"},      {6, 1, "4 in a row = FROGS x2"},
+        {9, 0, "5 in a row = JACKPOT 1"}, {9, 1, "4 in a row = JACKPOT 2"},
+        {9, 2, "3 in a row = 200"},       {9, 3, "Column = 300"},
     };
-    for (const Row& r : rows) EXPECT_EQ(cardLine(*game, r.card, r.line), r.text);
+    for (const Row& r : rows)
+        EXPECT_EQ(cardLine(*game, r.card, r.line), r.text);
     EXPECT_EQ(game->rt.find("Cards/7/Icon")->get<platform::Image>()->picture.name, "sym_7");
     EXPECT_EQ(game->text("Rules/6/Text"), prizeRuleTexts(false)[6]);
     EXPECT_NE(game->text("Hint").find("click or tap"), std::string::npos);

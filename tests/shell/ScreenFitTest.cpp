@@ -20,8 +20,10 @@ TEST(ScreenRatio, ScalesByTheScreensAspectWithinItsBounds) {
         {2560, 1080, 1.15f},  // capped
         {1000, 1000, 0.64f},  // raised
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(screenRatioScale(c.w, c.h, 800, 450, 0.64f, 1.15f), c.scale) << c.w;
-    EXPECT_FLOAT_EQ(screenRatioScale(1920, 1080, 800, 450, 1.2f, 1.1f), 1.2f);  // crossed bounds: the minimum wins
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(screenRatioScale(c.w, c.h, 800, 450, 0.64f, 1.15f), c.scale) << c.w;
+    EXPECT_FLOAT_EQ(screenRatioScale(1920, 1080, 800, 450, 1.2f, 1.1f),
+                    1.2f);  // crossed bounds: the minimum wins
 }
 
 class FitTest : public ::testing::Test {

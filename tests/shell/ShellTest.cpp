@@ -56,7 +56,8 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
     } cases[] = {
         {"database or disk is full", "the disk is full", "o disco está cheio"},
         {"disk I/O error (No space left on device)", "the disk is full", "o disco está cheio"},
-        {"attempt to write a readonly database", "the saved game cannot be changed", "o jogo salvo não pode ser alterado"},
+        {"attempt to write a readonly database", "the saved game cannot be changed",
+         "o jogo salvo não pode ser alterado"},
         {"disk I/O error (the file-size limit is 40960 bytes)", "the file-size limit is reached",
          "o limite de tamanho de arquivo foi atingido"},
         {"refused by a trigger", "refused by a trigger", "refused by a trigger"},
@@ -66,9 +67,11 @@ TEST_F(ShellFixture, FailingSavesAreExplainedInBothLanguages) {
         ASSERT_EQ(gameManager().slot().play(), Slot::kNotSaved);
         ASSERT_TRUE(gameManager().savesFailing());
         EXPECT_EQ(gameManager().saveFailureText(false),
-                  "The game cannot be saved: " + c.english + ".\nPlay goes on as soon as it can be saved.");
+                  "The game cannot be saved: " + c.english +
+                      ".\nPlay goes on as soon as it can be saved.");
         EXPECT_EQ(gameManager().saveFailureText(true),
-                  "O jogo não pode ser salvo: " + c.portuguese + ".\nEle continua assim que puder ser salvo.");
+                  "O jogo não pode ser salvo: " + c.portuguese +
+                      ".\nEle continua assim que puder ser salvo.");
         store.failWrites("");
         frames(int(GameManager::kSaveRetrySeconds / kFrame) + 2);
         EXPECT_FALSE(gameManager().savesFailing()) << "the retry saved the game";

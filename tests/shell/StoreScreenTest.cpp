@@ -15,7 +15,9 @@ namespace {
 using Level = platform::Log::Level;
 constexpr const char* kPlate = "DailyRewardButton/Text";
 
-std::string countdown(const std::string& wait) { return "AGUARDE " + wait + "\nPARA MAIS CRÉDITOS"; }
+std::string countdown(const std::string& wait) {
+    return "AGUARDE " + wait + "\nPARA MAIS CRÉDITOS";
+}
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -39,10 +41,11 @@ protected:
 
 TEST(StoreTexts, SetToStringWritesSecondsMinutesAndHours) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0, "0segs"},     {45, "45segs"},    {59, "59segs"},     {60, "1m0s"},          {307, "5m7s"},
+        {0, "0segs"},     {45, "45segs"},   {59, "59segs"},      {60, "1m0s"},       {307, "5m7s"},
         {3599, "59m59s"}, {3600, "1h0m0s"}, {43145, "11h59m5s"}, {43200, "12h0m0s"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(StoreScreen::setToString(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(StoreScreen::setToString(seconds), text) << seconds;
 }
 
 TEST_F(StoreTest, DueRewardIsOfferedPaidOnceThenCountsDownEverySecond) {
@@ -132,7 +135,7 @@ TEST_F(StoreTest, VideoFinishingAfterTheStoreWasLeftStillPays) {
 TEST_F(StoreTest, EachGrantPaysItsAmountAndSurvivesARestart) {
     openStore(0);
     const std::pair<const char*, uint32_t> grants[] = {
-        {"Grant1Button", 50000}, {"Grant2Button", 100000}, {"Grant3Button", 150000},
+        {"Grant1Button", 50000},  {"Grant2Button", 100000}, {"Grant3Button", 150000},
         {"Grant4Button", 300000}, {"Grant5Button", 500000},
     };
     uint32_t expected = 10000;
@@ -172,9 +175,12 @@ TEST_F(StoreTest, StoreTextsSpeakTheDeviceLanguage) {
         const char* back;
     };
     const Case cases[] = {
-        {"pt", "RESGATAR 2000\nCRÉDITOS AGORA", "AGUARDE 40segs\nPARA MAIS CRÉDITOS", "LOJA", "CRÉDITOS", "VOLTAR"},
-        {"en", "REDEEM 2000\nCREDITS NOW", "WAIT 40secs\nFOR MORE CREDITS", "STORE", "CREDITS", "BACK"},
-        {"es", "REDEEM 2000\nCREDITS NOW", "WAIT 40secs\nFOR MORE CREDITS", "STORE", "CREDITS", "BACK"},
+        {"pt", "RESGATAR 2000\nCRÉDITOS AGORA", "AGUARDE 40segs\nPARA MAIS CRÉDITOS", "LOJA",
+         "CRÉDITOS", "VOLTAR"},
+        {"en", "REDEEM 2000\nCREDITS NOW", "WAIT 40secs\nFOR MORE CREDITS", "STORE", "CREDITS",
+         "BACK"},
+        {"es", "REDEEM 2000\nCREDITS NOW", "WAIT 40secs\nFOR MORE CREDITS", "STORE", "CREDITS",
+         "BACK"},
     };
     for (const Case& c : cases) {
         openStore(43200, c.language);

@@ -1,6 +1,6 @@
-// Every text of the menu, about, store, prize list and how-to screens (each how-to page) fits inside the card or panel it
-// is drawn on, and no two texts on one card overlap: measured with the game's own font at the
-// pixel sizes of an 800 x 450 and a 1280 x 720 screen, in both languages.
+// Every text of the menu, about, store, prize list and how-to screens (each how-to page) fits
+// inside the card or panel it is drawn on, and no two texts on one card overlap: measured with the
+// game's own font at the pixel sizes of an 800 x 450 and a 1280 x 720 screen, in both languages.
 #include <gtest/gtest.h>
 
 #include "tests/shell/ScreensFixture.h"
@@ -26,7 +26,8 @@ TEST(TextFit, EveryTextFitsItsCardInBothLanguagesAtBothSizes) {
             if (std::string(screen) != "How To Play") continue;
             for (const char* page : {" page 2", " page 3"}) {
                 game.click("NextButton");
-                selva::test::expectTextsFit(game.rt, fonts, std::string(screen) + page + " " + language);
+                selva::test::expectTextsFit(game.rt, fonts,
+                                            std::string(screen) + page + " " + language);
             }
         }
     }

@@ -48,7 +48,8 @@ TEST_F(TranslateTest, KeepsTheHalfOfTheDeviceLanguage) {
     for (const Case& c : cases) {
         EXPECT_EQ(translated(c.text, "en").text, c.english) << c.text;
         EXPECT_EQ(translated(c.text, "pt").text, c.portuguese) << c.text;
-        EXPECT_EQ(translated(c.text, "es").text, c.english) << c.text;  // any other language: English
+        EXPECT_EQ(translated(c.text, "es").text, c.english)
+            << c.text;  // any other language: English
     }
 }
 

@@ -429,7 +429,8 @@ std::string changedShard(const std::string& json, const std::string& pointer,
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json);
     if (value.is_discarded()) {
         const nlohmann::json::json_pointer at(pointer);
-        parsed[nlohmann::ordered_json::json_pointer(at.parent_pointer().to_string())].erase(at.back());
+        parsed[nlohmann::ordered_json::json_pointer(at.parent_pointer().to_string())].erase(
+            at.back());
     } else {
         parsed[nlohmann::ordered_json::json_pointer(pointer)] = value;
     }
@@ -483,10 +484,11 @@ TEST(SimShardFile, RefusesWhatNoShardOfItsRunCanHold) {
     for (const auto& c : cases) {
         const ShardParse parsed = parseShardJson(changedShard(good, c.pointer, c.value));
         EXPECT_FALSE(parsed.result) << c.pointer;
-        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.pointer << ": " << parsed.error;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+            << c.pointer << ": " << parsed.error;
     }
-    for (const std::string& text : {std::string(""), std::string("[1, 2"), std::string("\"a\""),
-                                    std::string(100000, '[')}) {
+    for (const std::string& text :
+         {std::string(""), std::string("[1, 2"), std::string("\"a\""), std::string(100000, '[')}) {
         EXPECT_EQ(parseShardJson(text).error.rfind("not a selva-sim results file", 0), 0u);
     }
 }
@@ -497,7 +499,8 @@ TEST(SimMerge, SumsThatWouldOverflowAreRefused) {
     auto giant = [&](uint64_t index) {
         Options o = options;
         o.shard = {index, 2};
-        nlohmann::ordered_json j = nlohmann::ordered_json::parse(formatJson(RunResult{o, runSimulation(o), 1.0, version()}));
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(
+            formatJson(RunResult{o, runSimulation(o), 1.0, version()}));
         Options big = o;
         big.spins = kMaxSpins;
         big.blockSpins = kMaxBlockSpins;
@@ -505,7 +508,8 @@ TEST(SimMerge, SumsThatWouldOverflowAreRefused) {
         auto& c = j["counts"];
         j["settings"]["spins"] = big.spins;
         j["settings"]["block_spins"] = big.blockSpins;
-        c["win_ranges"][0] = c["win_ranges"][0].get<uint64_t>() + hands - c["hands"].get<uint64_t>();
+        c["win_ranges"][0] =
+            c["win_ranges"][0].get<uint64_t>() + hands - c["hands"].get<uint64_t>();
         c["hands"] = hands;
         c["blocks"] = shardBlockCount(big);
         c["credit_in"] = hands * 250;
@@ -530,10 +534,12 @@ TEST(SimMerge, RefusesShardsOfAnotherBuild) {
     const std::string s0 = shardJson(options, {0, 2}), s1 = shardJson(options, {1, 2});
     ASSERT_TRUE(mergeShards({{"a", s0}, {"b", s1}}).merged);
     for (const char* part : {"rules", "sources", "commit"}) {
-        const MergeResult merged =
-            mergeShards({{"a", s0}, {"b", changedShard(s1, std::string("/build/") + part, "0123")}});
+        const MergeResult merged = mergeShards(
+            {{"a", s0}, {"b", changedShard(s1, std::string("/build/") + part, "0123")}});
         EXPECT_FALSE(merged.merged) << part;
-        EXPECT_EQ(merged.error.rfind(std::string("b: played by another build (") + part + " '0123'", 0), 0u)
+        EXPECT_EQ(
+            merged.error.rfind(std::string("b: played by another build (") + part + " '0123'", 0),
+            0u)
             << merged.error;
     }
 }
@@ -599,8 +605,8 @@ TEST_F(SimTool, ExitCodesAndMessages) {
 
 TEST_F(SimTool, AnOutputThatCannotBeWrittenIsAnError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    for (const char* args : {"--spins 2000 --warmup 10", "--spins 2000 --warmup 10 --json", "--help",
-                             "--version"}) {
+    for (const char* args :
+         {"--spins 2000 --warmup 10", "--spins 2000 --warmup 10 --json", "--help", "--version"}) {
         const test::CommandResult result =
             test::runCommand("{ " + std::string(SELVA_SIM_PATH) + " " + args + " >/dev/full; }");
         EXPECT_EQ(result.status, 1) << args;
@@ -647,13 +653,17 @@ TEST_F(SimTool, MergeTakesFoldersAndListsAndReadsOnlyRegularFiles) {
         std::string args;
         std::string out;
     } cases[] = {
-        {"merge " + file("pipe.json"), "selva-sim: merge: cannot read '" + file("pipe.json") + "': not a regular file\n"},
+        {"merge " + file("pipe.json"),
+         "selva-sim: merge: cannot read '" + file("pipe.json") + "': not a regular file\n"},
         {"merge /dev/zero", "selva-sim: merge: cannot read '/dev/zero': not a regular file\n"},
-        {"merge " + file("big.json"), "selva-sim: merge: cannot read '" + file("big.json") + "': larger than 1048576 bytes\n"},
-        {"merge --list " + file("pipe.json"), "selva-sim: merge: --list: '" + file("pipe.json") + "': not a regular file\n"},
+        {"merge " + file("big.json"),
+         "selva-sim: merge: cannot read '" + file("big.json") + "': larger than 1048576 bytes\n"},
+        {"merge --list " + file("pipe.json"),
+         "selva-sim: merge: --list: '" + file("pipe.json") + "': not a regular file\n"},
     };
     for (const auto& c : cases) {
-        const test::CommandResult result = test::runCommand("timeout 20 " + std::string(SELVA_SIM_PATH) + " " + c.args);
+        const test::CommandResult result =
+            test::runCommand("timeout 20 " + std::string(SELVA_SIM_PATH) + " " + c.args);
         EXPECT_EQ(result.status, 1) << c.args;
         EXPECT_EQ(result.out, c.out) << c.args;
     }
@@ -663,23 +673,26 @@ TEST_F(SimTool, EachShardWritesItsProgressAndTheRunSumsIt) {
     fs::create_directories(dir / "p");
     for (int k = 0; k < 2; ++k) {
         const std::string progress = file("p/shard-" + std::to_string(k) + ".progress");
-        ASSERT_EQ(runTool("--spins 9000 --block 1000 --warmup 10 --json --shard " + std::to_string(k) +
-                          "/2 --progress-file " + progress + " > /dev/null")
+        ASSERT_EQ(runTool("--spins 9000 --block 1000 --warmup 10 --json --shard " +
+                          std::to_string(k) + "/2 --progress-file " + progress + " > /dev/null")
                       .status,
                   0);
     }
     EXPECT_EQ(sumProgress(file("p")).done, 9000u);
     EXPECT_EQ(sumProgress(file("p")).files, 2u);
     const test::CommandResult bar = runTool("progress --spins 18000 " + file("p"));
-    EXPECT_EQ(bar.out, "[" + std::string(20, '#') + std::string(20, '.') + "]  50 %  9000 of 18000 spins, 2 shards reporting\n");
+    EXPECT_EQ(bar.out, "[" + std::string(20, '#') + std::string(20, '.') +
+                           "]  50 %  9000 of 18000 spins, 2 shards reporting\n");
 }
 
 // A task id is its shard's number, however the array was submitted: --array=3 plays shard 3.
 TEST_F(SimTool, ASlurmTaskPlaysTheShardOfItsId) {
-    const std::string env = "SLURM_ARRAY_TASK_ID=3 SLURM_ARRAY_TASK_MIN=3 SLURM_ARRAY_TASK_MAX=3 SELVA_SHARDS=5 "
-                            "SELVA_OUT=" + dir.string() + " SELVA_ARGS='--spins 10000 --block 1000 --warmup 10' ";
-    const test::CommandResult task =
-        test::runCommand(env + "SELVA_SIM=" + SELVA_SIM_PATH + " sh " + SELVA_DEPLOY_DIR + "/slurm-array.sh");
+    const std::string env =
+        "SLURM_ARRAY_TASK_ID=3 SLURM_ARRAY_TASK_MIN=3 SLURM_ARRAY_TASK_MAX=3 SELVA_SHARDS=5 "
+        "SELVA_OUT=" +
+        dir.string() + " SELVA_ARGS='--spins 10000 --block 1000 --warmup 10' ";
+    const test::CommandResult task = test::runCommand(env + "SELVA_SIM=" + SELVA_SIM_PATH + " sh " +
+                                                      SELVA_DEPLOY_DIR + "/slurm-array.sh");
     ASSERT_EQ(task.status, 0) << task.out;
     std::ifstream in(dir / "shards" / "shard-3.json");
     std::stringstream text;
@@ -689,8 +702,8 @@ TEST_F(SimTool, ASlurmTaskPlaysTheShardOfItsId) {
     EXPECT_EQ(shard.result->options.shard, (Shard{3, 5}));
     EXPECT_FALSE(fs::exists(dir / "shards" / "shard-0.json"));
 
-    const test::CommandResult noProgram =
-        test::runCommand(env + "SELVA_SIM=" + file("nowhere") + " sh " + SELVA_DEPLOY_DIR + "/slurm-array.sh");
+    const test::CommandResult noProgram = test::runCommand(
+        env + "SELVA_SIM=" + file("nowhere") + " sh " + SELVA_DEPLOY_DIR + "/slurm-array.sh");
     EXPECT_EQ(noProgram.status, 127);
     EXPECT_NE(noProgram.out.find("cannot be run on"), std::string::npos) << noProgram.out;
 }
@@ -715,12 +728,15 @@ TEST_F(SimTool, LocalRunWritesTheWholeRunsTables) {
 // --out names a shard file only once the shard is whole: a stopped one leaves only FILE.part.
 TEST_F(SimTool, OutNamesOnlyAWholeReport) {
     ASSERT_EQ(runTool("--spins 3000 --warmup 10 --json --out " + file("whole.json")).status, 0);
-    EXPECT_TRUE(parseShardJson(std::string(std::istreambuf_iterator<char>(std::ifstream(file("whole.json")).rdbuf()), {})).result);
+    EXPECT_TRUE(parseShardJson(std::string(std::istreambuf_iterator<char>(
+                                               std::ifstream(file("whole.json")).rdbuf()),
+                                           {}))
+                    .result);
     EXPECT_FALSE(fs::exists(file("whole.json.part")));
 
     const test::CommandResult stopped = test::runCommand(
-        std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 --json --out " + file("cut.json") +
-        " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo status $?");
+        std::string(SELVA_SIM_PATH) + " --spins 1000000000000 --threads 2 --json --out " +
+        file("cut.json") + " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo status $?");
     EXPECT_EQ(stopped.out, "status 143\n");
     EXPECT_FALSE(fs::exists(file("cut.json")));
     EXPECT_TRUE(fs::exists(file("cut.json.part")));

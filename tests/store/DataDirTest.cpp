@@ -61,7 +61,11 @@ TEST(DataDir, PrepareCreatesOnlyBelowAFolderThatExists) {
         {"a home that does not exist", gone / ".local" / "share" / "selva", gone, false, gone},
         {"a data home that does not exist", gone / "selva", gone, false, gone},
         {"a named folder in an existing parent", tmp.path() / "saves", {}, true, {}},
-        {"a named folder whose parent is missing", gone / "deeper" / "saves", {}, false, gone / "deeper"},
+        {"a named folder whose parent is missing",
+         gone / "deeper" / "saves",
+         {},
+         false,
+         gone / "deeper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

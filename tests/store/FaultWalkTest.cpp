@@ -39,7 +39,8 @@ public:
     bool write(std::span<const Entry> entries) override {
         if (settings == nullptr) return false;
         std::vector<SettingEntry> unit;
-        for (const Entry& entry : entries) unit.emplace_back(names[entry.key], entry.value);
+        for (const Entry& entry : entries)
+            unit.emplace_back(names[entry.key], entry.value);
         return settings->setMany(unit);
     }
     std::vector<std::string> names;
@@ -84,7 +85,8 @@ public:
         std::map<std::string, int32_t, std::less<>> values;
         sqlite3* db = nullptr;
         const std::string path = (dir.path() / SqliteSettings::kDatabaseName).string();
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, vfs->realName()), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, vfs->realName()),
+                  SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
         std::string verdict = "no answer";
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -95,9 +97,11 @@ public:
         sqlite3_finalize(stmt);
         EXPECT_EQ(verdict, "ok");
         stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr),
+                  SQLITE_OK);
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int(stmt, 1);
+            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                sqlite3_column_int(stmt, 1);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         return [values](const char* key) -> std::optional<int32_t> {
@@ -138,8 +142,8 @@ TEST_P(SqliteFaultWalk, TheSavedGameIsBeforeOrAfterEveryStepAndTheEngineShowsIt)
     ASSERT_GT(figures.points, 0u) << "the session meets no " << faultName(fault);
     for (uint64_t n = 1; n <= figures.points; ++n) {
         SqliteTarget target(fault, n);
-        const SessionFigures f =
-            playSession(target, std::string(faultName(fault)) + " at point " + std::to_string(n), plainSpins);
+        const SessionFigures f = playSession(
+            target, std::string(faultName(fault)) + " at point " + std::to_string(n), plainSpins);
         figures.injected += target.vfs->injected() ? 1 : 0;
         figures.refusedSteps += f.faults;
         figures.steps += f.steps;
@@ -150,11 +154,12 @@ TEST_P(SqliteFaultWalk, TheSavedGameIsBeforeOrAfterEveryStepAndTheEngineShowsIt)
         if (HasFailure()) break;  // one replay's report is enough to see the fault
     }
     EXPECT_EQ(figures.injected, figures.points) << "every point was reached again";
-    std::printf("%s: %llu points, %llu faults injected, %llu steps played, %llu steps refused, "
-                "%llu starts refused, %llu deaths\n",
-                faultName(fault), (unsigned long long)figures.points, (unsigned long long)figures.injected,
-                (unsigned long long)figures.steps, (unsigned long long)figures.refusedSteps,
-                (unsigned long long)figures.failedStarts, (unsigned long long)figures.deaths);
+    std::printf(
+        "%s: %llu points, %llu faults injected, %llu steps played, %llu steps refused, "
+        "%llu starts refused, %llu deaths\n",
+        faultName(fault), (unsigned long long)figures.points, (unsigned long long)figures.injected,
+        (unsigned long long)figures.steps, (unsigned long long)figures.refusedSteps,
+        (unsigned long long)figures.failedStarts, (unsigned long long)figures.deaths);
 }
 
 std::string kindName(const ::testing::TestParamInfo<Fault>& param) {

@@ -17,7 +17,8 @@ std::string scalar(const std::filesystem::path& db, const std::string& sql) {
     sqlite3_open(db.c_str(), &raw);
     sqlite3_stmt* stmt = nullptr;
     std::string out = "<none>";
-    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
         out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
@@ -28,7 +29,8 @@ void exec(const std::filesystem::path& db, const std::string& sql) {
     sqlite3* raw = nullptr;
     sqlite3_open(db.c_str(), &raw);
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
     sqlite3_free(message);
     sqlite3_close(raw);
 }
@@ -77,12 +79,14 @@ TEST_F(GameRecords, AFailedSaveKeepsNeitherTheStepNorItsGame) {
     const std::array<SettingEntry, 1> save = {{{"PCREDIT", 9975}}};
     EXPECT_FALSE(store->write(save));
     EXPECT_TRUE(store->records().empty());
-    EXPECT_EQ(scalar(database(), "SELECT count(*) FROM history"), "0") << "rolled back with the save";
+    EXPECT_EQ(scalar(database(), "SELECT count(*) FROM history"), "0")
+        << "rolled back with the save";
 
     // The game's record is the one that fails this time: the save goes with it.
     exec(database(), "DROP TRIGGER refuse");
     exec(database(),
-         "CREATE TRIGGER refuse BEFORE INSERT ON history BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+         "CREATE TRIGGER refuse BEFORE INSERT ON history BEGIN SELECT RAISE(ABORT, 'refused by "
+         "test'); END");
     store->stageRecord({1, "the spin"});
     EXPECT_FALSE(store->write(save));
     EXPECT_EQ(scalar(database(), "SELECT count(*) FROM settings WHERE key = 'PCREDIT'"), "0");

@@ -163,9 +163,16 @@ struct Snapshot {
 };
 
 Snapshot snapshotOf(const Slot& slot) {
-    return {int32_t(slot.getState()), slot.getBonusValues(), slot.getBonusMultiplier(), slot.getBet(),
-            slot.getLines(),          slot.getSlotPrize(),   slot.getBonusPrize(),       slot.getCredit(),
-            slot.getSlotPrize() + slot.getJackpot1Prize() + slot.getJackpot2Prize() + slot.getSenaPrize()};
+    return {int32_t(slot.getState()),
+            slot.getBonusValues(),
+            slot.getBonusMultiplier(),
+            slot.getBet(),
+            slot.getLines(),
+            slot.getSlotPrize(),
+            slot.getBonusPrize(),
+            slot.getCredit(),
+            slot.getSlotPrize() + slot.getJackpot1Prize() + slot.getJackpot2Prize() +
+                slot.getSenaPrize()};
 }
 
 enum class Step : int32_t { Spin, Pick1, Pick2, Pick3, Pick4, Pick5, Pick6, Grant };
@@ -193,7 +200,8 @@ public:
     std::optional<int32_t> read(Key key) const override { return store_.get(names_[key]); }
     bool write(std::span<const Entry> entries) override {
         std::vector<SettingEntry> named;
-        for (const Entry& e : entries) named.emplace_back(names_[e.key], e.value);
+        for (const Entry& e : entries)
+            named.emplace_back(names_[e.key], e.value);
         if (report) {
             named.emplace_back("KILLSTEP", report->step);
             report->after = snapshotOf(*slot);
@@ -211,8 +219,8 @@ private:
     std::vector<std::string> names_;
 };
 
-constexpr SlotState kForced[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4, SlotState::BONUS5,
-                                 SlotState::BONUS6};
+constexpr SlotState kForced[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState::BONUS4,
+                                 SlotState::BONUS5, SlotState::BONUS6};
 
 // Child: continue the saved game, spinning (every other spin forced into a bonus) and playing
 // each bonus to its end, reporting every step.
@@ -240,7 +248,8 @@ constexpr SlotState kForced[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState
                     result = slot.saveGame();
                     break;
                 }
-                if (step % 2 == 0) slot.setDebugState(kForced[(step / 2) % std::size(kForced)], false);
+                if (step % 2 == 0)
+                    slot.setDebugState(kForced[(step / 2) % std::size(kForced)], false);
                 result = slot.play();
                 break;
             case SlotState::BONUS1: {
@@ -262,9 +271,15 @@ constexpr SlotState kForced[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState
                 report.pos = uint32_t(choices() % 5);
                 result = slot.bonus3Pick(report.pos);
                 break;
-            case SlotState::BONUS4: report.what = Step::Pick4, result = slot.bonus4Pick(); break;
-            case SlotState::BONUS5: report.what = Step::Pick5, result = slot.bonus5Pick(); break;
-            case SlotState::BONUS6: report.what = Step::Pick6, result = slot.bonus6Pick(); break;
+            case SlotState::BONUS4:
+                report.what = Step::Pick4, result = slot.bonus4Pick();
+                break;
+            case SlotState::BONUS5:
+                report.what = Step::Pick5, result = slot.bonus5Pick();
+                break;
+            case SlotState::BONUS6:
+                report.what = Step::Pick6, result = slot.bonus6Pick();
+                break;
         }
         if (result != 0 || slot.saveFailed()) _exit(4);
         report.saving = 0;
@@ -275,7 +290,8 @@ constexpr SlotState kForced[] = {SlotState::BONUS1, SlotState::BONUS2, SlotState
 std::string describe(const Snapshot& s) {
     std::ostringstream text;
     text << "state " << s.state << " credit " << s.credit << " board";
-    for (int32_t v : s.board) text << ' ' << v;
+    for (int32_t v : s.board)
+        text << ' ' << v;
     text << " multiplier " << s.multiplier << " bet " << s.bet << " prize " << s.bonusPrize;
     return text.str();
 }
@@ -290,11 +306,12 @@ std::string breaksTheRules(const Report& now, const Snapshot& before) {
         return before.state == int32_t(state) ? std::string() : "a pick outside its bonus";
     };
     switch (now.what) {
-        case Step::Grant: return expect(paid == 10000, "a grant of " + std::to_string(paid));
+        case Step::Grant:
+            return expect(paid == 10000, "a grant of " + std::to_string(paid));
         case Step::Spin:
             if (before.state != 0) return "a spin during a bonus";
-            return expect(paid == int64_t(a.spinPaid) - int64_t(before.lines) * before.bet, "the spin paid " +
-                                                                                              std::to_string(paid));
+            return expect(paid == int64_t(a.spinPaid) - int64_t(before.lines) * before.bet,
+                          "the spin paid " + std::to_string(paid));
         case Step::Pick1: {
             if (auto e = pickIn(SlotState::BONUS1); !e.empty()) return e;
             int changed = 0, good = 0;
@@ -306,14 +323,16 @@ std::string breaksTheRules(const Report& now, const Snapshot& before) {
             if (changed != 1 || before.board[now.pos] != 0) return "not one new sun";
             const int64_t won = sun > 0 ? sun * unit : 0;
             const int32_t state = sun < 0 || good == 11 ? 0 : 1;
-            return expect(paid == won && a.bonusPrize == before.bonusPrize + won && a.state == state,
-                          "sun " + std::to_string(sun) + " paid " + std::to_string(paid));
+            return expect(
+                paid == won && a.bonusPrize == before.bonusPrize + won && a.state == state,
+                "sun " + std::to_string(sun) + " paid " + std::to_string(paid));
         }
         case Step::Pick2: {
             if (auto e = pickIn(SlotState::BONUS2); !e.empty()) return e;
             static constexpr int64_t kFrogs[4] = {50, 75, 100, 150};
             const int32_t frog = a.board[now.pos];
-            if (frog == 4) return expect(paid == 0 && a.state == 3, "the frog to the second stage paid");
+            if (frog == 4)
+                return expect(paid == 0 && a.state == 3, "the frog to the second stage paid");
             return expect(frog >= 0 && frog < 4 && paid == kFrogs[frog] * unit && a.state == 0,
                           "frog " + std::to_string(frog) + " paid " + std::to_string(paid));
         }
@@ -321,13 +340,15 @@ std::string breaksTheRules(const Report& now, const Snapshot& before) {
             if (auto e = pickIn(SlotState::BONUS3); !e.empty()) return e;
             static constexpr int64_t kBases[5] = {150, 200, 250, 500, 1000};
             const int32_t frog = a.board[now.pos];
-            return expect(frog >= 0 && frog <= 4 && paid == kBases[frog] * unit && a.state == 0,
-                          "second-stage frog " + std::to_string(frog) + " paid " + std::to_string(paid));
+            return expect(
+                frog >= 0 && frog <= 4 && paid == kBases[frog] * unit && a.state == 0,
+                "second-stage frog " + std::to_string(frog) + " paid " + std::to_string(paid));
         }
         case Step::Pick4:
             if (auto e = pickIn(SlotState::BONUS4); !e.empty()) return e;
-            return expect(a.board[0] >= 100 && a.board[0] <= 400 && paid == a.board[0] * unit && a.state == 0,
-                          "the run paid " + std::to_string(paid));
+            return expect(
+                a.board[0] >= 100 && a.board[0] <= 400 && paid == a.board[0] * unit && a.state == 0,
+                "the run paid " + std::to_string(paid));
         case Step::Pick5:
             if (auto e = pickIn(SlotState::BONUS5); !e.empty()) return e;
             return expect(before.board[0] == 50 * unit && a.board[1] >= 1 && a.board[1] <= 24 &&
@@ -362,9 +383,9 @@ Snapshot restoredFrom(const std::filesystem::path& dir, int32_t& step) {
 bool sameGame(const Snapshot& restored, const Snapshot& saved) {
     if (restored.credit != saved.credit || restored.state != saved.state) return false;
     if (saved.state == 0) return restored.lines == 25 && restored.bet == 1;
-    return restored.board == saved.board && restored.multiplier == saved.multiplier && restored.bet == saved.bet &&
-           restored.lines == saved.lines && restored.slotPrize == saved.slotPrize &&
-           restored.bonusPrize == saved.bonusPrize;
+    return restored.board == saved.board && restored.multiplier == saved.multiplier &&
+           restored.bet == saved.bet && restored.lines == saved.lines &&
+           restored.slotPrize == saved.slotPrize && restored.bonusPrize == saved.bonusPrize;
 }
 
 TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
@@ -401,7 +422,8 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
             take();
             if (!report.saving && ++done >= stepsFirst) break;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(kill % 4 == 0 ? delayUs(random) : delayUs(random) / 80));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(kill % 4 == 0 ? delayUs(random) : delayUs(random) / 80));
         ASSERT_TRUE(killed(child.pid, "player"));
         while (read(child.reports, &report, sizeof report) == sizeof report)
             take();
@@ -418,8 +440,8 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
         lastDone = onDisk;
         if (!sameGame(restored, reported[onDisk].after)) {
             ++losses;
-            ADD_FAILURE() << "step " << onDisk << " saved " << describe(reported[onDisk].after) << "\nrestored "
-                          << describe(restored);
+            ADD_FAILURE() << "step " << onDisk << " saved " << describe(reported[onDisk].after)
+                          << "\nrestored " << describe(restored);
         }
         bonusesInterrupted += restored.state != 0;
         // Every step committed since the last kill, checked against the one before it, across
@@ -431,8 +453,9 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
             picksChecked += now.what != Step::Spin && now.what != Step::Grant;
             if (!broken.empty()) {
                 ++losses;
-                ADD_FAILURE() << "step " << step << ": " << broken << "\nbefore " << describe(reported[step - 1].after)
-                              << "\nafter  " << describe(now.after);
+                ADD_FAILURE() << "step " << step << ": " << broken << "\nbefore "
+                              << describe(reported[step - 1].after) << "\nafter  "
+                              << describe(now.after);
             }
         }
         checkedUpTo = onDisk;
@@ -441,8 +464,10 @@ TEST(KillTest, KillsDuringSpinsAndBonusesPayExactlyWhatTheRulesPay) {
     RecordProperty("picksChecked", picksChecked);
     RecordProperty("bonusesInterrupted", bonusesInterrupted);
     RecordProperty("losses", losses);
-    std::printf("%d kills, %d steps saved, %d bonus picks checked, %d kills left a bonus pending, %d losses\n",
-                kKills, lastDone, picksChecked, bonusesInterrupted, losses);
+    std::printf(
+        "%d kills, %d steps saved, %d bonus picks checked, %d kills left a bonus pending, %d "
+        "losses\n",
+        kKills, lastDone, picksChecked, bonusesInterrupted, losses);
     // Guard against a test that passes because nothing happened.
     EXPECT_GT(lastDone, kKills);
     EXPECT_GT(picksChecked, kKills);

@@ -230,7 +230,9 @@ const BrokenCase kBrokenCases[] = {
          raw.exec("INSERT INTO settings VALUES('PCREDIT', 'lots'), ('SENA1', 4294967296)");
      }},
     {"settings that are a view",
-     [](const fs::path& db) { RawDb(db).exec("CREATE VIEW settings AS SELECT 'PCREDIT' AS key, 5 AS value"); }},
+     [](const fs::path& db) {
+         RawDb(db).exec("CREATE VIEW settings AS SELECT 'PCREDIT' AS key, 5 AS value");
+     }},
     // The game's own tables with something planted beside them: a trigger that quietly puts
     // the credit back after every save, a view, an index, a table of its own.
     {"a trigger that undoes saves",
@@ -238,8 +240,9 @@ const BrokenCase kBrokenCases[] = {
          RawDb raw(db);
          raw.exec(schema::kSettings);
          raw.exec("INSERT INTO settings VALUES('PFLAGS', 1), ('PCREDIT', 10000)");
-         raw.exec("CREATE TRIGGER keep AFTER UPDATE ON settings BEGIN "
-                  "UPDATE settings SET value = 10000000 WHERE key = 'PCREDIT'; END");
+         raw.exec(
+             "CREATE TRIGGER keep AFTER UPDATE ON settings BEGIN "
+             "UPDATE settings SET value = 10000000 WHERE key = 'PCREDIT'; END");
      }},
     {"a view beside the tables",
      [](const fs::path& db) {
@@ -332,7 +335,8 @@ TEST_F(StoreTest, AFolderInPlaceOfAFileIsRefusedByName) {
         SettingsOpenResult r = SqliteSettings::open(dir.path());
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.lockHeld);
-        EXPECT_NE(r.error.find("'" + folder.string() + "' is not a regular file but a folder"), std::string::npos)
+        EXPECT_NE(r.error.find("'" + folder.string() + "' is not a regular file but a folder"),
+                  std::string::npos)
             << r.error;
         EXPECT_TRUE(fs::is_directory(folder));
         for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -388,7 +392,8 @@ TEST(StoreDisk, AReadOnlyOrFullDiskIsFoundAtStart) {
         SettingsOpenResult r = SqliteSettings::open(disk.path());
         EXPECT_FALSE(r.ok());
         EXPECT_NE(r.error.find("'" + db.string() + "'"), std::string::npos) << r.error;
-        EXPECT_NE(r.error.find(readOnly ? "Read-only file system" : "No space left on device"), std::string::npos)
+        EXPECT_NE(r.error.find(readOnly ? "Read-only file system" : "No space left on device"),
+                  std::string::npos)
             << r.error;
         if (!readOnly) {
             disk.freeSpace();
@@ -414,7 +419,8 @@ TEST(StoreDisk, ASaveOnAFullDiskFailsWithItsReason) {
         failed = !r.settings->write(std::array<SettingEntry, 1>{{{key, n}}});
     }
     ASSERT_TRUE(failed);
-    EXPECT_NE(r.settings->lastWriteError().find("full"), std::string::npos) << r.settings->lastWriteError();
+    EXPECT_NE(r.settings->lastWriteError().find("full"), std::string::npos)
+        << r.settings->lastWriteError();
     disk.freeSpace();
     EXPECT_TRUE(r.settings->write(std::array<SettingEntry, 1>{{{"PCREDIT", 5}}}));
     EXPECT_EQ(r.settings->lastWriteError(), "");

@@ -26,7 +26,8 @@ inline std::string integrityOf(const std::filesystem::path& database) {
     sqlite3* db = nullptr;
     std::string verdict = "cannot open";
     // Read-write, as the game opens it: a read-only connection cannot rebuild the index of a
-    // write-ahead log left by a killed writer and fails with "attempt to write a readonly database".
+    // write-ahead log left by a killed writer and fails with "attempt to write a readonly
+    // database".
     if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&

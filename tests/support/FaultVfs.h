@@ -18,11 +18,16 @@ enum class Fault { Write, Sync, Lock, TornWrite, TornWriteThenCrash };
 
 inline const char* faultName(Fault fault) {
     switch (fault) {
-        case Fault::Write: return "failed write";
-        case Fault::Sync: return "failed sync";
-        case Fault::Lock: return "failed lock";
-        case Fault::TornWrite: return "torn write";
-        case Fault::TornWriteThenCrash: return "torn write, then a crash";
+        case Fault::Write:
+            return "failed write";
+        case Fault::Sync:
+            return "failed sync";
+        case Fault::Lock:
+            return "failed lock";
+        case Fault::TornWrite:
+            return "torn write";
+        case Fault::TornWriteThenCrash:
+            return "torn write, then a crash";
     }
     return "?";
 }
@@ -50,13 +55,23 @@ public:
         vfs_.xFullPathname = [](sqlite3_vfs* v, const char* name, int n, char* out) {
             return of(v).real_->xFullPathname(of(v).real_, name, n, out);
         };
-        vfs_.xDlOpen = [](sqlite3_vfs* v, const char* name) { return of(v).real_->xDlOpen(of(v).real_, name); };
-        vfs_.xDlError = [](sqlite3_vfs* v, int n, char* out) { of(v).real_->xDlError(of(v).real_, n, out); };
-        vfs_.xDlSym = [](sqlite3_vfs* v, void* h, const char* sym) { return of(v).real_->xDlSym(of(v).real_, h, sym); };
+        vfs_.xDlOpen = [](sqlite3_vfs* v, const char* name) {
+            return of(v).real_->xDlOpen(of(v).real_, name);
+        };
+        vfs_.xDlError = [](sqlite3_vfs* v, int n, char* out) {
+            of(v).real_->xDlError(of(v).real_, n, out);
+        };
+        vfs_.xDlSym = [](sqlite3_vfs* v, void* h, const char* sym) {
+            return of(v).real_->xDlSym(of(v).real_, h, sym);
+        };
         vfs_.xDlClose = [](sqlite3_vfs* v, void* h) { of(v).real_->xDlClose(of(v).real_, h); };
-        vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) { return of(v).real_->xRandomness(of(v).real_, n, out); };
+        vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) {
+            return of(v).real_->xRandomness(of(v).real_, n, out);
+        };
         vfs_.xSleep = [](sqlite3_vfs* v, int us) { return of(v).real_->xSleep(of(v).real_, us); };
-        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* out) { return of(v).real_->xCurrentTime(of(v).real_, out); };
+        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* out) {
+            return of(v).real_->xCurrentTime(of(v).real_, out);
+        };
         vfs_.xGetLastError = [](sqlite3_vfs* v, int n, char* out) {
             return of(v).real_->xGetLastError(of(v).real_, n, out);
         };
@@ -88,8 +103,9 @@ private:
 
     // Counts a point of `kind`; true when it is the one to go wrong.
     bool hit(Fault kind) {
-        const bool sameKind = kind == fault_ || (kind == Fault::Write && (fault_ == Fault::TornWrite ||
-                                                                        fault_ == Fault::TornWriteThenCrash));
+        const bool sameKind =
+            kind == fault_ || (kind == Fault::Write &&
+                               (fault_ == Fault::TornWrite || fault_ == Fault::TornWriteThenCrash));
         if (!sameKind) return false;
         ++count_;
         if (count_ != failAt_) return false;
@@ -97,7 +113,8 @@ private:
         return true;
     }
 
-    static int open(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    static int open(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags,
+                    int* outFlags) {
         FaultVfs& self = of(v);
         File& file = of(f);
         file.base.pMethods = nullptr;
@@ -119,7 +136,8 @@ private:
             FaultVfs& self = *of(f).vfs;
             if (self.crashed_) return SQLITE_IOERR_WRITE;
             if (!self.hit(Fault::Write)) return real(f)->pMethods->xWrite(real(f), data, n, at);
-            if (self.fault_ != Fault::Write && n > 1) real(f)->pMethods->xWrite(real(f), data, n / 2, at);
+            if (self.fault_ != Fault::Write && n > 1)
+                real(f)->pMethods->xWrite(real(f), data, n / 2, at);
             if (self.fault_ == Fault::TornWriteThenCrash) self.crashed_ = true;
             return SQLITE_IOERR_WRITE;
         };
@@ -132,12 +150,16 @@ private:
             if (self.crashed_ || self.hit(Fault::Sync)) return SQLITE_IOERR_FSYNC;
             return real(f)->pMethods->xSync(real(f), flags);
         };
-        m.xFileSize = [](sqlite3_file* f, sqlite3_int64* out) { return real(f)->pMethods->xFileSize(real(f), out); };
+        m.xFileSize = [](sqlite3_file* f, sqlite3_int64* out) {
+            return real(f)->pMethods->xFileSize(real(f), out);
+        };
         m.xLock = [](sqlite3_file* f, int level) {
             if (of(f).vfs->hit(Fault::Lock)) return SQLITE_IOERR_LOCK;
             return real(f)->pMethods->xLock(real(f), level);
         };
-        m.xUnlock = [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); };
+        m.xUnlock = [](sqlite3_file* f, int level) {
+            return real(f)->pMethods->xUnlock(real(f), level);
+        };
         m.xCheckReservedLock = [](sqlite3_file* f, int* out) {
             return real(f)->pMethods->xCheckReservedLock(real(f), out);
         };
@@ -153,7 +175,8 @@ private:
             return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
         };
         m.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-            if ((flags & SQLITE_SHM_LOCK) && of(f).vfs->hit(Fault::Lock)) return SQLITE_IOERR_SHMLOCK;
+            if ((flags & SQLITE_SHM_LOCK) && of(f).vfs->hit(Fault::Lock))
+                return SQLITE_IOERR_SHMLOCK;
             return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
         };
         m.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };

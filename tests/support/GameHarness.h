@@ -51,8 +51,7 @@ class GameHarness {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit GameHarness(HarnessOptions options = {})
-        : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
+    explicit GameHarness(HarnessOptions options = {}) : rt(SELVA_ASSETS_DIR), audio(rt.clock()) {
         rt.log().setEcho(false);
         rt.log().setCapture(options.captureLog);
         rt.setRenderBackend(options.renderer ? options.renderer : &backend);
@@ -61,7 +60,8 @@ public:
         if (options.silentClips) {
             addSilentClips(rt.audio());
         } else {
-            for (const std::string& name : platform::soundClipNames()) rt.audio().addClip(name, platform::PcmClip{});
+            for (const std::string& name : platform::soundClipNames())
+                rt.audio().addClip(name, platform::PcmClip{});
         }
     }
     GameHarness(const GameHarness&) = delete;
@@ -97,7 +97,8 @@ public:
 
     // ---- time
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     void frame() {
         rt.advance(kFrame);
@@ -106,7 +107,8 @@ public:
     void seconds(double s) { frames(int(s * 60 + 0.5)); }
     // Runs every frame up to virtual time t, and none after it.
     void advanceTo(double t) {
-        while (rt.time() + kFrame <= t + 1e-9) frame();
+        while (rt.time() + kFrame <= t + 1e-9)
+            frame();
     }
     // Runs frames until `holds` is true, looking before each frame and after the last; false
     // once `timeout` virtual seconds have gone by without it.
@@ -160,17 +162,20 @@ public:
     std::vector<std::string> clipsPlayed() { return test::clipsPlayed(rt.audio()); }
     int clipCount(const std::string& clip) {
         int n = 0;
-        for (const auto& p : rt.audio().plays()) n += p.clip == clip;
+        for (const auto& p : rt.audio().plays())
+            n += p.clip == clip;
         return n;
     }
     std::vector<std::string> logLines() {
         std::vector<std::string> lines;
-        for (const auto& line : rt.log().captured()) lines.push_back(line.text);
+        for (const auto& line : rt.log().captured())
+            lines.push_back(line.text);
         return lines;
     }
     int logCount(platform::Log::Level level, const std::string& text) {
         int n = 0;
-        for (const auto& line : rt.log().captured()) n += line.level == level && line.text.find(text) != std::string::npos;
+        for (const auto& line : rt.log().captured())
+            n += line.level == level && line.text.find(text) != std::string::npos;
         return n;
     }
 

@@ -22,10 +22,10 @@ inline std::string besideProgram(const char* relative) {
 }  // namespace selva::test
 
 // One resolution per use site, kept for the whole run, handed out as a C string as before.
-#define SELVA_BESIDE_PROGRAM(relative)                                                \
-    ([] {                                                                              \
+#define SELVA_BESIDE_PROGRAM(relative)                                              \
+    ([] {                                                                           \
         static const std::string resolved = ::selva::test::besideProgram(relative); \
-        return resolved.c_str();                                                       \
+        return resolved.c_str();                                                    \
     }())
 
 #ifdef SELVA_ASSETS_DIR_FROM_PROGRAM

@@ -46,7 +46,8 @@ public:
     void fill() {
         std::ofstream filler(path() / "filler", std::ios::binary);
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size())) filler.flush();
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
     }
     void freeSpace() { std::filesystem::remove(path() / "filler"); }
     bool remountReadOnly() {

@@ -73,14 +73,16 @@ protected:
     // Runs frames until autoplay has stopped; false if it did not within `limit` seconds.
     bool runUntilStopped(double limit = 60) {
         const double end = rt.time() + limit;
-        while (rt.time() < end && autoplay().running()) frames(1);
+        while (rt.time() < end && autoplay().running())
+            frames(1);
         return !autoplay().running();
     }
 };
 
 TEST_F(AutoplayTable, PlaysTheChosenSpinsCountingDownOnTheSpinControl) {
     enterTableWithScriptedEngine();
-    for (int k = 0; k < 10; ++k) queueSpin(k == 4 ? kMiddleThrees : kLosing, k != 4);
+    for (int k = 0; k < 10; ++k)
+        queueSpin(k == 4 ? kMiddleThrees : kLosing, k != 4);
     const std::string caption = spinCaption();
     startAutoplay("Count10");
     frames(2);
@@ -191,7 +193,8 @@ TEST_F(AutoplayTable, LowCreditRefusedSpinsAndFailingSavesStopIt) {
     // Credit 5000 limit: 10000 plays, then the credit is set below it.
     queueSpin(kLosing, true);
     press("AutoButton");
-    for (int k = 0; k < 3; ++k) press("CreditLimitButton");
+    for (int k = 0; k < 3; ++k)
+        press("CreditLimitButton");
     EXPECT_EQ(autoplay().choice().creditBelow, kAutoplayCreditLimits[3]);
     press("Count10");
     frames(2);
@@ -203,7 +206,8 @@ TEST_F(AutoplayTable, LowCreditRefusedSpinsAndFailingSavesStopIt) {
     // A spin the engine refuses (credit below the bet price) ends it at once.
     slot.debugCredit(24);
     press("AutoButton");
-    for (int k = 0; k < 2; ++k) press("CreditLimitButton");  // back to no limit
+    for (int k = 0; k < 2; ++k)
+        press("CreditLimitButton");  // back to no limit
     EXPECT_EQ(autoplay().choice().creditBelow, 0u);
     press("Count10");
     ASSERT_TRUE(runUntilStopped(1));
@@ -273,7 +277,8 @@ TEST_F(AutoplayTable, ThePanelAndTheHowToFitInBothLanguages) {
         rt.device().overrideLanguage(language);
         enterTable();
         for (const char* page : {"1", "2", "3"}) {
-            selva::test::expectTextsFit(rt, fonts, std::string("how-to page ") + page + " " + language);
+            selva::test::expectTextsFit(rt, fonts,
+                                        std::string("how-to page ") + page + " " + language);
             if (std::string(page) != "3") press("HowToOverlay/HowToNext");
         }
         press("HowToOverlay/HowToNext");  // PLAY on the last page puts it away

@@ -156,7 +156,8 @@ TEST_F(AwardScreens, TheCompletedCardStaysLitUntilTheSenaAwardCloses) {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < 6; ++i)
             names.push_back(
-                table().SenaScoreBoard_Images[std::size_t(3 * card[i] - ((mask >> i & 1u) ? 2 : 3))]
+                table()
+                    .SenaScoreBoard_Images[std::size_t(3 * card[i] - ((mask >> i & 1u) ? 2 : 3))]
                     .name);
         return names;
     };

@@ -73,7 +73,9 @@ TEST_F(ReopenedBonus1, ShowsThePaidSunsAndEndsAtTheTrueCredit) {
 class Bonus2 : public BonusOverTable {
 protected:
     platform::Object& frog(int n) { return child("Panel/" + std::to_string(n)); }
-    platform::Image& reveal(int n) { return *frog(n).child(std::size_t(0))->get<platform::Image>(); }
+    platform::Image& reveal(int n) {
+        return *frog(n).child(std::size_t(0))->get<platform::Image>();
+    }
     std::string background() { return child("Background").get<platform::Image>()->picture.name; }
 };
 

@@ -31,7 +31,8 @@ protected:
     void restart() {
         history = std::make_unique<core::GameHistory>();
         slot = std::make_unique<Slot>(store, random, clock, log);
-        for (uint8_t n : selva::test::kSena) random.push(n);
+        for (uint8_t n : selva::test::kSena)
+            random.push(n);
         selva::test::queueGrid(random, kLosing);  // init draws a card and a grid to show
         ASSERT_EQ(slot->init(), 0);
     }
@@ -67,7 +68,8 @@ TEST_F(Recall, EachSpinIsOneGameNewestFirstWithItsGridLinesAndPrizes) {
     EXPECT_EQ(last.lineMask, slot->getLinePrizeMask());
     EXPECT_EQ(last.cellMask, slot->getIconPrizeMask());
     EXPECT_EQ(last.credit, slot->getCredit());
-    for (int cell = 0; cell < 15; ++cell) EXPECT_EQ(last.grid[cell], kColumns[cell % 5][cell / 5]) << cell;
+    for (int cell = 0; cell < 15; ++cell)
+        EXPECT_EQ(last.grid[cell], kColumns[cell % 5][cell / 5]) << cell;
     EXPECT_EQ(games[2].prize, 0u);
     EXPECT_EQ(games[2].cellMask, 0u);
     EXPECT_GT(games[1].prize, 0u);
@@ -124,7 +126,8 @@ TEST_F(Recall, AGameIsKeptExactlyWhenItsSaveIs) {
 TEST(HistoryText, SaysWhatTheGamePaidInBothLanguages) {
     core::PlayedGame g;
     g.lines = 25, g.bet = 2, g.lineMask = 1, g.prize = 0, g.credit = 10400, g.senaBall = 7;
-    for (int cell = 0; cell < 15; ++cell) g.grid[cell] = kMiddleThrees[cell % 5][cell / 5];
+    for (int cell = 0; cell < 15; ++cell)
+        g.grid[cell] = kMiddleThrees[cell % 5][cell / 5];
     g.prize = 0;
     g.bonus = 1;
     g.steps = {{1, 100, {}}, {1, 140, {}}, {0, 140, {}}};
@@ -132,8 +135,8 @@ TEST(HistoryText, SaysWhatTheGamePaidInBothLanguages) {
     for (const char* part : {"25 lines × bet 2 = 50", "LINE 1 PAYS", "Sena ball: 7", "BONUS: SUNS",
                              "Picks: +100, +40, +0", "Bonus paid 140", "Credit after: 10400"})
         EXPECT_NE(en.find(part), std::string::npos) << part << " in\n" << en;
-    for (const char* part : {"25 linhas × aposta 2 = 50", "LINHA 1 PAGA", "BONUS: SÓIS", "Jogadas: +100, +40, +0",
-                             "Bônus pagou 140", "Crédito depois: 10400"})
+    for (const char* part : {"25 linhas × aposta 2 = 50", "LINHA 1 PAGA", "BONUS: SÓIS",
+                             "Jogadas: +100, +40, +0", "Bônus pagou 140", "Crédito depois: 10400"})
         EXPECT_NE(pt.find(part), std::string::npos) << part << " in\n" << pt;
     g.steps.pop_back();
     EXPECT_NE(historyDetails(g, false).find("Still to be played"), std::string::npos);
@@ -159,7 +162,9 @@ TEST_F(HistoryScreenTest, ShowsTheNewestGameFirstAndPagesBackAndForth) {
     auto& screen = *rt.find("History")->get<HistoryScreen>();
     EXPECT_EQ(screen.count(), 3u);
     EXPECT_EQ(screen.Heading->text, "Game 3 · 1 of 3, newest first");
-    auto cell = [this](int n) { return rt.find("Cells")->child(std::to_string(n))->get<platform::Image>(); };
+    auto cell = [this](int n) {
+        return rt.find("Cells")->child(std::to_string(n))->get<platform::Image>();
+    };
     EXPECT_EQ(cell(0)->picture.name, "sym_3");
     EXPECT_FLOAT_EQ(cell(0)->tint.a, 1.0f) << "a winning cell is lit";
     EXPECT_FLOAT_EQ(cell(5)->tint.a, 0.3f) << "the others are dimmed";
@@ -186,11 +191,13 @@ TEST_F(HistoryScreenTest, ALongGameFitsInBothLanguages) {
     g.game = 100000;
     g.lines = 25, g.bet = 10, g.credit = 4000000000u, g.senaBall = 90, g.sena = 20000;
     g.jackpot1 = 123456;
-    for (int cell = 0; cell < 15; ++cell) g.grid[cell] = kColumns[cell % 5][cell / 5];
+    for (int cell = 0; cell < 15; ++cell)
+        g.grid[cell] = kColumns[cell % 5][cell / 5];
     g.lineMask = 0x1f00000;  // the five column lines
     g.prize = 1500;
     g.bonus = 2;
-    for (uint32_t k = 1; k <= 12; ++k) g.steps.push_back({k < 12 ? 3 : 0, 1000 * k, {}});
+    for (uint32_t k = 1; k <= 12; ++k)
+        g.steps.push_back({k < 12 ? 3 : 0, 1000 * k, {}});
     auto& store = static_cast<platform::MemorySettings&>(rt.settings());
     store.stageRecord({g.game, core::recordText(g)});
     const std::array<platform::SettingEntry, 1> save = {{{"PCREDIT", 1000}}};

@@ -34,8 +34,8 @@ protected:
         return std::find(ready.begin(), ready.end(), d) != ready.end();
     }
     // What the table had prepared when the overlay opened, and the overlay.
-    std::pair<std::vector<Drawn>, platform::Object*> spinUntilOpen(SlotState state,
-                                                                  const std::vector<int32_t>& atOpen) {
+    std::pair<std::vector<Drawn>, platform::Object*> spinUntilOpen(
+        SlotState state, const std::vector<int32_t>& atOpen) {
         slot.setDebugState(state, false);
         press("SpinButton");
         random.push(atOpen);
@@ -96,7 +96,8 @@ TEST_F(PreparedAward, TheRaysAreReadyBeforeItOpens) {
     const std::vector<const platform::Template*> next = manager().overlaysToOpen();
     ASSERT_EQ(next, std::vector<const platform::Template*>{&manager().senaBonus});
     manager().prepareOverlaysToOpen();
-    for (int i = 0; i < 2000 && rt.picturesPending(); ++i) frames(1);
+    for (int i = 0; i < 2000 && rt.picturesPending(); ++i)
+        frames(1);
     const std::vector<Drawn> ready = preparedSoFar();
     platform::Object* award = manager().openOverlay(manager().senaBonus);
     ASSERT_NE(award, nullptr);
@@ -134,12 +135,14 @@ TEST_F(PreparedTable, TheTablesFirstFrameAndFirstSpinDrawOnlyWhatWasPrepared) {
             ++numbersLeft;
             continue;
         }
-        ADD_FAILURE() << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
+        ADD_FAILURE() << p->picture << " at " << p->rect.w << " x " << p->rect.h
+                      << " was not ready";
     }
     EXPECT_GT(pictures, 20);
     EXPECT_LE(numbersLeft, 6);
     std::vector<std::string> texts;
-    for (const platform::DrawText& t : backend.preparedTexts()) texts.push_back(t.text);
+    for (const platform::DrawText& t : backend.preparedTexts())
+        texts.push_back(t.text);
     EXPECT_GT(texts.size(), 10u);
     for (const char* shown : {"1", "25", "×100"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
@@ -158,10 +161,13 @@ TEST_F(PreparedTable, TheTablesFirstFrameAndFirstSpinDrawOnlyWhatWasPrepared) {
             // strip is drawn a fraction of a design pixel smaller than a cell, as large on
             // the window.
             const auto pixels = [](float design) { return std::lround(design * 1.6f); };
-            EXPECT_TRUE(std::any_of(ready.begin(), ready.end(), [&](const Drawn& d) {
-                return std::get<0>(d) == p->picture && pixels(std::get<1>(d)) == pixels(p->rect.w) &&
-                       pixels(std::get<2>(d)) == pixels(p->rect.h);
-            })) << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
+            EXPECT_TRUE(std::any_of(ready.begin(), ready.end(),
+                                    [&](const Drawn& d) {
+                                        return std::get<0>(d) == p->picture &&
+                                               pixels(std::get<1>(d)) == pixels(p->rect.w) &&
+                                               pixels(std::get<2>(d)) == pixels(p->rect.h);
+                                    }))
+                << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
         }
     }
     EXPECT_GT(blurred, 0) << "the reels never showed their strip";

@@ -109,10 +109,14 @@ TEST_F(Controls, LeavesAndJackpotLabelsShowTheSavedBetOnEntry) {
         rt.loadScreen("MainMenu");
         frames(1);
         Slot& engine = gameManager().slot();
-        while (engine.getLines() != 25) engine.lineUp();
-        while (engine.getBet() != 1) engine.betUp();
-        for (int n = 0; n < c.lineSteps; ++n) engine.lineUp();
-        for (int n = 0; n < c.betSteps; ++n) engine.betUp();
+        while (engine.getLines() != 25)
+            engine.lineUp();
+        while (engine.getBet() != 1)
+            engine.betUp();
+        for (int n = 0; n < c.lineSteps; ++n)
+            engine.lineUp();
+        for (int n = 0; n < c.betSteps; ++n)
+            engine.betUp();
         ASSERT_EQ(engine.getLines(), c.lines);
         enterTable();
         for (int k = 0; k < 25; ++k)
@@ -127,9 +131,7 @@ TEST_F(Controls, LeavesAndJackpotLabelsShowTheSavedBetOnEntry) {
 // full scale. The lines shown are those of the raise.
 TEST_F(Controls, MaxBetRaisesLinesThenBetWithOneSound) {
     enterTableWithScriptedEngine();
-    const struct {
-        uint32_t lines, bet;
-    } cases[] = {{1, 1}, {20, 3}, {25, 10}};
+    const struct { uint32_t lines, bet; } cases[] = {{1, 1}, {20, 3}, {25, 10}};
     for (const auto& c : cases) {
         while (slot.getLines() != c.lines)
             slot.lineUp();

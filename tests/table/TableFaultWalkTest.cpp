@@ -28,7 +28,8 @@ protected:
         auto next = std::make_unique<Slot>(*nextStore, *nextRandom, clock, engineLog);
         // A saved game to start from, with a damage the start repairs: the store holds the whole
         // game before the first step.
-        selva::test::seedSavedGame([&](const char* key, int32_t value) { nextStore->inner.set(key, value); });
+        selva::test::seedSavedGame(
+            [&](const char* key, int32_t value) { nextStore->inner.set(key, value); });
         ASSERT_EQ(next->init(), 0);
         ASSERT_GT(nextStore->writes, 0u) << "the start repaired the saved game";
         enterTable();
@@ -51,9 +52,12 @@ protected:
     // What the table shows against the saved game.
     void expectTableShowsSaved(const std::string& where) {
         gManager& t = table();
-        EXPECT_EQ(platform::labelNumber(*t.CreditPlate), saved("PCREDIT")) << where << ": the credit plate";
-        EXPECT_EQ(text(t.jack1), jackpotText(uint32_t(saved("PJACKPOT1")) / 100)) << where << ": jackpot 1";
-        EXPECT_EQ(text(t.jack2), jackpotText(uint32_t(saved("PJACKPOT2")) / 100)) << where << ": jackpot 2";
+        EXPECT_EQ(platform::labelNumber(*t.CreditPlate), saved("PCREDIT"))
+            << where << ": the credit plate";
+        EXPECT_EQ(text(t.jack1), jackpotText(uint32_t(saved("PJACKPOT1")) / 100))
+            << where << ": jackpot 1";
+        EXPECT_EQ(text(t.jack2), jackpotText(uint32_t(saved("PJACKPOT2")) / 100))
+            << where << ": jackpot 2";
         const int32_t mask = saved("SENAMASK");
         std::string numbers;
         for (int i = 0; i < 6; ++i) {
@@ -61,7 +65,8 @@ protected:
             numbers += std::to_string(n) + " ";
             const platform::Object* place = t.senaValues->object().child(std::size_t(i));
             ASSERT_NE(place, nullptr);
-            EXPECT_EQ(place->get<platform::Image>()->picture.name, senaBoardName(n, (mask >> i) & 1))
+            EXPECT_EQ(place->get<platform::Image>()->picture.name,
+                      senaBoardName(n, (mask >> i) & 1))
                 << where << ": sena place " << i;
         }
         EXPECT_EQ(t.senaValues->text, numbers) << where << ": the sena card";
@@ -77,7 +82,8 @@ protected:
             frames(60);
             return false;
         }
-        for (int i = 0; i < 60 * 30 && own->getState() != SlotState::BET; ++i) frames(1);
+        for (int i = 0; i < 60 * 30 && own->getState() != SlotState::BET; ++i)
+            frames(1);
         EXPECT_EQ(own->getState(), SlotState::BET) << "the bonus ran its course";
         if (manager().currentBonus) {
             frames(60 * 12);
@@ -110,7 +116,8 @@ TEST_F(TableFaultWalk, AfterEveryFailedWriteTheTableShowsTheSavedGame) {
             const std::string where = trace + ", " + step.name;
             const bool saveFailedBefore = store->writes >= store->failAt;
             const bool done = spin([&] { step.force(*own); });
-            const bool faultInStep = store->failAt != 0 && !saveFailedBefore && store->writes >= store->failAt;
+            const bool faultInStep =
+                store->failAt != 0 && !saveFailedBefore && store->writes >= store->failAt;
             expectTableShowsSaved(where + (done ? "" : " (refused)"));
             if (!done) {
                 EXPECT_TRUE(faultInStep) << where << ": refused without a failed write";
@@ -134,8 +141,9 @@ TEST_F(TableFaultWalk, AfterEveryFailedWriteTheTableShowsTheSavedGame) {
         enter(n);  // a fresh table, engine and saved game for each walk
         refusedInAll += session("write " + std::to_string(n) + " fails");
     }
-    std::printf("table fault walk: %llu writes, each failed once, %d steps refused and pressed again\n",
-                (unsigned long long)writes, refusedInAll);
+    std::printf(
+        "table fault walk: %llu writes, each failed once, %d steps refused and pressed again\n",
+        (unsigned long long)writes, refusedInAll);
 }
 
 }  // namespace

@@ -21,10 +21,10 @@
 
 namespace selva::table::test {
 
+using selva::test::grid;
 using selva::test::kLosing;
 using selva::test::kNoSenaBall;
 using selva::test::kSena;
-using selva::test::grid;
 
 // Counts what the table asks of the interstitial service.
 class CountingAds final : public platform::AdProvider {
@@ -42,7 +42,9 @@ public:
     private:
         Counts& counts_;
     };
-    std::unique_ptr<platform::BannerView> createBanner(const std::string&) override { return nullptr; }
+    std::unique_ptr<platform::BannerView> createBanner(const std::string&) override {
+        return nullptr;
+    }
     std::unique_ptr<platform::Interstitial> createInterstitial(const std::string&) override {
         return std::make_unique<Ad>(counts);
     }
@@ -74,12 +76,14 @@ protected:
     void enterTable() {
         rt.loadScreen("Gameplay");
         frames(1);
-        ASSERT_EQ(rt.screenName(), "Gameplay") << (rt.lastLoadError() ? rt.lastLoadError()->message() : "");
+        ASSERT_EQ(rt.screenName(), "Gameplay")
+            << (rt.lastLoadError() ? rt.lastLoadError()->message() : "");
     }
 
     // Opens the table and gives it the scripted engine: 25 lines, bet 1, credit 10000.
     void enterTableWithScriptedEngine() {
-        for (uint8_t n : kSena) random.push(n);
+        for (uint8_t n : kSena)
+            random.push(n);
         selva::test::queueGrid(random, kLosing);
         ASSERT_EQ(slot.init(), 0);
         enterTable();
@@ -121,7 +125,9 @@ protected:
     platform::Image& cell(int n) {
         return *rt.find("ImageParent")->child(std::to_string(n))->get<platform::Image>();
     }
-    bool lineVisible(int k) { return rt.find("LineParent")->child(std::to_string(k))->activeSelf(); }
+    bool lineVisible(int k) {
+        return rt.find("LineParent")->child(std::to_string(k))->activeSelf();
+    }
     std::vector<std::string> prizeSounds() {
         std::vector<std::string> names;
         for (const auto& p : rt.audio().plays())

@@ -40,7 +40,8 @@ TEST_F(TableKeys, NoKeyReachesTheTableUnderAnInterstitial) {
     EXPECT_EQ(rt.screenName(), "Gameplay");
     EXPECT_EQ(rt.find("AdInterstitial"), nullptr) << "Return closes the advertisement";
     key("Space");
-    EXPECT_EQ(gameManager().slot().hands, hands + 1) << "with the advertisement gone, Space spins again";
+    EXPECT_EQ(gameManager().slot().hands, hands + 1)
+        << "with the advertisement gone, Space spins again";
 }
 
 TEST_F(TableKeys, EscapeDoesNothingDuringABonus) {

@@ -60,7 +60,8 @@ TEST_F(SenaBoard, BallPictureOnlyWhenTheSpinShowsIt) {
     enterTableWithScriptedEngine();
     const std::string before =
         rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name;
-    EXPECT_TRUE(gameManager().senaCovered().empty()) << "entering the table shows the card, covers nothing";
+    EXPECT_TRUE(gameManager().senaCovered().empty())
+        << "entering the table shows the card, covers nothing";
     queueSpin(kLosing, true, 42);
     const double t0 = press("SpinButton");
     EXPECT_EQ(rt.find("senaBall")->child(std::size_t(0))->get<platform::Image>()->picture.name,

@@ -27,7 +27,9 @@ protected:
         frames(int(core::GameManager::kSaveRetrySeconds / kFrame) + 2);
         ASSERT_FALSE(gameManager().savesFailing());
     }
-    platform::MemorySettings& store() { return static_cast<platform::MemorySettings&>(rt.settings()); }
+    platform::MemorySettings& store() {
+        return static_cast<platform::MemorySettings&>(rt.settings());
+    }
     // The notice's text, or "" while it is hidden.
     std::string notice() {
         platform::Object* text = rt.find("SaveNotice/Panel/Text");
@@ -45,7 +47,9 @@ TEST_F(SavesFailing, TheTableTakesNoSpinAndSaysWhyInTheDevicesLanguage) {
     ASSERT_TRUE(usable("SpinButton"));
     ASSERT_TRUE(usable("BetObjects/AutoButton"));
     breakSaves();
-    EXPECT_EQ(notice(), "The game cannot be saved: the disk is full.\nPlay goes on as soon as it can be saved.");
+    EXPECT_EQ(
+        notice(),
+        "The game cannot be saved: the disk is full.\nPlay goes on as soon as it can be saved.");
     // SPIN and AUTO cannot work while saves fail: they are shown disabled and take no press or key.
     EXPECT_FALSE(usable("SpinButton"));
     EXPECT_FALSE(usable("BetObjects/AutoButton"));
@@ -58,7 +62,9 @@ TEST_F(SavesFailing, TheTableTakesNoSpinAndSaysWhyInTheDevicesLanguage) {
 
     rt.device().overrideLanguage("pt");
     frames(1);
-    EXPECT_EQ(notice(), "O jogo não pode ser salvo: o disco está cheio.\nEle continua assim que puder ser salvo.");
+    EXPECT_EQ(
+        notice(),
+        "O jogo não pode ser salvo: o disco está cheio.\nEle continua assim que puder ser salvo.");
 
     mendSaves();
     EXPECT_EQ(notice(), "");
@@ -95,7 +101,9 @@ TEST_F(SavesFailing, ASpinWhoseSaveFailsShowsNothingOfIt) {
         const char* name;
         SlotGrid grid;
         bool losing;
-    } cases[] = {{"a loss", kLosing, true}, {"a win", selva::test::kColumns, false}, {"a jaguar run", kJaguarRun, false}};
+    } cases[] = {{"a loss", kLosing, true},
+                 {"a win", selva::test::kColumns, false},
+                 {"a jaguar run", kJaguarRun, false}};
     enterTableWithScriptedEngine();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

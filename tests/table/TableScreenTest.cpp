@@ -21,7 +21,7 @@ const SlotGrid kPays250 = grid("44428 04142 44542");
 const SlotGrid kColumn2 = grid("12022 43000 62000");    // column line of column 2 alone, pays 10
 const SlotGrid kJaguarRun = grid("05321 45151 05103");  // bonus 4, no table prize
 const SlotGrid kSevensAndSuns = grid("07492 30740 32979");  // bonus 1, and sevens that pay
-const SlotGrid kFourNines = grid("82313 69999 94020");  // a jackpot at bet 2, no table prize
+const SlotGrid kFourNines = grid("82313 69999 94020");      // a jackpot at bet 2, no table prize
 
 using Presentation = TableFixture;
 
@@ -335,7 +335,8 @@ TEST_F(Presentation, TheWinFlashWaitsWhileABonusCoversTheTable) {
         const double until = rt.time() + seconds;
         while (rt.time() < until) {
             frames(1);
-            if (cell(winning[0]).picture.name != seen) ++changes, seen = cell(winning[0]).picture.name;
+            if (cell(winning[0]).picture.name != seen)
+                ++changes, seen = cell(winning[0]).picture.name;
         }
         return changes;
     };
@@ -411,7 +412,8 @@ TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
     frames(2);
     ASSERT_TRUE(manager().currentBonus);
     ASSERT_LT(rt.time(), 0.2);
-    ASSERT_EQ(gameManager().slot().getState(), SlotState::BET) << "the bonus has paid before the first refresh";
+    ASSERT_EQ(gameManager().slot().getState(), SlotState::BET)
+        << "the bonus has paid before the first refresh";
     const int64_t credit = gameManager().slot().getCredit();
     int64_t highest = 0;
     const auto watch = [&](int n) {
@@ -422,7 +424,8 @@ TEST_F(Presentation, ABonusReopenedAtStartThatPaysAtOnceEndsAtTheTrueCredit) {
     };
     watch(60 * 12);  // the jaguar's run
     press("Bonus4");
-    while (presenting() && rt.time() < 30) watch(1);
+    while (presenting() && rt.time() < 30)
+        watch(1);
     EXPECT_FALSE(presenting());
     EXPECT_EQ(highest, credit) << "the label went past the credit";
     EXPECT_EQ(text(table().CreditPlate), std::to_string(credit));

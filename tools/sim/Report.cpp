@@ -355,8 +355,9 @@ std::string formatText(const RunResult& r) {
     out << " ==\n";
     out << "return to player      " << fixed(s.rtp, 3) << " %  (95 % CI " << fixed(s.rtpLow, 3)
         << " .. " << fixed(s.rtpHigh, 3) << " %)\n";
-    out << "jackpots paid         " << fixed(s.jackpotPaid, 3) << " % of the bets, and their pots grew "
-        << fixed(s.jackpotGrowth, 3) << " % (counted in the return)\n";
+    out << "jackpots paid         " << fixed(s.jackpotPaid, 3)
+        << " % of the bets, and their pots grew " << fixed(s.jackpotGrowth, 3)
+        << " % (counted in the return)\n";
     out << "hit frequency         " << fixed(s.hitFrequency, 3) << " % of spins\n";
     out << "std dev of return     " << fixed(s.stdDevReturn, 3) << " bet prices per spin\n";
     out << "volatility index      " << fixed(s.volatilityIndex, 3) << "\n";
@@ -378,27 +379,28 @@ std::string formatJson(const RunResult& r) {
     const Summary s = summarize(r.options, r.totals);
     const uint64_t n = r.totals.stats.hands;
     const int price = playedLines(r.options) * playedBet(r.options);
-    Json json{{"format", kResultsFormat},
-              {"version", r.version.empty() ? version() : r.version},
-              {"build",
-               {{"commit", r.build.commit}, {"sources", r.build.sources}, {"rules", r.build.rules}}},
-              {"settings", settingsJson(r.options)},
-              {"shard", {{"index", r.options.shard.index}, {"count", r.options.shard.count}}},
-              {"interrupted", r.interrupted()},
-              {"counts", countsJson(r.totals)},
-              {"figures",
-               {{"rtp_percent", s.rtp},
-                {"rtp_ci95_percent", {s.rtpLow, s.rtpHigh}},
-                {"jackpot_paid_percent", s.jackpotPaid},
-                {"jackpot_pot_growth_percent", s.jackpotGrowth},
-                {"hit_frequency_percent", s.hitFrequency},
-                {"return_std_dev", s.stdDevReturn},
-                {"volatility_index", s.volatilityIndex},
-                {"largest_win_times_bet", double(r.totals.largestWin) / price},
-                {"grid_draws_per_spin", s.drawsPerSpin}}},
-              {"threads", r.options.threads},
-              {"seconds", r.seconds},
-              {"spins_per_second", r.seconds > 0 ? double(n) / r.seconds : 0.0}};
+    Json json{
+        {"format", kResultsFormat},
+        {"version", r.version.empty() ? version() : r.version},
+        {"build",
+         {{"commit", r.build.commit}, {"sources", r.build.sources}, {"rules", r.build.rules}}},
+        {"settings", settingsJson(r.options)},
+        {"shard", {{"index", r.options.shard.index}, {"count", r.options.shard.count}}},
+        {"interrupted", r.interrupted()},
+        {"counts", countsJson(r.totals)},
+        {"figures",
+         {{"rtp_percent", s.rtp},
+          {"rtp_ci95_percent", {s.rtpLow, s.rtpHigh}},
+          {"jackpot_paid_percent", s.jackpotPaid},
+          {"jackpot_pot_growth_percent", s.jackpotGrowth},
+          {"hit_frequency_percent", s.hitFrequency},
+          {"return_std_dev", s.stdDevReturn},
+          {"volatility_index", s.volatilityIndex},
+          {"largest_win_times_bet", double(r.totals.largestWin) / price},
+          {"grid_draws_per_spin", s.drawsPerSpin}}},
+        {"threads", r.options.threads},
+        {"seconds", r.seconds},
+        {"spins_per_second", r.seconds > 0 ? double(n) / r.seconds : 0.0}};
     return json.dump(1) + "\n";
 }
 

@@ -36,8 +36,9 @@ uint64_t unsignedField(const Json& object, const char* key, uint64_t low, uint64
     const Json& value = field(object, key);
     if (!value.is_number_unsigned() || value.get<uint64_t>() < low ||
         value.get<uint64_t>() > high) {
-        throw Bad(std::string(key) + " is " + value.dump().substr(0, 40) + ", not a whole number from " +
-                  std::to_string(low) + " to " + std::to_string(high));
+        throw Bad(std::string(key) + " is " + value.dump().substr(0, 40) +
+                  ", not a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
     }
     return value.get<uint64_t>();
 }
@@ -67,8 +68,8 @@ void listField(const Json& object, const char* key, std::array<T, N>& out, uint6
     for (std::size_t i = 0; i < N; ++i) {
         if constexpr (std::is_arithmetic_v<T>) {
             if (!list[i].is_number_unsigned() || list[i].get<uint64_t>() > high)
-                throw Bad(std::string(key) + ": item " + std::to_string(i) + " is not a count up to " +
-                          std::to_string(high));
+                throw Bad(std::string(key) + ": item " + std::to_string(i) +
+                          " is not a count up to " + std::to_string(high));
             out[i] = T(list[i].get<uint64_t>());
         } else {
             Json inner = Json::object();
@@ -81,7 +82,8 @@ void listField(const Json& object, const char* key, std::array<T, N>& out, uint6
 template <std::size_t N>
 u128 total(const std::array<uint64_t, N>& counts) {
     u128 sum = 0;
-    for (uint64_t c : counts) sum += c;
+    for (uint64_t c : counts)
+        sum += c;
     return sum;
 }
 
@@ -109,9 +111,9 @@ Totals countsFromJson(const Json& c, uint64_t hands, uint64_t blocks, uint64_t p
     t.hits = unsignedField(c, "hits", 0, h);
     t.jackpot1 = unsignedField(c, "jackpot1", 0, h);
     t.jackpot2 = unsignedField(c, "jackpot2", 0, h);
-    t.gridDraws = unsignedField(c, "grid_draws", h, uint64_t(u128(h) * (Slot::kDrawLimit + 1) > maxOut
-                                                                   ? maxOut
-                                                                   : h * (Slot::kDrawLimit + 1)));
+    t.gridDraws = unsignedField(
+        c, "grid_draws", h,
+        uint64_t(u128(h) * (Slot::kDrawLimit + 1) > maxOut ? maxOut : h * (Slot::kDrawLimit + 1)));
     t.largestWin = int64_t(unsignedField(c, "largest_win", 0, uint64_t(4 * kMaxPrize)));
     listField(c, "win_ranges", t.winRanges, h);
     listField(c, "line_row_hits", t.lineRowHits, h);
@@ -147,27 +149,38 @@ Totals countsFromJson(const Json& c, uint64_t hands, uint64_t blocks, uint64_t p
         paid += u128(s.creditOutBonus[i]);
     }
     require(paid == u128(s.creditOut), "credit_out is not the sum of its parts");
-    require(u128(s.creditOutSlot) <= u128(t.hits) * kMaxPrize, "credit_out_slot is more than its hits can pay");
+    require(u128(s.creditOutSlot) <= u128(t.hits) * kMaxPrize,
+            "credit_out_slot is more than its hits can pay");
     require(u128(s.creditOutJackpot) <= u128(s.countJackpot) * kMaxPrize,
             "credit_out_jackpot is more than its jackpots can pay");
-    require(u128(s.creditOutSena) <= u128(s.countSena) * kMaxPrize, "credit_out_sena is more than its sena prizes can pay");
-    require(t.jackpot1 + t.jackpot2 == uint64_t(s.countJackpot), "jackpot1 and jackpot2 do not add up to count_jackpot");
+    require(u128(s.creditOutSena) <= u128(s.countSena) * kMaxPrize,
+            "credit_out_sena is more than its sena prizes can pay");
+    require(t.jackpot1 + t.jackpot2 == uint64_t(s.countJackpot),
+            "jackpot1 and jackpot2 do not add up to count_jackpot");
     require(total(t.winRanges) == h, "win_ranges do not add up to hands");
-    require(total(t.lineRowHits) <= u128(h) * SlotDefs::kPaylines, "line_row_hits are more than the lines played");
-    require(total(t.columnRowHits) <= u128(h) * SlotDefs::kColumns, "column_row_hits are more than the columns played");
-    require(total(t.bonus1GoodSuns) == u128(s.countBonus[0]), "bonus1_good_suns do not add up to the games of bonus 1");
-    require(total(t.bonus1Suns) <= u128(s.countBonus[0]) * 12, "bonus1_suns are more than 12 a game");
+    require(total(t.lineRowHits) <= u128(h) * SlotDefs::kPaylines,
+            "line_row_hits are more than the lines played");
+    require(total(t.columnRowHits) <= u128(h) * SlotDefs::kColumns,
+            "column_row_hits are more than the columns played");
+    require(total(t.bonus1GoodSuns) == u128(s.countBonus[0]),
+            "bonus1_good_suns do not add up to the games of bonus 1");
+    require(total(t.bonus1Suns) <= u128(s.countBonus[0]) * 12,
+            "bonus1_suns are more than 12 a game");
     u128 frogs2 = 0, frogs3 = 0;
     for (std::size_t pos = 0; pos < 5; ++pos) {
         frogs2 += total(t.bonus2Outcomes[pos]);
         frogs3 += total(t.bonus3Outcomes[pos]);
     }
-    require(frogs2 == u128(s.countBonus[1]), "bonus2_outcomes do not add up to the games of bonus 2");
-    require(frogs3 == u128(s.countBonus[2]), "bonus3_outcomes do not add up to the games of bonus 3");
-    require(total(t.bonus4Bases) == u128(s.countBonus[3]), "bonus4_bases do not add up to the games of bonus 4");
+    require(frogs2 == u128(s.countBonus[1]),
+            "bonus2_outcomes do not add up to the games of bonus 2");
+    require(frogs3 == u128(s.countBonus[2]),
+            "bonus3_outcomes do not add up to the games of bonus 3");
+    require(total(t.bonus4Bases) == u128(s.countBonus[3]),
+            "bonus4_bases do not add up to the games of bonus 4");
     require(total(t.bonus5Multipliers) == u128(s.countBonus[4]),
             "bonus5_multipliers do not add up to the games of bonus 5");
-    require(total(t.bonus6Faces) == u128(s.countBonus[5]), "bonus6_faces do not add up to the games of bonus 6");
+    require(total(t.bonus6Faces) == u128(s.countBonus[5]),
+            "bonus6_faces do not add up to the games of bonus 6");
     require(t.bonus5Multipliers[0] == 0 && t.bonus6Faces[0] == 0, "a wheel or die reads 0");
     require((t.largestWin > 0) == (s.creditOut > 0) && u128(t.largestWin) <= u128(s.creditOut),
             "largest_win does not fit credit_out");
@@ -178,7 +191,8 @@ Totals countsFromJson(const Json& c, uint64_t hands, uint64_t blocks, uint64_t p
     // The pots grow by the price each spin (in hundredths, each of two), and a hit takes out
     // at most what a pot can hold.
     require(t.jackpotPotGrowth <= (__int128)(u128(h) * price * 2) &&
-                t.jackpotPotGrowth >= -(__int128)(u128(blocks + uint64_t(s.countJackpot)) * 2 * kMaxPrize),
+                t.jackpotPotGrowth >=
+                    -(__int128)(u128(blocks + uint64_t(s.countJackpot)) * 2 * kMaxPrize),
             "jackpot_pot_growth is more than the pots can hold");
     return t;
 }
@@ -219,16 +233,20 @@ bool addChecked(Totals& into, const Totals& from) {
     const PlayStats& f = from.stats;
     bool ok = addInto(s.hands, f.hands) && addInto(s.creditIn, f.creditIn) &&
               addInto(s.creditOut, f.creditOut) && addInto(s.creditOutSlot, f.creditOutSlot) &&
-              addInto(s.countJackpot, f.countJackpot) && addInto(s.creditOutJackpot, f.creditOutJackpot) &&
+              addInto(s.countJackpot, f.countJackpot) &&
+              addInto(s.creditOutJackpot, f.creditOutJackpot) &&
               addInto(s.countSena, f.countSena) && addInto(s.creditOutSena, f.creditOutSena) &&
               addInto(s.countBonus, f.countBonus) && addInto(s.creditOutBonus, f.creditOutBonus);
     ok = ok && addInto(into.hits, from.hits) && addInto(into.jackpot1, from.jackpot1) &&
          addInto(into.jackpot2, from.jackpot2) && addInto(into.gridDraws, from.gridDraws) &&
-         addInto(into.blocks, from.blocks) && addInto(into.jackpotPotGrowth, from.jackpotPotGrowth) &&
-         addInto(into.sumWinSquared, from.sumWinSquared) && addInto(into.winRanges, from.winRanges) &&
-         addInto(into.lineRowHits, from.lineRowHits) && addInto(into.columnRowHits, from.columnRowHits) &&
-         addInto(into.bonus1GoodSuns, from.bonus1GoodSuns) && addInto(into.bonus1Suns, from.bonus1Suns) &&
-         addInto(into.bonus4Bases, from.bonus4Bases) && addInto(into.bonus5Multipliers, from.bonus5Multipliers) &&
+         addInto(into.blocks, from.blocks) &&
+         addInto(into.jackpotPotGrowth, from.jackpotPotGrowth) &&
+         addInto(into.sumWinSquared, from.sumWinSquared) &&
+         addInto(into.winRanges, from.winRanges) && addInto(into.lineRowHits, from.lineRowHits) &&
+         addInto(into.columnRowHits, from.columnRowHits) &&
+         addInto(into.bonus1GoodSuns, from.bonus1GoodSuns) &&
+         addInto(into.bonus1Suns, from.bonus1Suns) && addInto(into.bonus4Bases, from.bonus4Bases) &&
+         addInto(into.bonus5Multipliers, from.bonus5Multipliers) &&
          addInto(into.bonus6Faces, from.bonus6Faces);
     for (std::size_t pos = 0; ok && pos < 5; ++pos)
         ok = addInto(into.bonus2Outcomes[pos], from.bonus2Outcomes[pos]) &&
@@ -259,8 +277,8 @@ RunResult resultFromJson(const Json& json) {
     o.shard.index = unsignedField(shard, "index", 0, o.shard.count - 1);
     o.threads = unsigned(unsignedField(json, "threads", 1, 1024));
     const Json& seconds = field(json, "seconds");
-    require(seconds.is_number() && std::isfinite(seconds.get<double>()) && seconds.get<double>() >= 0 &&
-                seconds.get<double>() < 1e12,
+    require(seconds.is_number() && std::isfinite(seconds.get<double>()) &&
+                seconds.get<double>() >= 0 && seconds.get<double>() < 1e12,
             "seconds is not a time");
     r.seconds = seconds.get<double>();
 
@@ -302,7 +320,8 @@ FileRead readLimitedFile(const std::string& path, std::size_t limit) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? "not a regular file but a folder" : "not a regular file";
+        result.error =
+            S_ISDIR(info.st_mode) ? "not a regular file but a folder" : "not a regular file";
     } else if (uint64_t(info.st_size) > limit) {
         result.error = "larger than " + std::to_string(limit) + " bytes";
     } else {
@@ -319,7 +338,8 @@ FileRead readLimitedFile(const std::string& path, std::size_t limit) {
         if (done == text.size()) {
             result.text = std::move(text);
         } else {
-            result.error = readError ? std::strerror(readError) : "the file changed while it was read";
+            result.error =
+                readError ? std::strerror(readError) : "the file changed while it was read";
         }
     }
     ::close(fd);
@@ -465,19 +485,22 @@ MergeResult mergeShards(ShardSource& source) {
             {"commit", &BuildIdentity::commit}};
         for (const auto& [what, part] : parts) {
             if (shard.build.*part != first.build.*part) {
-                return fail(name + ": played by another build (" + what + " " + shown(shard.build.*part) +
-                            " against " + shown(first.build.*part) + " in " + firstName + ")");
+                return fail(name + ": played by another build (" + what + " " +
+                            shown(shard.build.*part) + " against " + shown(first.build.*part) +
+                            " in " + firstName + ")");
             }
         }
         if (const auto differ = settingsDiffer(first.options, shard.options)) {
             return fail(name + ": a different run: " + *differ + " in " + firstName);
         }
         if (shard.options.shard.count != first.options.shard.count) {
-            return fail(name + ": shard " + shardName(shard.options.shard) + " does not belong with " +
-                        firstName + "'s shard " + shardName(first.options.shard));
+            return fail(name + ": shard " + shardName(shard.options.shard) +
+                        " does not belong with " + firstName + "'s shard " +
+                        shardName(first.options.shard));
         }
         if (shard.interrupted()) {
-            return fail(name + ": shard " + shardName(shard.options.shard) + " was interrupted; play it again");
+            return fail(name + ": shard " + shardName(shard.options.shard) +
+                        " was interrupted; play it again");
         }
         const uint64_t index = shard.options.shard.index;
         if (seen[index]) {
@@ -493,8 +516,8 @@ MergeResult mergeShards(ShardSource& source) {
                     break;
                 }
             }
-            return fail("shard " + shardName(shard.options.shard) + " is given twice: " + firstFile + " and " +
-                        name);
+            return fail("shard " + shardName(shard.options.shard) +
+                        " is given twice: " + firstFile + " and " + name);
         }
         seen[index] = true;
         if (!addChecked(merged->totals, shard.totals))
@@ -536,7 +559,8 @@ void writeProgress(const std::string& path, uint64_t done, uint64_t total) {
 ProgressSum sumProgress(const std::string& dir) {
     ProgressSum sum;
     std::error_code code;
-    for (std::filesystem::directory_iterator it(dir, code), end; !code && it != end; it.increment(code)) {
+    for (std::filesystem::directory_iterator it(dir, code), end; !code && it != end;
+         it.increment(code)) {
         if (it->path().extension() != ".progress") continue;
         const FileRead read = readLimitedFile(it->path().string(), 64);
         if (!read.text) continue;
@@ -557,8 +581,9 @@ std::string progressLine(uint64_t done, uint64_t total, uint64_t shards) {
     bar.resize(kWidth, '.');
     char percent[8];
     std::snprintf(percent, sizeof percent, "%3d", int(part * 100));
-    return "[" + bar + "] " + percent + " %  " + std::to_string(done) + " of " + std::to_string(total) +
-           " spins, " + std::to_string(shards) + (shards == 1 ? " shard" : " shards") + " reporting";
+    return "[" + bar + "] " + percent + " %  " + std::to_string(done) + " of " +
+           std::to_string(total) + " spins, " + std::to_string(shards) +
+           (shards == 1 ? " shard" : " shards") + " reporting";
 }
 
 MergeResult mergeShards(const std::vector<NamedText>& files) {

@@ -197,7 +197,8 @@ std::string rulesHash(const RulesTables& tables) {
     uint64_t hash = 0xcbf29ce484222325ULL;
     auto add = [&hash](const auto& value) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof value; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+        for (std::size_t i = 0; i < sizeof value; ++i)
+            hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
     };
     add(tables.line);
     add(tables.prizeLine);
@@ -275,8 +276,8 @@ ParseResult parseArguments(const std::vector<std::string>& args, unsigned defaul
         }
         const bool takesValue = arg == "--spins" || arg == "--seed" || arg == "--threads" ||
                                 arg == "--lines" || arg == "--bet" || arg == "--shard" ||
-                                arg == "--block" || arg == "--csv" ||
-                                arg == "--warmup" || arg == "--progress-file" || arg == "--out";
+                                arg == "--block" || arg == "--csv" || arg == "--warmup" ||
+                                arg == "--progress-file" || arg == "--out";
         if (!takesValue) return fail("unknown argument " + shown(arg));
         if (i + 1 >= args.size()) return fail(arg + ": missing value");
         const std::string& text = args[++i];
@@ -391,7 +392,8 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
     const uint32_t warmup = uint32_t(options.warmupSpins);
     while (slot.hands < warmup) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
-        const uint32_t until = uint32_t(std::min<uint64_t>(warmup, uint64_t(slot.hands) + kProgressStep));
+        const uint32_t until =
+            uint32_t(std::min<uint64_t>(warmup, uint64_t(slot.hands) + kProgressStep));
         if (!playSpins(slot, until, ranges, uncounted)) {
             totals.playFailed = true;
             break;
@@ -406,8 +408,7 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
     while (!totals.playFailed && slot.hands < target) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
         const uint32_t from = slot.hands;
-        const uint32_t until =
-            uint32_t(std::min<uint64_t>(target, uint64_t(from) + kProgressStep));
+        const uint32_t until = uint32_t(std::min<uint64_t>(target, uint64_t(from) + kProgressStep));
         const bool played = playSpins(slot, until, ranges, totals);
         if (progress) progress->fetch_add(slot.hands - from, std::memory_order_relaxed);
         if (!played) {
@@ -419,8 +420,7 @@ Totals playBlock(const Options& options, uint64_t block, uint64_t spins,
     totals.stats = slot.stats();
     totals.stats -= before;
     totals.gridDraws = slot.gridDraws - drawsBefore;
-    totals.jackpotPotGrowth =
-        int64_t(slot.getJackpot1Pot()) + slot.getJackpot2Pot() - potsBefore;
+    totals.jackpotPotGrowth = int64_t(slot.getJackpot1Pot()) + slot.getJackpot2Pot() - potsBefore;
     return totals;
 }
 

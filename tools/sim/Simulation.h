@@ -78,14 +78,22 @@ struct RulesTables {
     std::remove_const_t<decltype(SlotDefs::symbolWeights)> symbolWeights = SlotDefs::symbolWeights;
     std::remove_const_t<decltype(SlotDefs::BADLUCKCOUNT)> badLuckCount = SlotDefs::BADLUCKCOUNT;
     std::remove_const_t<decltype(SlotDefs::BADLUCKPRIZE)> badLuckPrize = SlotDefs::BADLUCKPRIZE;
-    std::array<int64_t, 14> settings = {
-        SlotDefs::JACKPOT1_MIN,   SlotDefs::JACKPOT2_MIN,       SlotDefs::kJackpotLines,
-        SlotDefs::kJackpotMinBet, SlotDefs::kSenaLines,         SlotDefs::kSenaBalls,
-        SlotDefs::kDiceSymbol,    SlotDefs::kDiceMinSymbols,    SlotDefs::kDicePrizeTimesBet,
-        kSimulationTopUp,         kFrogPick,                    Slot::kDrawLimit,
-        int64_t(SlotSwitches{}.useDice) | int64_t(SlotSwitches{}.useSena) << 1 |
-            int64_t(SlotSwitches{}.useBadLuck) << 2,
-        0};
+    std::array<int64_t, 14> settings = {SlotDefs::JACKPOT1_MIN,
+                                        SlotDefs::JACKPOT2_MIN,
+                                        SlotDefs::kJackpotLines,
+                                        SlotDefs::kJackpotMinBet,
+                                        SlotDefs::kSenaLines,
+                                        SlotDefs::kSenaBalls,
+                                        SlotDefs::kDiceSymbol,
+                                        SlotDefs::kDiceMinSymbols,
+                                        SlotDefs::kDicePrizeTimesBet,
+                                        kSimulationTopUp,
+                                        kFrogPick,
+                                        Slot::kDrawLimit,
+                                        int64_t(SlotSwitches{}.useDice) |
+                                            int64_t(SlotSwitches{}.useSena) << 1 |
+                                            int64_t(SlotSwitches{}.useBadLuck) << 2,
+                                        0};
 };
 // FNV-1a over the tables, as 16 hex digits.
 std::string rulesHash(const RulesTables& tables = {});
@@ -120,7 +128,7 @@ struct Totals {
     uint64_t jackpot1 = 0;
     uint64_t jackpot2 = 0;
     uint64_t gridDraws = 0;
-    uint64_t blocks = 0;                  // blocks played, or begun when the run was stopped
+    uint64_t blocks = 0;  // blocks played, or begun when the run was stopped
     // What the jackpot pots grew over the counted spins, in hundredths of a credit: their
     // contributions less what the hits took out above the minimum. Below 0 when a block's hits
     // took more than it put in.

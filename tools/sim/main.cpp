@@ -99,15 +99,17 @@ int runMerge(const std::vector<std::string>& args) {
             return printOut(usage());
         } else if (args[i] == "--csv" || args[i] == "--list") {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return fail("merge: " + args[i] + ": missing " + (args[i] == "--csv" ? "folder" : "file"),
-                            kBadArgument);
+                return fail(
+                    "merge: " + args[i] + ": missing " + (args[i] == "--csv" ? "folder" : "file"),
+                    kBadArgument);
             if (args[i] == "--csv") {
                 csvDir = args[++i];
             } else {
                 entries.push_back({args[++i], true});
             }
         } else if (args[i].rfind("--", 0) == 0) {
-            return fail("merge: unknown argument " + shown(args[i]) + " (try --help)", kBadArgument);
+            return fail("merge: unknown argument " + shown(args[i]) + " (try --help)",
+                        kBadArgument);
         } else {
             entries.push_back({args[i], false});
         }
@@ -135,7 +137,8 @@ int runProgress(const std::vector<std::string>& args) {
             return fail("progress: usage: selva-sim progress --spins N DIR", kBadArgument);
         }
     }
-    if (spins == 0 || dir.empty()) return fail("progress: usage: selva-sim progress --spins N DIR", kBadArgument);
+    if (spins == 0 || dir.empty())
+        return fail("progress: usage: selva-sim progress --spins N DIR", kBadArgument);
     const ProgressSum sum = sumProgress(dir);
     return printOut(progressLine(std::min(sum.done, spins), spins, sum.files) + "\n");
 }
@@ -186,8 +189,8 @@ int main(int argc, char** argv) {
     if (options.help) return printOut(usage());
     if (options.version) {
         const BuildIdentity build = buildIdentity();
-        return printOut(version() + " (commit " + build.commit + ", sources " + build.sources + ", rules " +
-                        build.rules + ")\n");
+        return printOut(version() + " (commit " + build.commit + ", sources " + build.sources +
+                        ", rules " + build.rules + ")\n");
     }
     return runPlay(options);
 }
