@@ -67,7 +67,7 @@ std::string joined(const std::vector<std::string>& words) {
 WebQuery parseWebQuery(std::string_view query) {
     WebQuery result;
     AppOptions& o = result.options;
-    auto fail = [](std::string reason) {
+    auto fail = [](const std::string& reason) {
         WebQuery failed;
         failed.error = "The address's options are not understood: " + reason +
                        ". Known: no-ads, seed=N, lang=en or pt, force=KIND, script=FILE.";

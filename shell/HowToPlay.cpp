@@ -92,7 +92,7 @@ void HowToPlay::tick(float) {
 }
 
 std::string HowToPlay::text(const char* bilingual) const {
-    const std::string both = bilingual;
+    std::string both = bilingual;
     const auto bar = both.find('|');
     if (bar == std::string::npos) return both;
     return runtime().device().isPortuguese() ? both.substr(bar + 1) : both.substr(0, bar);

@@ -59,7 +59,7 @@ void SettingsScreen::show() {
                                                : text("System|Sistema");
 }
 
-void SettingsScreen::change(platform::Preferences preferences) {
+void SettingsScreen::change(const platform::Preferences& preferences) {
     runtime().changePreferences(preferences);
     show();
     // After the change, so switching the effects on is heard and switching them off is not.

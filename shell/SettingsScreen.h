@@ -36,7 +36,7 @@ public:
     void OnBackButtonClick();
 
 private:
-    void change(platform::Preferences preferences);
+    void change(const platform::Preferences& preferences);
     void show();
     std::string text(std::string_view bilingual) const;
     bool hasWindow() const;

@@ -93,7 +93,7 @@ struct SdlRenderBackend::Impl {
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
-    CachedTexture* remember(PictureKey key, SurfacePtr surface);
+    CachedTexture* remember(const PictureKey& key, SurfacePtr surface);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& dst);
     void copyVisible(const CachedTexture& cached, const SDL_Rect& src, const SDL_Rect& dst);
     CachedTexture* textTexture(const DrawText& cmd, int pixels);

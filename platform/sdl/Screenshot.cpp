@@ -53,7 +53,7 @@ std::string writeWholeFile(const std::string& path, const std::vector<unsigned c
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const std::string error = std::strerror(n < 0 ? errno : ENOSPC);
+            std::string error = std::strerror(n < 0 ? errno : ENOSPC);
             ::close(fd);
             return error;
         }

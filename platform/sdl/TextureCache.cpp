@@ -156,7 +156,7 @@ CachedTexture* SdlRenderBackend::Impl::pictureTexture(const std::string& name, i
     const std::string* svg = svgFor(name);
     if (!svg) return nullptr;
     SurfacePtr argb = rasterSvg(*svg, width, height);
-    CachedTexture* cached = argb ? remember(std::move(key), std::move(argb)) : nullptr;
+    CachedTexture* cached = argb ? remember(key, std::move(argb)) : nullptr;
     if (!cached) {
         // Remember the failure: a broken picture is reported once, not rasterised every frame.
         reportOnce("broken:" + name,
@@ -188,11 +188,11 @@ CachedTexture* SdlRenderBackend::Impl::tintedTexture(const PictureKey& plainKey,
         ++stats.pictureRasters;
     }
     SurfacePtr tinted = tintedCopy(plain.pixels.get(), tint);
-    return tinted ? remember(std::move(key), std::move(tinted)) : nullptr;
+    return tinted ? remember(key, std::move(tinted)) : nullptr;
 }
 
 // Makes a texture of `surface` and caches it.
-CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surface) {
+CachedTexture* SdlRenderBackend::Impl::remember(const PictureKey& key, SurfacePtr surface) {
     TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), surface.get()));
     if (!texture) return nullptr;
     // Only where tints are baked: on a GPU an opacity below 1 needs blending on any texture.
@@ -204,9 +204,8 @@ CachedTexture* SdlRenderBackend::Impl::remember(PictureKey key, SurfacePtr surfa
                                 : SDL_Rect{0, 0, 0, 0};
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
-    return &pictureCache.insert(std::move(key),
-                                CachedTexture{std::move(texture), w, h, nullptr, opaque}, bytes,
-                                frameNumber);
+    return &pictureCache.insert(key, CachedTexture{std::move(texture), w, h, nullptr, opaque},
+                                bytes, frameNumber);
 }
 
 TTF_Font* SdlRenderBackend::Impl::fontFor(int pixels, bool bold) {
@@ -243,7 +242,7 @@ CachedTexture* SdlRenderBackend::Impl::textTexture(const DrawText& cmd, int pixe
     ++stats.textRenders;
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     const std::size_t bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
-    return &textCache.insert(std::move(key),
+    return &textCache.insert(key,
                              CachedTexture{std::move(texture), surface->w, surface->h, nullptr},
                              bytes, frameNumber);
 }
@@ -299,7 +298,7 @@ bool SdlRenderBackend::preparePending() {
         d.rastered.pop_front();
         // A failed one is left to its first draw, which reports it.
         if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
-        if (d.remember(std::move(done.key), std::move(done.surface))) ++d.stats.pictureRasters;
+        if (d.remember(done.key, std::move(done.surface))) ++d.stats.pictureRasters;
     }
     // Texts need the font library, which stays on this thread: rendered here, in the same few
     // milliseconds a frame.
