@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 
