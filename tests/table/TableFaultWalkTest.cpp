@@ -1,9 +1,10 @@
 // The table and the store while one write of a session fails, walked over every write. At the
-// table: spins, spins that cover numbers of the sena card, and a jaguar run; in the store: the
-// daily credit and grants. Whichever write fails, what the screen shows once a step has settled
-// (the credit plate, both jackpot plates, the sena card; the store's credit and its daily offer)
-// is the saved game: before the step when its save failed, after it otherwise, and after the
-// game's retry of the save. The engine's own walk checks the engine; this one checks the screens.
+// table: spins, spins that fill the sena card up to its award screen, and a jaguar run; in the
+// store: the daily credit and grants. Whichever write fails, what the screen shows once a step
+// has settled (the credit plate, both jackpot plates, the sena card; the store's credit and its
+// daily offer) is the saved game: before the step when its save failed, after it otherwise, and
+// after the game's retry of the save. A refused spin opens no award. The engine's own walk checks
+// the engine; this one checks the screens.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,6 +95,7 @@ protected:
         fast = std::move(nextRandom);
         store = std::move(nextStore);
         frames(15);  // the labels are written at 0.2 s
+        awards = 0;
         // The table opened on the application's engine: one spin shows this one's game on
         // every plate, the sena card included, before the walk begins.
         ASSERT_TRUE(spin([&] { own->setDebugState(SlotState::BET, false); }));
@@ -140,13 +142,26 @@ protected:
         for (int i = 0; i < 60 * 30 && own->getState() != SlotState::BET; ++i)
             frames(1);
         EXPECT_EQ(own->getState(), SlotState::BET) << "the bonus ran its course";
-        if (manager().currentBonus) {
+        if (manager().currentBonus && manager().currentBonus->name() != kSenaAward) {
             frames(60 * 12);
             press("Bonus4");
         }
-        EXPECT_GE(runUntilIdle(), 0) << "the presentation ended";
+        // The sena award opens once the reels have stopped and closes by itself after its count.
+        bool awardShown = false;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                awardShown |=
+                    manager().currentBonus && manager().currentBonus->name() == kSenaAward;
+                return !presenting();
+            },
+            30))
+            << "the presentation ended";
+        awards += awardShown ? 1 : 0;
         return true;
     }
+
+    static constexpr const char* kSenaAward = "senaBonus";
+    int awards = 0;  // sena award screens shown since the table opened
 
     std::unique_ptr<selva::test::OneFaultStore> store;
     std::unique_ptr<FastRandom> fast;
@@ -157,10 +172,15 @@ TEST_F(TableFaultWalk, AfterEveryFailedWriteTheTableShowsTheSavedGame) {
     const struct {
         const char* name;
         std::function<void(Slot&)> force;
+        bool untilAward = false;  // pressed again until the card is complete and paid
     } steps[] = {
         {"a plain spin", [](Slot& s) { s.setDebugState(SlotState::BET, false); }},
         {"a spin covering a sena number", [](Slot& s) { s.setDebugSena(true); }},
         {"another spin covering a sena number", [](Slot& s) { s.setDebugSena(true); }},
+        // How many numbers the plain spins covered depends on their draws, and a pressed-again
+        // spin draws anew: the card is filled one spin at a time until the award is shown.
+        {"a spin covering a sena number, up to the award", [](Slot& s) { s.setDebugSena(true); },
+         true},
         {"a jaguar run", [](Slot& s) { s.setDebugState(SlotState::BONUS4, false); }},
         {"a last plain spin", [](Slot& s) { s.setDebugState(SlotState::BET, false); }},
     };
@@ -168,21 +188,28 @@ TEST_F(TableFaultWalk, AfterEveryFailedWriteTheTableShowsTheSavedGame) {
     const auto session = [&](const std::string& trace) {
         int refused = 0;
         for (const auto& step : steps) {
-            const std::string where = trace + ", " + step.name;
-            const bool saveFailedBefore = store->writes >= store->failAt;
-            const bool done = spin([&] { step.force(*own); });
-            const bool faultInStep =
-                store->failAt != 0 && !saveFailedBefore && store->writes >= store->failAt;
-            expectTableShowsSaved(where + (done ? "" : " (refused)"));
-            if (!done) {
-                EXPECT_TRUE(faultInStep) << where << ": refused without a failed write";
-                ++refused;
-                EXPECT_EQ(own->saveGame(), 0) << where << ": the game's retry";
-                EXPECT_TRUE(spin([&] { step.force(*own); })) << where << ": pressed again";
-                expectTableShowsSaved(where + " (pressed again)");
+            // One press, or up to six presses for a step that fills the card.
+            for (int tries = 0; tries < (step.untilAward ? 6 : 1); ++tries) {
+                if (step.untilAward && awards > 0) break;  // the card was completed and paid
+                const std::string where = trace + ", " + step.name +
+                                          (step.untilAward ? " #" + std::to_string(tries) : "");
+                const int awardsBefore = awards;
+                const bool saveFailedBefore = store->writes >= store->failAt;
+                const bool done = spin([&] { step.force(*own); });
+                const bool faultInStep =
+                    store->failAt != 0 && !saveFailedBefore && store->writes >= store->failAt;
+                expectTableShowsSaved(where + (done ? "" : " (refused)"));
+                if (!done) {
+                    EXPECT_EQ(awards, awardsBefore) << where << ": a refused spin awards nothing";
+                    EXPECT_TRUE(faultInStep) << where << ": refused without a failed write";
+                    ++refused;
+                    EXPECT_EQ(own->saveGame(), 0) << where << ": the game's retry";
+                    EXPECT_TRUE(spin([&] { step.force(*own); })) << where << ": pressed again";
+                    expectTableShowsSaved(where + " (pressed again)");
+                }
             }
         }
-        EXPECT_EQ(own->getSenaMask() != 0, true) << trace << ": the card holds the covered numbers";
+        EXPECT_EQ(awards, 1) << trace << ": the completed card was awarded once";
         return refused;
     };
 
