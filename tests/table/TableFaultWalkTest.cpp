@@ -88,6 +88,9 @@ protected:
             [&](const char* key, int32_t value) { nextStore->inner.set(key, value); });
         ASSERT_EQ(next->init(), 0);
         ASSERT_GT(nextStore->writes, 0u) << "the start repaired the saved game";
+        // Four of the card's six numbers covered and saved, so that a few spins reach the award.
+        data(*next).senaMask = 0x0f;
+        ASSERT_EQ(next->saveGame(), 0);
         enterTable();
         manager().slot = next.get();
         // The last walk's engine goes only now that no screen refers to it.
@@ -176,7 +179,6 @@ TEST_F(TableFaultWalk, AfterEveryFailedWriteTheTableShowsTheSavedGame) {
     } steps[] = {
         {"a plain spin", [](Slot& s) { s.setDebugState(SlotState::BET, false); }},
         {"a spin covering a sena number", [](Slot& s) { s.setDebugSena(true); }},
-        {"another spin covering a sena number", [](Slot& s) { s.setDebugSena(true); }},
         // How many numbers the plain spins covered depends on their draws, and a pressed-again
         // spin draws anew: the card is filled one spin at a time until the award is shown.
         {"a spin covering a sena number, up to the award", [](Slot& s) { s.setDebugSena(true); },
