@@ -8,6 +8,7 @@
 #include "core/GameHistory.h"
 #include "engine/FastRandom.h"
 #include "engine/Services.h"
+#include "engine/SimulationPass.h"
 #include "engine/Slot.h"
 #include "platform/Preferences.h"
 
@@ -38,30 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     slot.init();
     // Whatever was read, the game plays on by its rules: a pending bonus to its end, a spin.
     for (int step = 0; step < 16; ++step) {
-        switch (slot.getState()) {
-            case SlotState::BET:
-                slot.play();
-                break;
-            case SlotState::BONUS1:
-                for (uint32_t p = 0; p < 12; ++p)
-                    slot.bonus1Pick(p);
-                break;
-            case SlotState::BONUS2:
-                slot.bonus2Pick(2);
-                break;
-            case SlotState::BONUS3:
-                slot.bonus3Pick(2);
-                break;
-            case SlotState::BONUS4:
-                slot.bonus4Pick();
-                break;
-            case SlotState::BONUS5:
-                slot.bonus5Pick();
-                break;
-            case SlotState::BONUS6:
-                slot.bonus6Pick();
-                break;
-        }
+        if (slot.getState() == SlotState::BET)
+            slot.play();
+        else
+            bonusPass(slot);
     }
     // The rest of the input as the text values of the other two stores.
     const std::string rest(reinterpret_cast<const char*>(data) + at, size - at);
