@@ -482,7 +482,8 @@ bool GameSession::frame() {
     const auto workStart = std::chrono::steady_clock::now();
     const SdlRenderStats before = s.frameLog ? s.renderer->stats() : SdlRenderStats{};
     rt.advance(dt);
-    const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
+    // In a window the first screen comes a few frames in, once its pictures are ready.
+    const bool shotDue = !s.shot.done && rt.time() >= s.shot.at && !rt.screenName().empty();
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
     if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
     s.runner->step(rt);

@@ -243,8 +243,19 @@ void Runtime::setRenderBackend(RenderBackend* backend) {
 // ---- screens
 
 std::optional<SceneError> Runtime::openScreen(const std::string& name) {
-    parts_->tree.cancelScreenRequest();
-    if (!parts_->tree.switchScreen(name)) return parts_->tree.lastLoadError();
+    SceneTree& tree = parts_->tree;
+    tree.cancelScreenRequest();
+    // The process's first frame would rasterise the first screen's background, open its fonts
+    // and render its texts all at once: prepared ahead like any later screen instead, the
+    // window stays blank a few frames and the screen comes up whole, with no long frame.
+    if (prepareScreensAhead_ && backend_ && tree.screenName().empty()) {
+        if (!tree.buildNextScreen(name)) return tree.lastLoadError();
+        tree.requestScreen(name);
+        nextScreenAskedAt_ = parts_->clock.time;
+        parts_->preparer.prepareScreenLater(*tree.nextScreenRoots());
+        return std::nullopt;
+    }
+    if (!tree.switchScreen(name)) return tree.lastLoadError();
     parts_->router.screenOpened();
     parts_->tree.startPending();
     parts_->router.focusFirstIfKeyboard();

@@ -80,6 +80,8 @@ public:
 
     // ---- screens
     // Builds a screen now (the first screen; not inside a frame). On error nothing changes.
+    // Preparing screens ahead, the first screen is shown, like any later one, once what it
+    // first draws is ready; until then frames show nothing.
     std::optional<SceneError> openScreen(const std::string& name);
     // Switches at the end of the frame; an error is logged and the current screen stays.
     void loadScreen(const std::string& name);

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -142,6 +143,9 @@ struct SdlRenderBackend::Impl {
     std::deque<DrawPicture> later;    // pictures to prepare ahead, once a frame gives their size
     std::deque<DrawText> laterTexts;  // texts to render ahead, a few a frame
     BackgroundRasteriser rasteriser;
+    // Asks fontconfig for the font files while the window opens: two runs of its tool, some
+    // 20 ms that the first frame with a text would otherwise wait for.
+    std::thread fontLookup;
     std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded
 };
 

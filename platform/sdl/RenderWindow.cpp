@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/sdl/RenderImpl.h"
+#include "platform/sdl/Text.h"
 #include "platform/sdl/WindowIcon.h"
 
 namespace selva::platform {
@@ -41,6 +42,13 @@ bool placeFits(const WindowPlace& place) {
 
 bool SdlRenderBackend::Impl::open(std::string& error) {
     if (!openRenderer(error)) return false;
+#if !SELVA_NO_THREADS
+    // Only now: the renderer's choice forks a child, better done with no second thread about.
+    fontLookup = std::thread([] {
+        fontFile(false);
+        fontFile(true);
+    });
+#endif
     SDL_RendererInfo info;
     software =
         SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);

@@ -7,6 +7,7 @@ namespace selva::platform {
 using namespace sdl;
 
 SdlRenderBackend::Impl::~Impl() {
+    if (fontLookup.joinable()) fontLookup.join();
     rasteriser.stop();
     rastered.clear();
     // Textures and fonts before the renderer and the font library they belong to.

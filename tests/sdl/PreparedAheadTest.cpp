@@ -1,0 +1,85 @@
+// What a window shows first is rasterised ahead: the frames themselves make no picture and
+// render no text, whatever the screen draws.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Elements.h"
+#include "platform/Log.h"
+#include "platform/Pictures.h"
+#include "platform/Runtime.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace selva::platform {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class PreparedAhead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlRenderOptions options;
+        options.headless = true;
+        options.width = 1280;
+        options.height = 720;
+        std::string error;
+        backend = SdlRenderBackend::create(options, error);
+        ASSERT_NE(backend, nullptr) << error;
+        rt.log().setEcho(false);
+        rt.setScenesFolder(SELVA_TEST_SCENES);
+        rt.pictures().add("ground",
+                          "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='450'>"
+                          "<rect width='800' height='450' fill='#2d5a27'/></svg>");
+        rt.pictures().add("emblem",
+                          "<svg xmlns='http://www.w3.org/2000/svg' width='110' height='110'>"
+                          "<circle cx='55' cy='55' r='50' fill='#f6d56b'/></svg>");
+        rt.setRenderBackend(backend.get());
+        rt.setPrepareScreensAhead(true);
+    }
+
+    // One frame; returns how many pictures and texts its drawing made.
+    int frame() {
+        rt.advance(kStep);
+        const SdlRenderStats before = backend->stats();
+        rt.present();
+        const SdlRenderStats after = backend->stats();
+        return int(after.pictureRasters - before.pictureRasters +
+                   (after.textRenders - before.textRenders));
+    }
+
+    Runtime rt;
+    std::unique_ptr<SdlRenderBackend> backend;
+};
+
+// The first screen waits unseen, as later ones do, until its background, its picture and its
+// text are ready: no frame stalls on them, and the one that shows it draws them all.
+TEST_F(PreparedAhead, TheFirstScreenComesUpWholeWithNothingMadeInItsFrames) {
+    ASSERT_FALSE(rt.openScreen("Pulse"));
+    EXPECT_TRUE(rt.screenName().empty()) << "built, not shown before it is ready";
+    EXPECT_EQ(rt.find("Emblem"), nullptr);
+    EXPECT_EQ(frame(), 0);
+    EXPECT_TRUE(rt.buildFrame().commands.empty());
+    while (backend->preparePending()) {
+    }
+    int frames = 0;
+    while (rt.screenName() != "Pulse" && frames < 10) {
+        EXPECT_EQ(frame(), 0);
+        ++frames;
+    }
+    ASSERT_EQ(rt.screenName(), "Pulse");
+    EXPECT_EQ(frame(), 0) << "its first frame made pictures or texts";
+    EXPECT_EQ(rt.buildFrame().commands.size(), 3u);
+    EXPECT_EQ(backend->stats().textRenders, 1u) << "the text rendered more than once";
+}
+
+// A screen that cannot be built is refused at once, as without preparing ahead.
+TEST_F(PreparedAhead, AFirstScreenThatCannotBeBuiltIsRefusedAtOnce) {
+    const auto error = rt.openScreen("NoSuchScreen");
+    ASSERT_TRUE(error);
+    EXPECT_GT(rt.secondsUntilDue(), 0.0) << "still waiting for a screen";
+    EXPECT_TRUE(rt.screenName().empty());
+}
+
+}  // namespace
+}  // namespace selva::platform
