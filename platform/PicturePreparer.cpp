@@ -1,5 +1,7 @@
 #include "platform/PicturePreparer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/Elements.h"
@@ -7,6 +9,27 @@
 #include "platform/SceneLoader.h"
 
 namespace selva::platform {
+
+namespace {
+// A pulse draws its picture at every size between its own and its largest, a raster each;
+// sampled finer than a window pixel up to four pixels a design pixel, so none is missed.
+constexpr float kPulseSamplesPerDesignPixel = 4.0f;
+constexpr int kMostPulseSamples = 64;
+
+std::vector<RectF> pulseSizes(const Motion& m, const RectF& rect) {
+    if (m.kind != Motion::Kind::Pulse || m.amount == 0.0f || !std::isfinite(m.amount)) return {};
+    const float grows = std::abs(m.amount) * std::max(rect.w, rect.h);
+    const int samples =
+        std::clamp(int(std::ceil(grows * kPulseSamplesPerDesignPixel)), 1, kMostPulseSamples);
+    std::vector<RectF> sizes;
+    for (int i = 1; i <= samples; ++i) {
+        const float s = 1.0f + m.amount * float(i) / float(samples);
+        const float w = rect.w * s, h = rect.h * s;
+        sizes.push_back({rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h});
+    }
+    return sizes;
+}
+}  // namespace
 
 std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool ahead,
                                                         bool shownOnly) const {
@@ -21,10 +44,19 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && (shown || !shownOnly))
             add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
-            for (const Motion& m : animator->motions)
+            for (const Motion& m : animator->motions) {
                 if (ahead || !m.when.empty())
                     for (const Picture& p : m.pictures)
                         add(p, rect);
+                if (!ahead || (!shown && shownOnly)) continue;
+                // A nine-slice picture keeps one raster at every size.
+                const auto* image = o.get<Image>();
+                const auto* sprite = o.get<SpriteRenderer>();
+                for (const RectF& size : pulseSizes(m, rect)) {
+                    if (image && !image->borders().any()) add(image->picture, size);
+                    if (sprite) add(sprite->sprite, size);
+                }
+            }
         if (ahead)  // a screen as it opens asks for what its code shows itself
             for (const auto& c : o.components())
                 c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {

@@ -1,8 +1,10 @@
-// What a window shows first is rasterised ahead: the frames themselves make no picture and
-// render no text, whatever the screen draws.
+// What a window shows first, and a picture that keeps pulsing, are rasterised ahead: the
+// frames themselves make no picture and render no text, whatever the screen draws.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 
 #include "platform/Elements.h"
@@ -15,6 +17,7 @@ namespace selva::platform {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
+constexpr float kPixelsPerDesignPixel = 1.6f;  // at 1280 x 720
 
 class PreparedAhead : public ::testing::Test {
 protected:
@@ -48,6 +51,24 @@ protected:
                    (after.textRenders - before.textRenders));
     }
 
+    // The first screen up, its preparation waited for (the worker thread may be slow here).
+    void openPulse() {
+        ASSERT_FALSE(rt.openScreen("Pulse"));
+        EXPECT_EQ(frame(), 0);
+        while (backend->preparePending()) {
+        }
+        for (int i = 0; i < 10 && rt.screenName() != "Pulse"; ++i)
+            EXPECT_EQ(frame(), 0);
+        ASSERT_EQ(rt.screenName(), "Pulse");
+    }
+
+    int emblemPixels() const {
+        for (const DrawCommand& c : rt.buildFrame().commands)
+            if (const auto* p = std::get_if<DrawPicture>(&c); p && p->picture == "emblem")
+                return int(std::lround(p->rect.w * kPixelsPerDesignPixel));
+        return 0;
+    }
+
     Runtime rt;
     std::unique_ptr<SdlRenderBackend> backend;
 };
@@ -79,6 +100,20 @@ TEST_F(PreparedAhead, AFirstScreenThatCannotBeBuiltIsRefusedAtOnce) {
     ASSERT_TRUE(error);
     EXPECT_GT(rt.secondsUntilDue(), 0.0) << "still waiting for a screen";
     EXPECT_TRUE(rt.screenName().empty());
+}
+
+// Each size a pulse passes through is rasterised once, ahead, not in the frame that first
+// draws it: two whole pulses draw the picture at several sizes and make nothing.
+TEST_F(PreparedAhead, APulseIsRasterisedAtEachOfItsSizesAheadAndNeverInItsFrames) {
+    openPulse();
+    std::set<int> sizes;
+    int made = 0;
+    for (int i = 0; i < int(2 * 1.6f / kStep); ++i) {
+        made += frame();
+        sizes.insert(emblemPixels());
+    }
+    EXPECT_GE(sizes.size(), 5u) << "the pulse did not change the picture's size";
+    EXPECT_EQ(made, 0) << "pictures rasterised in the frames of the pulse";
 }
 
 }  // namespace
