@@ -95,7 +95,14 @@ std::optional<SvgSize> svgHeaderSize(std::string_view svg, std::string* why) {
 }
 
 bool PictureCatalogue::has(const std::string& name, std::string* why) const {
-    return svg(name, why).has_value();
+    auto it = verdicts_.find(name);
+    if (it == verdicts_.end()) {
+        Verdict verdict;
+        verdict.drawable = svg(name, &verdict.why).has_value();
+        it = verdicts_.emplace(name, std::move(verdict)).first;
+    }
+    if (why && !it->second.drawable && !it->second.why.empty()) *why = it->second.why;
+    return it->second.drawable;
 }
 
 namespace {

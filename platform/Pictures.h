@@ -27,8 +27,14 @@ inline constexpr std::size_t kPictureFileLimit = 1024 * 1024;
 
 class PictureCatalogue {
 public:
-    void setFolder(std::string folder) { folder_ = std::move(folder); }
-    void add(const std::string& name, std::string svg) { registered_[name] = std::move(svg); }
+    void setFolder(std::string folder) {
+        folder_ = std::move(folder);
+        verdicts_.clear();
+    }
+    void add(const std::string& name, std::string svg) {
+        registered_[name] = std::move(svg);
+        verdicts_.erase(name);
+    }
     // The names of the pictures made by code, in order.
     std::vector<std::string> registeredNames() const {
         std::vector<std::string> names;
@@ -37,15 +43,21 @@ public:
         return names;
     }
     // Whether the picture can be drawn: registered, or a regular file within the size limit
-    // that passes checkSvg. `why` says what is wrong with one that cannot.
+    // that passes checkSvg. `why` says what is wrong with one that cannot. A file is read and
+    // checked once: a frame asks after its focus ring every time, a scene after each picture.
     bool has(const std::string& name, std::string* why = nullptr) const;
     std::optional<std::string> svg(const std::string& name, std::string* why = nullptr) const;
     // Refers to this catalogue, which must outlive the source.
     PictureSource source() const;
 
 private:
+    struct Verdict {
+        bool drawable = false;
+        std::string why;
+    };
     std::string folder_;
     std::map<std::string, std::string> registered_;
+    mutable std::map<std::string, Verdict, std::less<>> verdicts_;
 };
 
 }  // namespace selva::platform

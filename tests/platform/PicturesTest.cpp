@@ -82,5 +82,38 @@ TEST(PictureFiles, OnlyADrawablePictureInARegularFileOfSaneSizeIsThere) {
     }
 }
 
+// Every frame asks whether the focus ring can be drawn, and a scene asks after each picture it
+// names: a file is read and checked the first time only. A picture made by code, or another
+// folder, is asked about afresh.
+TEST(PictureFiles, AFileIsReadAndCheckedOnceHoweverOftenItIsAskedAfter) {
+    test::ScratchDir scratch{"selva-pictures"};
+    const fs::path dir = scratch.path();
+    std::ofstream(dir / "ring.svg") << R"(<svg viewBox="0 0 10 10"><rect/></svg>)";
+    std::ofstream(dir / "broken.svg") << "<svg>";
+    PictureCatalogue pictures;
+    pictures.setFolder(dir);
+    std::string why;
+    ASSERT_TRUE(pictures.has("ring"));
+    ASSERT_FALSE(pictures.has("broken", &why));
+    ASSERT_FALSE(why.empty());
+    ASSERT_FALSE(pictures.has("later"));
+    // Had they been read again, these answers would change.
+    fs::remove(dir / "ring.svg");
+    std::ofstream(dir / "broken.svg") << R"(<svg viewBox="0 0 10 10"><rect/></svg>)";
+    std::ofstream(dir / "later.svg") << R"(<svg viewBox="0 0 10 10"><rect/></svg>)";
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(pictures.has("ring"));
+        std::string again;
+        EXPECT_FALSE(pictures.has("broken", &again));
+        EXPECT_EQ(again, why) << "the first reading's reason";
+        EXPECT_FALSE(pictures.has("later"));
+    }
+    pictures.add("later", "made by code");
+    EXPECT_TRUE(pictures.has("later"));
+    pictures.setFolder(dir);
+    EXPECT_FALSE(pictures.has("ring"));
+    EXPECT_TRUE(pictures.has("broken"));
+}
+
 }  // namespace
 }  // namespace selva::platform
