@@ -480,7 +480,7 @@ bool GameSession::frame() {
     Runtime& rt = *s.rt;
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     const auto workStart = std::chrono::steady_clock::now();
-    const SdlRenderStats before = s.frameLog ? s.renderer->stats() : SdlRenderStats{};
+    const SdlRenderStats before = s.renderer->stats();
     rt.advance(dt);
     // In a window the first screen comes a few frames in, once its pictures are ready.
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at && !rt.screenName().empty();
@@ -515,8 +515,21 @@ bool GameSession::frame() {
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;
-    if (s.pacer && !s.options.hostPaced)
-        s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    if (s.pacer && !s.options.hostPaced) {
+        bool idle = !rt.frameChanged();
+        double dueIn = secondsUntilDue();
+        // A slow motion moves the picture by a pixel now and then: the frames between show
+        // nothing new, so the loop sleeps until the next frame that will.
+        if (!idle && s.renderer->stats().frames == before.frames) {
+            const double shows =
+                rt.secondsUntilMotionShows(s.pacer->frameSeconds(), FramePacer::kLongestIdleWait);
+            if (shows > s.pacer->frameSeconds()) {
+                idle = true;
+                dueIn = std::min(dueIn, shows);
+            }
+        }
+        s.pacer->endFrame(idle, dueIn, *s.renderer);
+    }
     return true;
 }
 

@@ -131,6 +131,9 @@ public:
     // them a frame.
     virtual void prepareTextsLater(const std::vector<DrawText>& /*texts*/) {}
     virtual bool preparePending() { return false; }
+    // A design rectangle as the last frame put it on the screen's pixels: two rectangles that
+    // snap alike are drawn alike. A backend that does not know gives it back as it is.
+    virtual RectF snapped(const RectF& design) const { return design; }
     // Writes the last presented frame as a PNG; false with a logged reason on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual std::vector<InputEvent> pollEvents() = 0;

@@ -138,12 +138,26 @@ float Animator::progress(std::size_t motion) const {
     return motion < progress_.size() ? progress_[motion] : 0.0f;
 }
 
-std::size_t Animator::frame(std::size_t motion) const {
+bool Animator::tweening() const {
+    for (std::size_t i = 0; i < motions.size() && i < progress_.size(); ++i)
+        if (motions[i].kind == Motion::Kind::Tween &&
+            (conditionHolds(motions[i]) ? progress_[i] < 1.0f : progress_[i] > 0.0f))
+            return true;
+    return false;
+}
+
+// Seconds motion `i` will have played `ahead` seconds from now; a loop at rest stays put.
+float Animator::playedAfter(std::size_t i, float ahead) const {
+    return elapsed_[i] + (i < resting_.size() && resting_[i] ? 0.0f : ahead);
+}
+
+std::size_t Animator::frame(std::size_t motion, float ahead) const {
     if (motion >= motions.size() || motion >= elapsed_.size()) return 0;
     const Motion& m = motions[motion];
     if (m.kind != Motion::Kind::Frames || m.pictures.empty() || !conditionHolds(m)) return 0;
     // A hair over the exact count, so a frame due at this very moment is not lost to rounding.
-    const auto n = static_cast<std::size_t>(std::max(0.0f, elapsed_[motion] * m.fps + 1e-3f));
+    const auto n =
+        static_cast<std::size_t>(std::max(0.0f, playedAfter(motion, ahead) * m.fps + 1e-3f));
     return m.loop ? n % m.pictures.size() : std::min(n, m.pictures.size() - 1);
 }
 
@@ -165,7 +179,7 @@ float eased(Motion::Ease ease, float k) {
 
 }  // namespace
 
-Animator::Pose Animator::pose() const {
+Animator::Pose Animator::pose(float ahead) const {
     Pose pose;
     if (!enabled()) return pose;
     constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
@@ -182,7 +196,7 @@ Animator::Pose Animator::pose() const {
             continue;
         }
         if (!conditionHolds(m)) continue;
-        const float t = elapsed_[i];
+        const float t = playedAfter(i, ahead);
         const float period = m.period > 0.0f ? m.period : 1.0f;
         const float wave = std::sin(kTau * t / period);
         switch (m.kind) {
@@ -217,7 +231,7 @@ Animator::Pose Animator::pose() const {
                 break;
             case Motion::Kind::Frames:
                 // The last frames motion that plays wins.
-                if (!m.pictures.empty()) pose.picture = &m.pictures[frame(i)];
+                if (!m.pictures.empty()) pose.picture = &m.pictures[frame(i, ahead)];
                 break;
             case Motion::Kind::Tween:
                 break;

@@ -97,18 +97,24 @@ public:
         // A frames motion's current picture, drawn instead of the object's own; else null.
         const Picture* picture = nullptr;
     };
-    Pose pose() const;
+    // Now, or `ahead` seconds from now if nothing switches a motion meanwhile (a tween under
+    // way is not followed: see tweening()).
+    Pose pose(float ahead = 0.0f) const;
+    // Whether a tween is on its way, so the pose changes with every frame.
+    bool tweening() const;
 
     // How far a tween has gone towards its end pose, 0..1 (before easing).
     float progress(std::size_t motion) const;
-    // The index into a frames motion's pictures shown now (0 while it is not playing).
-    std::size_t frame(std::size_t motion) const;
+    // The index into a frames motion's pictures shown now, or `ahead` seconds from now (0
+    // while it is not playing).
+    std::size_t frame(std::size_t motion, float ahead = 0.0f) const;
 
 private:
     bool conditionHolds(const Motion& m) const;
     static bool decorative(const Motion& m);
     void grow();
     void advanceLoop(std::size_t motion, float dt, bool rest);
+    float playedAfter(std::size_t motion, float ahead) const;
     std::map<std::string, bool, std::less<>> parameters_;
     std::vector<float> elapsed_;   // seconds each motion has been playing
     std::vector<float> progress_;  // tweens: 0 at the start pose, 1 at the end pose

@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -391,6 +392,59 @@ int Runtime::screenWidth() const {
 }
 int Runtime::screenHeight() const {
     return backend_ ? backend_->screenHeight() : 720;
+}
+
+double Runtime::secondsUntilMotionShows(double step, double most) const {
+    if (!backend_ || !(step > 0.0)) return 0.0;
+    const float ppu = parts_->frames.pixelsPerUnit();
+    // Not past the moment a decorative loop starts to rest: a frame right there decides, as
+    // any frame does, which cycle it finishes.
+    const double rest = Animator::kRestAfterSeconds - secondsSinceInput();
+    double soonest = rest > 0.0 ? std::clamp(rest - step, 0.0, most) : most;
+    bool moving = false;
+    parts_->tree.forEachObject([&](Object& o) {
+        const Animator* animator = o.get<Animator>();
+        if (soonest <= 0.0 || !animator || !animator->isActiveAndEnabled() ||
+            !o.activeInHierarchy() || o.destroying())
+            return;
+        if (animator->tweening()) {
+            soonest = 0.0;
+            return;
+        }
+        // The object and what it carries, as placed without this motion: the pose scales them
+        // about the object's centre and moves them all.
+        std::vector<RectF> rects;
+        auto collect = [&](auto& self, const Object& d) -> void {
+            if (!d.activeSelf() || d.destroying()) return;
+            rects.push_back(parts_->frames.designRect(d));
+            for (std::size_t i = 0; i < d.childCount(); ++i)
+                self(self, *d.child(i));
+        };
+        collect(collect, o);
+        const Vec2 centre = parts_->frames.worldToDesign(o.position());
+        auto shown = [&](const Animator::Pose& pose) {
+            std::vector<RectF> out;
+            for (const RectF& r : rects)
+                out.push_back(backend_->snapped(
+                    {centre.x + (r.x - centre.x) * pose.scale + pose.offset.x * ppu,
+                     centre.y + (r.y - centre.y) * pose.scale - pose.offset.y * ppu,
+                     r.w * pose.scale, r.h * pose.scale}));
+            return out;
+        };
+        const Animator::Pose now = animator->pose();
+        const std::vector<RectF> drawn = shown(now);
+        for (int k = 1; k * step < soonest; ++k) {
+            const Animator::Pose next = animator->pose(float(k * step));
+            if (std::lround(next.rotation * 4.0f) != std::lround(now.rotation * 4.0f) ||
+                std::lround(next.opacity * 255.0f) != std::lround(now.opacity * 255.0f) ||
+                next.picture != now.picture || shown(next) != drawn) {
+                moving = true;
+                soonest = std::min(soonest, k * step);
+                return;
+            }
+        }
+    });
+    return moving ? soonest : 0.0;
 }
 
 void Runtime::present() {

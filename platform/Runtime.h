@@ -117,6 +117,11 @@ public:
     void present();
     // Whether the last present() drew anything different from the frame before it.
     bool frameChanged() const { return frameChanged_; }
+    // After a frame that moved but put no new pixel on the screen (a slow pulse between two
+    // pixels): the seconds, in steps of `step` up to `most`, until an animator's motion next
+    // changes what the screen shows, as the backend snaps rectangles to pixels. 0 when it may
+    // next frame, or when no motion under way accounts for the change.
+    double secondsUntilMotionShows(double step, double most) const;
     // Virtual seconds until the game has something to do without input: 0 when the next
     // frame has work, infinity when only input can change anything.
     double secondsUntilDue() const;

@@ -498,6 +498,12 @@ void SdlRenderBackend::Impl::drawRegions(const Frame& frame, const FrameLook& lo
     region = view;
 }
 
+RectF SdlRenderBackend::snapped(const RectF& design) const {
+    if (!finiteRect(design)) return design;
+    const SDL_Rect p = pixelRect(impl_->box.toPixels(design));
+    return {float(p.x), float(p.y), float(p.w), float(p.h)};
+}
+
 void SdlRenderBackend::present(const Frame& frame) {
     Impl& d = *impl_;
     FrameLook look;

@@ -88,6 +88,7 @@ public:
     void preparePictures(const std::vector<DrawPicture>& pictures) override;
     void preparePicturesLater(const std::vector<DrawPicture>& pictures) override;
     void prepareTextsLater(const std::vector<DrawText>& texts) override;
+    RectF snapped(const RectF& design) const override;
     bool preparePending() override;
     bool saveScreenshot(const std::string& path) override;
     // Window events (converted to design pixels) followed by injected ones, in order.

@@ -1,5 +1,6 @@
 // What a window shows first, and a picture that keeps pulsing, are rasterised ahead: the
-// frames themselves make no picture and render no text, whatever the screen draws.
+// frames themselves make no picture and render no text, whatever the screen draws. And a slow
+// pulse says when it next changes a pixel, so the frames between need not be made.
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,13 @@ protected:
         ASSERT_EQ(rt.screenName(), "Pulse");
     }
 
-    int emblemPixels() const {
+    RectF emblemRect() const {
         for (const DrawCommand& c : rt.buildFrame().commands)
             if (const auto* p = std::get_if<DrawPicture>(&c); p && p->picture == "emblem")
-                return int(std::lround(p->rect.w * kPixelsPerDesignPixel));
-        return 0;
+                return p->rect;
+        return {};
     }
+    int emblemPixels() const { return int(std::lround(emblemRect().w * kPixelsPerDesignPixel)); }
 
     Runtime rt;
     std::unique_ptr<SdlRenderBackend> backend;
@@ -114,6 +116,50 @@ TEST_F(PreparedAhead, APulseIsRasterisedAtEachOfItsSizesAheadAndNeverInItsFrames
     }
     EXPECT_GE(sizes.size(), 5u) << "the pulse did not change the picture's size";
     EXPECT_EQ(made, 0) << "pictures rasterised in the frames of the pulse";
+}
+
+// Between two of its pixels a pulse changes nothing on the screen: the runtime tells how many
+// frames ahead it next does, and it is right, frame by frame, over two pulses.
+TEST_F(PreparedAhead, ASlowPulseTellsWhenItNextChangesAPixel) {
+    openPulse();
+    frame();  // the pulse under way
+    int waits = 0, sizes = 0;
+    for (int i = 0; i < int(2 * 1.6f / kStep);) {
+        const double shows = rt.secondsUntilMotionShows(kStep, 0.5);
+        ASSERT_GE(shows, kStep * 0.999)
+            << "a moving pulse changes a pixel this frame at the soonest";
+        const int ahead = int(std::lround(shows / kStep));
+        const RectF now = backend->snapped(emblemRect());
+        for (int k = 1; k < ahead; ++k, ++i) {
+            frame();
+            ASSERT_EQ(backend->snapped(emblemRect()), now) << "frame " << i << ": changed early";
+        }
+        frame(), ++i;
+        if (ahead < int(0.5 / kStep)) {
+            EXPECT_NE(backend->snapped(emblemRect()), now) << "frame " << i << ": changed late";
+            sizes += backend->snapped(emblemRect()).w != now.w;
+        }
+        waits += ahead > 1;
+    }
+    EXPECT_GT(waits, 10) << "the pulse changed a pixel nearly every frame";
+    EXPECT_GE(sizes, 8);
+}
+
+// Nothing moving explains a change, or the loops are about to rest: no wait is offered.
+TEST_F(PreparedAhead, NoWaitWithoutAMotionOrAcrossTheMomentLoopsComeToRest) {
+    openPulse();
+    rt.find("Emblem")->get<Animator>()->setEnabled(false);
+    frame();
+    EXPECT_EQ(rt.secondsUntilMotionShows(kStep, 0.5), 0.0);
+    rt.find("Emblem")->get<Animator>()->setEnabled(true);
+    while (rt.secondsSinceInput() < Animator::kRestAfterSeconds - 0.5)
+        frame();
+    int checked = 0;
+    for (double left; (left = Animator::kRestAfterSeconds - rt.secondsSinceInput()) > 0; frame()) {
+        EXPECT_LE(rt.secondsUntilMotionShows(kStep, 0.5), std::max(0.0, left - kStep) + 1e-9);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 }  // namespace
