@@ -42,7 +42,17 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
 void PicturePreparer::prepare(const Object& root) {
     // A sequence that always plays draws its pictures one by one from the start, spread over
     // its first turn; one that waits for a parameter would draw them all at once later.
-    if (backend_) backend_->preparePictures(picturesUnder(root, false));
+    if (backend_) prepareNowOrLater(picturesUnder(root, false));
+}
+
+void PicturePreparer::prepareNowOrLater(const std::vector<DrawPicture>& pictures) {
+    if (!offTheFrameLoop_) {
+        backend_->preparePictures(pictures);
+        return;
+    }
+    // A screen asks as it starts, in the frame it opens in: that frame would wait for them.
+    backend_->preparePicturesLater(pictures);
+    pending_ = true;
 }
 
 void PicturePreparer::prepareLater(const Template& overlay) {
@@ -90,7 +100,7 @@ void PicturePreparer::prepare(const std::vector<Picture>& pictures, const Object
     const RectF rect = frames_.designRect(drawnOn);
     for (const Picture& p : pictures)
         if (!p.empty()) draws.push_back(DrawPicture{p.name, rect, {}, 0.0f});
-    backend_->preparePictures(draws);
+    prepareNowOrLater(draws);
 }
 
 }  // namespace selva::platform
