@@ -11,13 +11,14 @@ namespace selva::platform {
 std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool ahead,
                                                         bool shownOnly) const {
     std::vector<DrawPicture> pictures;
-    auto add = [&](const Picture& p, const RectF& rect) {
-        if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
+    auto add = [&](const Picture& p, const RectF& rect, Borders borders = {}) {
+        if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f, borders});
     };
     auto walk = [&](auto& self, const Object& o, bool shown) -> void {
         const RectF rect = frames_.designRect(o);
         shown = shown && o.activeSelf();
-        if (auto* image = o.get<Image>(); image && (shown || !shownOnly)) add(image->picture, rect);
+        if (auto* image = o.get<Image>(); image && (shown || !shownOnly))
+            add(image->picture, rect, image->borders());  // a nine-slice is sized by its own
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && (shown || !shownOnly))
             add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
