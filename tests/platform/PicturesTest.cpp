@@ -82,37 +82,29 @@ TEST(PictureFiles, OnlyADrawablePictureInARegularFileOfSaneSizeIsThere) {
     }
 }
 
-// Every frame asks whether the focus ring can be drawn, and a scene asks after each picture it
-// names: a file is read and checked the first time only. A picture made by code, or another
-// folder, is asked about afresh.
-TEST(PictureFiles, AFileIsReadAndCheckedOnceHoweverOftenItIsAskedAfter) {
+// A template is built each time its overlay opens: a picture that passed is not read again,
+// and one rewritten since is, with its new fault.
+TEST(PictureFiles, APictureThatPassedIsReadAgainOnlyOnceItsFileChanged) {
     test::ScratchDir scratch{"selva-pictures"};
-    const fs::path dir = scratch.path();
-    std::ofstream(dir / "ring.svg") << R"(<svg viewBox="0 0 10 10"><rect/></svg>)";
-    std::ofstream(dir / "broken.svg") << "<svg>";
+    const fs::path file = scratch.path() / "leaf.svg";
+    std::ofstream(file) << R"(<svg viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
     PictureCatalogue pictures;
-    pictures.setFolder(dir);
+    pictures.setFolder(scratch.path());
+    ASSERT_TRUE(pictures.has("leaf"));
+    const std::uint64_t once = pictures.filesRead();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pictures.has("leaf"));
+    EXPECT_EQ(pictures.filesRead(), once) << "an unchanged picture was read again";
+    EXPECT_FALSE(pictures.has("missing"));
+    EXPECT_FALSE(pictures.has("missing")) << "a missing one is never taken as there";
+
+    std::ofstream(file, std::ios::trunc) << R"(<svg width="60000" height="60000"><rect/></svg>)";
     std::string why;
-    ASSERT_TRUE(pictures.has("ring"));
-    ASSERT_FALSE(pictures.has("broken", &why));
-    ASSERT_FALSE(why.empty());
-    ASSERT_FALSE(pictures.has("later"));
-    // Had they been read again, these answers would change.
-    fs::remove(dir / "ring.svg");
-    std::ofstream(dir / "broken.svg") << R"(<svg viewBox="0 0 10 10"><rect/></svg>)";
-    std::ofstream(dir / "later.svg") << R"(<svg viewBox="0 0 10 10"><rect/></svg>)";
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_TRUE(pictures.has("ring"));
-        std::string again;
-        EXPECT_FALSE(pictures.has("broken", &again));
-        EXPECT_EQ(again, why) << "the first reading's reason";
-        EXPECT_FALSE(pictures.has("later"));
-    }
-    pictures.add("later", "made by code");
-    EXPECT_TRUE(pictures.has("later"));
-    pictures.setFolder(dir);
-    EXPECT_FALSE(pictures.has("ring"));
-    EXPECT_TRUE(pictures.has("broken"));
+    EXPECT_FALSE(pictures.has("leaf", &why));
+    EXPECT_NE(why.find("60000 x 60000"), std::string::npos) << why;
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_FALSE(pictures.has("leaf", &why)) << "a folder in its place";
 }
 
 }  // namespace
