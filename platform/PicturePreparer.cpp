@@ -1,35 +1,14 @@
 #include "platform/PicturePreparer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "platform/Elements.h"
 #include "platform/FrameBuilder.h"
 #include "platform/SceneLoader.h"
+#include "platform/SceneTree.h"
 
 namespace selva::platform {
-
-namespace {
-// A pulse draws its picture at every size between its own and its largest, a raster each;
-// sampled finer than a window pixel up to four pixels a design pixel, so none is missed.
-constexpr float kPulseSamplesPerDesignPixel = 4.0f;
-constexpr int kMostPulseSamples = 64;
-
-std::vector<RectF> pulseSizes(const Motion& m, const RectF& rect) {
-    if (m.kind != Motion::Kind::Pulse || m.amount == 0.0f || !std::isfinite(m.amount)) return {};
-    const float grows = std::abs(m.amount) * std::max(rect.w, rect.h);
-    const int samples =
-        std::clamp(int(std::ceil(grows * kPulseSamplesPerDesignPixel)), 1, kMostPulseSamples);
-    std::vector<RectF> sizes;
-    for (int i = 1; i <= samples; ++i) {
-        const float s = 1.0f + m.amount * float(i) / float(samples);
-        const float w = rect.w * s, h = rect.h * s;
-        sizes.push_back({rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h});
-    }
-    return sizes;
-}
-}  // namespace
 
 std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool ahead,
                                                         bool shownOnly) const {
@@ -49,14 +28,6 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
                 if (ahead || !m.when.empty())
                     for (const Picture& p : m.pictures)
                         add(p, rect);
-                if (!ahead || (!shown && shownOnly)) continue;
-                // A nine-slice picture keeps one raster at every size.
-                const auto* image = o.get<Image>();
-                const auto* sprite = o.get<SpriteRenderer>();
-                for (const RectF& size : pulseSizes(m, rect)) {
-                    if (image && !image->borders().any()) add(image->picture, size);
-                    if (sprite) add(sprite->sprite, size);
-                }
             }
         if (ahead)  // a screen as it opens asks for what its code shows itself
             for (const auto& c : o.components())
@@ -134,6 +105,46 @@ void PicturePreparer::prepare(const std::vector<Picture>& pictures, const Object
     for (const Picture& p : pictures)
         if (!p.empty()) draws.push_back(DrawPicture{p.name, rect, {}, 0.0f});
     prepareNowOrLater(draws);
+}
+
+namespace {
+// How far ahead a pulse's sizes are asked for: the worker has them long before they show.
+constexpr int kPulseFramesAhead = 12;  // of 1/60 s
+constexpr std::size_t kMostPulseSizesKept = 512;
+}  // namespace
+
+void PicturePreparer::preparePulsesAhead(const SceneTree& tree) {
+    if (!backend_) return;
+    std::vector<DrawPicture> pictures;
+    tree.forEachObject([&](Object& o) {
+        const Animator* animator = o.get<Animator>();
+        if (!animator || !animator->isActiveAndEnabled() || !o.activeInHierarchy() ||
+            o.destroying() ||
+            std::none_of(animator->motions.begin(), animator->motions.end(),
+                         [](const Motion& m) { return m.kind == Motion::Kind::Pulse; }))
+            return;
+        // A nine-slice picture keeps one raster whatever its size.
+        const auto* image = o.get<Image>();
+        const auto* sprite = o.get<SpriteRenderer>();
+        const Picture* picture = image && image->enabled() && !image->borders().any()
+                                     ? &image->picture
+                                 : sprite && sprite->enabled() ? &sprite->sprite
+                                                               : nullptr;
+        if (!picture || picture->empty()) return;
+        const RectF rect = frames_.designRect(o);
+        for (int k = 1; k <= kPulseFramesAhead; ++k) {
+            const float s = animator->pose(float(k) / 60.0f).scale;
+            const RectF at{rect.x + rect.w * (1.0f - s) / 2, rect.y + rect.h * (1.0f - s) / 2,
+                           rect.w * s, rect.h * s};
+            const RectF pixels = backend_->snapped(at);
+            if (pulseSizesAsked_.insert({picture->name, int(pixels.w), int(pixels.h)}).second)
+                pictures.push_back(DrawPicture{picture->name, at, {}, 0.0f});
+        }
+    });
+    if (pulseSizesAsked_.size() > kMostPulseSizesKept) pulseSizesAsked_.clear();
+    if (pictures.empty()) return;
+    backend_->preparePicturesLater(pictures);
+    pending_ = true;
 }
 
 }  // namespace selva::platform

@@ -6,6 +6,9 @@
 // Runtime.
 
 #include <memory>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -16,6 +19,7 @@ namespace selva::platform {
 class FrameBuilder;
 class Object;
 class Runtime;
+class SceneTree;
 
 class PicturePreparer {
 public:
@@ -33,6 +37,9 @@ public:
     // its first frame (its texts too), as placed before its code starts, and every picture its
     // shown objects can show later.
     void prepareScreenLater(const std::vector<std::unique_ptr<Object>>& roots);
+    // After a frame: the sizes a pulsing picture is about to be drawn at, rasterised ahead,
+    // once each, so no frame of the pulse rasterises the next size itself.
+    void preparePulsesAhead(const SceneTree& tree);
     bool pending() const { return pending_; }
     // After a frame is presented: looks through the next overlay once the backend has caught up.
     void afterPresent() {
@@ -54,6 +61,7 @@ private:
     bool pending_ = false;
     bool offTheFrameLoop_ = false;
     std::vector<Template> overlaysToPrepare_;
+    std::set<std::tuple<std::string, int, int>> pulseSizesAsked_;  // picture, pixel size
 };
 
 }  // namespace selva::platform

@@ -496,6 +496,7 @@ void Runtime::present() {
     frameChanged_ = !(frame == parts_->lastFrame);
     if (backend_) backend_->present(frame);
     parts_->lastFrame = std::move(frame);
+    if (prepareScreensAhead_) parts_->preparer.preparePulsesAhead(parts_->tree);
     parts_->preparer.afterPresent();
 }
 

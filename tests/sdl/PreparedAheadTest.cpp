@@ -104,8 +104,8 @@ TEST_F(PreparedAhead, AFirstScreenThatCannotBeBuiltIsRefusedAtOnce) {
     EXPECT_TRUE(rt.screenName().empty());
 }
 
-// Each size a pulse passes through is rasterised once, ahead, not in the frame that first
-// draws it: two whole pulses draw the picture at several sizes and make nothing.
+// Each size a pulse passes through is rasterised once, a moment ahead, not in the frame that
+// first draws it: two whole pulses draw the picture at several sizes and make nothing.
 TEST_F(PreparedAhead, APulseIsRasterisedAtEachOfItsSizesAheadAndNeverInItsFrames) {
     openPulse();
     std::set<int> sizes;
@@ -113,6 +113,8 @@ TEST_F(PreparedAhead, APulseIsRasterisedAtEachOfItsSizesAheadAndNeverInItsFrames
     for (int i = 0; i < int(2 * 1.6f / kStep); ++i) {
         made += frame();
         sizes.insert(emblemPixels());
+        while (backend->preparePending()) {  // the worker keeps up, as it has time to
+        }
     }
     EXPECT_GE(sizes.size(), 5u) << "the pulse did not change the picture's size";
     EXPECT_EQ(made, 0) << "pictures rasterised in the frames of the pulse";
