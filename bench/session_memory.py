@@ -194,6 +194,9 @@ def summarise(samples, frames, window):
             "steady_rss_mb": round(rss[len(rss) // 2] / 1024, 1),
             "cpu_percent": round(100 * (inside[-1][2] - inside[0][2]) /
                                  max(1e-9, inside[-1][0] - inside[0][0]), 1),
+            # frames the loop made, drawn or not: a frame that shows nothing new still costs
+            "frames_per_second": round(sum(1 for f in frames if start <= f[0] < end) /
+                                       (end - start), 1),
             "redraws_per_second": round(len(drawn) / (end - start), 1),
             # of those, the redraws of only the parts that changed (software renderer)
             "partial_per_second": round(sum(1 for f in drawn if f[4]) / (end - start), 1),
@@ -231,12 +234,12 @@ def main():
     report["wall_seconds"] = round(wall, 2)
     report["exit_status"] = status
     if options.window:
-        print(f"{'screen':<24}{'peak MB':>9}{'steady MB':>11}{'CPU %':>8}{'redraws/s':>11}"
-              f"{'in parts':>10}{'worst ms':>10}{'cache MB':>10}")
+        print(f"{'screen':<24}{'peak MB':>9}{'steady MB':>11}{'CPU %':>8}{'frames/s':>10}"
+              f"{'redraws/s':>11}{'in parts':>10}{'worst ms':>10}{'cache MB':>10}")
         for s in report["screens"]:
             print(f"{s['screen']:<24}{s['peak_rss_mb']:>9}{s['steady_rss_mb']:>11}"
-                  f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['partial_per_second']:>10}"
-                  f"{s['worst_frame_ms']:>10}{s['cached_mb']:>10}")
+                  f"{s['cpu_percent']:>8}{s['frames_per_second']:>10}{s['redraws_per_second']:>11}"
+                  f"{s['partial_per_second']:>10}{s['worst_frame_ms']:>10}{s['cached_mb']:>10}")
         print("first frames (ms, pictures + texts made in it): " +
               ", ".join(f"{o['screen']} {o['worst_frame_ms']} "
                         f"({o['worst_frame_work'][0]}+{o['worst_frame_work'][1]})"
