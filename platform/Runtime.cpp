@@ -265,6 +265,7 @@ std::optional<SceneError> Runtime::openScreen(const std::string& name) {
         if (!tree.buildNextScreen(name)) return tree.lastLoadError();
         tree.requestScreen(name);
         nextScreenAskedAt_ = parts_->clock.time;
+        firstScreenFrames_ = kFirstScreenMostFrames;
         parts_->preparer.prepareScreenLater(*tree.nextScreenRoots());
         return std::nullopt;
     }
@@ -291,6 +292,8 @@ void Runtime::advance(float dt) {
         if (stayedAway(events)) return;
         dt = 0.0f;  // the time away does not count: a minimised game does not fast-forward
     }
+    // The game's time begins with its first screen, whatever preparing it took.
+    if (firstScreenFrames_ > 0) dt = 0.0f;
     parts_->clock.time += double(dt);
     ++parts_->clock.frame;
     parts_->scheduler.setNow(parts_->clock.frame, parts_->clock.time);
@@ -342,8 +345,12 @@ void Runtime::openRequestedScreen() {
         parts_->preparer.prepareScreenLater(*tree.nextScreenRoots());
         return;
     }
-    if (backend_->preparePending() && parts_->clock.time - nextScreenAskedAt_ < kNextScreenWait)
-        return;
+    // The clock stands still for the first screen: its wait is counted in frames instead.
+    const bool waited = firstScreenFrames_ > 0
+                            ? --firstScreenFrames_ == 0
+                            : parts_->clock.time - nextScreenAskedAt_ >= kNextScreenWait;
+    if (backend_->preparePending() && !waited) return;
+    firstScreenFrames_ = 0;
     tree.cancelScreenRequest();
     tree.placeNextScreen();
     parts_->router.screenOpened();
@@ -496,7 +503,9 @@ void Runtime::present() {
     frameChanged_ = !(frame == parts_->lastFrame);
     if (backend_) backend_->present(frame);
     parts_->lastFrame = std::move(frame);
-    if (prepareScreensAhead_) parts_->preparer.preparePulsesAhead(parts_->tree);
+    // Not while a screen is prepared: that one comes first.
+    if (prepareScreensAhead_ && !parts_->tree.screenRequested())
+        parts_->preparer.preparePulsesAhead(parts_->tree);
     parts_->preparer.afterPresent();
 }
 

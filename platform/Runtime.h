@@ -213,6 +213,9 @@ private:
     bool frameChanged_ = true;
     bool prepareScreensAhead_ = false;
     double nextScreenAskedAt_ = 0.0;
+    // While the first screen is prepared (the clock stands still), the frames it may wait.
+    static constexpr int kFirstScreenMostFrames = 45;
+    int firstScreenFrames_ = 0;
     bool firstFrameWaits_ = false;  // the next frame is shown once what it draws is ready
     double firstFrameAskedAt_ = 0.0;
     std::uint64_t firstFramesShown_ = 0;

@@ -607,5 +607,28 @@ TEST_F(RuntimeTest, InAWindowAFirstFrameWaitsForWhatItDrawsSoLongOnly) {
     EXPECT_EQ(rt.firstFramesShown(), 2u);
 }
 
+// The first screen, prepared ahead, waits with the clock standing still, and no longer than
+// three quarters of a second of frames, however slow the backend.
+class FirstScreen : public RuntimeFixture {};
+
+TEST_F(FirstScreen, WaitsWithTheClockStillAndOnlySoManyFrames) {
+    HeadlessBackend backend;
+    rt.setRenderBackend(&backend);
+    rt.setPrepareScreensAhead(true);
+    backend.preparePicturesLater(
+        std::vector<DrawPicture>(500, DrawPicture{"leaf", {0, 0, 10, 10}, {}, 0.0f}));
+    ASSERT_FALSE(rt.openScreen("Ready"));
+    int frames = 0;
+    for (; rt.screenName() != "Ready" && frames < 100; ++frames) {
+        rt.advance(1.0f / 60);
+        rt.present();
+    }
+    EXPECT_EQ(frames, 45);
+    EXPECT_EQ(rt.time(), 0.0);
+    EXPECT_TRUE(backend.preparePending()) << "shown before all was ready, as the wait ran out";
+    rt.advance(1.0f / 60);
+    EXPECT_GT(rt.time(), 0.0) << "and the clock goes on once it shows";
+}
+
 }  // namespace
 }  // namespace selva::platform::test

@@ -91,6 +91,7 @@ TEST_F(PreparedAhead, TheFirstScreenComesUpWholeWithNothingMadeInItsFrames) {
         ++frames;
     }
     ASSERT_EQ(rt.screenName(), "Pulse");
+    EXPECT_EQ(rt.time(), 0.0) << "the game's time begins with its first screen";
     EXPECT_EQ(frame(), 0) << "its first frame made pictures or texts";
     EXPECT_EQ(rt.buildFrame().commands.size(), 3u);
     EXPECT_EQ(backend->stats().textRenders, 1u) << "the text rendered more than once";
