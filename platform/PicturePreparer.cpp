@@ -24,11 +24,10 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && (shown || !shownOnly))
             add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
-            for (const Motion& m : animator->motions) {
+            for (const Motion& m : animator->motions)
                 if (ahead || !m.when.empty())
                     for (const Picture& p : m.pictures)
                         add(p, rect);
-            }
         if (ahead)  // a screen as it opens asks for what its code shows itself
             for (const auto& c : o.components())
                 c->picturesShownLater([&](const std::vector<Picture>& later, const Object& on) {
@@ -66,6 +65,7 @@ void PicturePreparer::prepareLater(const Template& overlay) {
 }
 
 void PicturePreparer::prepareScreenLater(const std::vector<std::unique_ptr<Object>>& roots) {
+    pulseSizesAsked_.clear();  // the cache may have let some go since they were asked for
     if (!backend_) return;
     std::vector<DrawPicture> pictures;
     std::vector<DrawText> texts;
