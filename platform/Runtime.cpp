@@ -403,6 +403,9 @@ bool Runtime::readyToShow(const Frame& frame) {
     std::vector<DrawPicture> pictures;
     std::vector<DrawText> texts;
     std::vector<DrawCommand>& queued = parts_->firstFrameQueued;
+    // The frame that asks for all of it waits in any case: the backend works on it in this
+    // frame's slice, and the frame shown after only draws.
+    const bool firstAsked = queued.empty();
     for (const DrawCommand& command : frame.commands) {
         const auto* picture = std::get_if<DrawPicture>(&command);
         const auto* text = std::get_if<DrawText>(&command);
@@ -414,7 +417,8 @@ bool Runtime::readyToShow(const Frame& frame) {
     }
     backend_->preparePicturesLater(pictures);
     backend_->prepareTextsLater(texts);
-    if (backend_->preparePending() && parts_->clock.time - firstFrameAskedAt_ < kFirstFrameWait)
+    const bool pending = backend_->preparePending();
+    if ((pending || firstAsked) && parts_->clock.time - firstFrameAskedAt_ < kFirstFrameWait)
         return false;
     firstFrameWaits_ = false;
     queued.clear();
