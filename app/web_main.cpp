@@ -102,6 +102,7 @@ struct Page {
     struct timespec lastSave {};
     off_t lastSize = -1;
     bool ready = false;
+    unsigned framesRun = 0;  // the game's frames, of the animation callbacks
 };
 Page page;
 
@@ -124,6 +125,8 @@ void syncAfterSave() {
 }
 
 void frame() {
+    if (!page.session->frameDue()) return;
+    ++page.framesRun;
     if (!page.session->frame()) {
         std::ostringstream why;
         page.session->finish(&why);
@@ -206,6 +209,10 @@ EMSCRIPTEN_KEEPALIVE unsigned selva_heap_in_use() {
 }
 EMSCRIPTEN_KEEPALIVE unsigned selva_heap_taken() {
     return unsigned(mallinfo().arena);
+}
+// The game's frames run so far: at rest, far fewer than the page's animation callbacks.
+EMSCRIPTEN_KEEPALIVE unsigned selva_frames_run() {
+    return page.framesRun;
 }
 
 // Called by the page's glue when the page is hidden: the game may never run again.
