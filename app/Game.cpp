@@ -235,8 +235,8 @@ struct GameSession::State {
     fs::path dataPath;
     // SELVA_FRAME_LOG=FILE: one line a frame (seconds since start, milliseconds of work, 1 when
     // the frame was drawn, bytes of cached rasters, 1 when only its changed parts were, pictures
-    // rasterised and texts rendered in it, ahead-of-time work included), for measuring from
-    // outside.
+    // rasterised and texts rendered in it, ahead-of-time work included, 1 when it was the first
+    // frame of a screen or an overlay), for measuring from outside.
     std::unique_ptr<std::ofstream> frameLog;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
@@ -486,6 +486,7 @@ bool GameSession::frame() {
     const float dt = s.pacer ? float(s.pacer->beginFrame()) : kHeadlessStep;
     const auto workStart = std::chrono::steady_clock::now();
     const SdlRenderStats before = s.frameLog ? s.renderer->stats() : SdlRenderStats{};
+    const std::uint64_t firstFramesBefore = rt.firstFramesShown();
     rt.advance(dt);
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at;
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
@@ -515,7 +516,8 @@ bool GameSession::frame() {
                     << (after.frames != before.frames ? 1 : 0) << ' ' << after.cachedBytes << ' '
                     << (after.partialFrames != before.partialFrames ? 1 : 0) << ' '
                     << after.pictureRasters - before.pictureRasters << ' '
-                    << after.textRenders - before.textRenders << '\n';
+                    << after.textRenders - before.textRenders << ' '
+                    << (rt.firstFramesShown() != firstFramesBefore ? 1 : 0) << '\n';
     }
     if (s.options.seconds && rt.time() >= *s.options.seconds) return false;
     if (rt.quitRequested()) return false;

@@ -11,13 +11,14 @@ namespace selva::platform {
 std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool ahead,
                                                         bool shownOnly) const {
     std::vector<DrawPicture> pictures;
-    auto add = [&](const Picture& p, const RectF& rect) {
-        if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f});
+    auto add = [&](const Picture& p, const RectF& rect, Borders borders = {}) {
+        if (!p.empty()) pictures.push_back(DrawPicture{p.name, rect, {}, 0.0f, borders});
     };
     auto walk = [&](auto& self, const Object& o, bool shown) -> void {
         const RectF rect = frames_.designRect(o);
         shown = shown && o.activeSelf();
-        if (auto* image = o.get<Image>(); image && (shown || !shownOnly)) add(image->picture, rect);
+        if (auto* image = o.get<Image>(); image && (shown || !shownOnly))
+            add(image->picture, rect, image->borders());  // a nine-slice is sized by its own
         if (auto* sprite = o.get<SpriteRenderer>(); sprite && (shown || !shownOnly))
             add(sprite->sprite, rect);
         if (auto* animator = o.get<Animator>())
@@ -42,7 +43,17 @@ std::vector<DrawPicture> PicturePreparer::picturesUnder(const Object& root, bool
 void PicturePreparer::prepare(const Object& root) {
     // A sequence that always plays draws its pictures one by one from the start, spread over
     // its first turn; one that waits for a parameter would draw them all at once later.
-    if (backend_) backend_->preparePictures(picturesUnder(root, false));
+    if (backend_) prepareNowOrLater(picturesUnder(root, false));
+}
+
+void PicturePreparer::prepareNowOrLater(const std::vector<DrawPicture>& pictures) {
+    if (!offTheFrameLoop_) {
+        backend_->preparePictures(pictures);
+        return;
+    }
+    // A screen asks as it starts, in the frame it opens in: that frame would wait for them.
+    backend_->preparePicturesLater(pictures);
+    pending_ = true;
 }
 
 void PicturePreparer::prepareLater(const Template& overlay) {
@@ -90,7 +101,7 @@ void PicturePreparer::prepare(const std::vector<Picture>& pictures, const Object
     const RectF rect = frames_.designRect(drawnOn);
     for (const Picture& p : pictures)
         if (!p.empty()) draws.push_back(DrawPicture{p.name, rect, {}, 0.0f});
-    backend_->preparePictures(draws);
+    prepareNowOrLater(draws);
 }
 
 }  // namespace selva::platform

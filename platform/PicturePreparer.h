@@ -23,6 +23,9 @@ public:
         : runtime_(runtime), frames_(frames) {}
 
     void setBackend(RenderBackend* backend) { backend_ = backend; }
+    // On: what prepare() is given is rasterised off the frame loop, over the frames that
+    // follow, instead of at once (a window, where the backend has a thread for it).
+    void setOffTheFrameLoop(bool on) { offTheFrameLoop_ = on; }
     void prepare(const Object& root);
     void prepare(const std::vector<Picture>& pictures, const Object& drawnOn);
     void prepareLater(const Template& overlay);
@@ -43,11 +46,13 @@ private:
     // inactive objects.
     std::vector<DrawPicture> picturesUnder(const Object& root, bool ahead,
                                            bool shownOnly = false) const;
+    void prepareNowOrLater(const std::vector<DrawPicture>& pictures);
 
     Runtime& runtime_;
     const FrameBuilder& frames_;
     RenderBackend* backend_ = nullptr;
     bool pending_ = false;
+    bool offTheFrameLoop_ = false;
     std::vector<Template> overlaysToPrepare_;
 };
 

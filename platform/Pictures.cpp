@@ -94,10 +94,6 @@ std::optional<SvgSize> svgHeaderSize(std::string_view svg, std::string* why) {
     return size;
 }
 
-bool PictureCatalogue::has(const std::string& name, std::string* why) const {
-    return svg(name, why).has_value();
-}
-
 namespace {
 std::optional<std::filesystem::path> fileFor(const std::string& folder, const std::string& name) {
     // Names are plain words, maybe in a subfolder; never a way out of the picture folder.
@@ -124,6 +120,7 @@ std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::s
     if (!file) return std::nullopt;
     // Read like every other input file: a regular file, within its limit, and then read
     // strictly, since the rasteriser would take a damaged picture down with it.
+    ++filesRead_;
     FileText text = readRegularFile(*file, kPictureFileLimit);
     if (!text.text) {
         if (why && !text.missing) *why = namedProblem(*file, ": " + text.error);
@@ -135,6 +132,27 @@ std::optional<std::string> PictureCatalogue::svg(const std::string& name, std::s
         return std::nullopt;
     }
     return std::move(text.text);
+}
+
+bool PictureCatalogue::has(const std::string& name, std::string* why) const {
+    if (registered_.count(name)) return true;
+    const std::optional<std::filesystem::path> file = fileFor(folder_, name);
+    if (!file) return false;
+    // Its stamp before reading: a file rewritten meanwhile is read again next time.
+    std::optional<FileStamp> stamp;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(*file, error)) {
+        FileStamp now{std::filesystem::file_size(*file, error), {}};
+        if (!error) now.written = std::filesystem::last_write_time(*file, error);
+        if (!error) stamp = now;
+    }
+    if (stamp) {
+        if (auto it = passed_.find(name); it != passed_.end() && it->second == *stamp) return true;
+    }
+    passed_.erase(name);
+    if (!svg(name, why)) return false;
+    if (stamp) passed_[name] = *stamp;
+    return true;
 }
 
 PictureSource PictureCatalogue::source() const {

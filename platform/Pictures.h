@@ -2,6 +2,8 @@
 // Pictures by name: SVG text registered by code (generated sets) or read from
 // <folder>/<name>.svg. The backend reaches it as a PictureSource.
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,15 +39,27 @@ public:
         return names;
     }
     // Whether the picture can be drawn: registered, or a regular file within the size limit
-    // that passes checkSvg. `why` says what is wrong with one that cannot.
+    // that passes checkSvg. `why` says what is wrong with one that cannot. A file that passed
+    // is not read again while its size and time stay the same: a template is built each time
+    // its overlay opens (and once more ahead), and reading and checking its pictures again
+    // cost milliseconds a build.
     bool has(const std::string& name, std::string* why = nullptr) const;
+    // How many picture files were read and checked so far.
+    std::uint64_t filesRead() const { return filesRead_; }
     std::optional<std::string> svg(const std::string& name, std::string* why = nullptr) const;
     // Refers to this catalogue, which must outlive the source.
     PictureSource source() const;
 
 private:
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written{};
+        bool operator==(const FileStamp&) const = default;
+    };
     std::string folder_;
     std::map<std::string, std::string> registered_;
+    mutable std::map<std::string, FileStamp> passed_;  // files that passed, as they were then
+    mutable std::uint64_t filesRead_ = 0;
 };
 
 }  // namespace selva::platform

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <utility>
+#include <variant>
 
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -54,6 +55,7 @@ struct Runtime::Parts {
 
     std::vector<InputEvent> queuedEvents;
     Frame lastFrame;
+    std::vector<DrawCommand> firstFrameQueued;  // asked of the backend while a first frame waits
 };
 
 Runtime::Runtime(const std::string& assetsDir) : parts_(std::make_unique<Parts>(*this)) {
@@ -206,6 +208,16 @@ void Runtime::preparePicturesLater(const Template& overlay) {
 bool Runtime::picturesPending() const {
     return parts_->preparer.pending();
 }
+void Runtime::setPrepareScreensAhead(bool on) {
+    prepareScreensAhead_ = on;
+    parts_->preparer.setOffTheFrameLoop(on);
+}
+void Runtime::presentWhenPrepared() {
+    if (!prepareScreensAhead_ || !backend_) return;
+    firstFrameWaits_ = true;
+    firstFrameAskedAt_ = parts_->clock.time;
+    parts_->firstFrameQueued.clear();
+}
 
 void Runtime::setAds(std::unique_ptr<AdProvider> ads) {
     parts_->ads = ads ? std::move(ads) : std::make_unique<NoAds>();
@@ -295,6 +307,8 @@ void Runtime::endOfFrame() {
 namespace {
 // How long the screen before waits, at most, for the next one's pictures and texts.
 constexpr double kNextScreenWait = 0.75;
+// How long a screen or an overlay that has started waits, at most, to show its first frame.
+constexpr double kFirstFrameWait = 0.25;
 }  // namespace
 
 // The screen loadScreen asked for: put in place now, or, preparing ahead, built now and put in
@@ -321,12 +335,13 @@ void Runtime::openRequestedScreen() {
     tree.cancelScreenRequest();
     tree.placeNextScreen();
     parts_->router.screenOpened();
+    presentWhenPrepared();  // what its components set as they start is prepared before it shows
 }
 
 double Runtime::secondsUntilDue() const {
     // Components waiting to start sit on inactive objects: only a change wakes them.
     if (!parts_->queuedEvents.empty() || parts_->tree.screenRequested() ||
-        parts_->tree.destroyPending() || parts_->preparer.pending())
+        parts_->tree.destroyPending() || parts_->preparer.pending() || firstFrameWaits_)
         return 0.0;
     const std::optional<double> wake = parts_->scheduler.nextWakeTime();
     if (!wake) return std::numeric_limits<double>::infinity();
@@ -382,8 +397,37 @@ int Runtime::screenHeight() const {
     return backend_ ? backend_->screenHeight() : 720;
 }
 
+// While a first frame waits: asks the backend for what this frame draws that it was not asked
+// for yet, and tells whether the frame may be shown (all is ready, or the wait is over).
+bool Runtime::readyToShow(const Frame& frame) {
+    std::vector<DrawPicture> pictures;
+    std::vector<DrawText> texts;
+    std::vector<DrawCommand>& queued = parts_->firstFrameQueued;
+    for (const DrawCommand& command : frame.commands) {
+        const auto* picture = std::get_if<DrawPicture>(&command);
+        const auto* text = std::get_if<DrawText>(&command);
+        if ((!picture && !text) || std::find(queued.begin(), queued.end(), command) != queued.end())
+            continue;
+        queued.push_back(command);
+        if (picture) pictures.push_back(*picture);
+        if (text) texts.push_back(*text);
+    }
+    backend_->preparePicturesLater(pictures);
+    backend_->prepareTextsLater(texts);
+    if (backend_->preparePending() && parts_->clock.time - firstFrameAskedAt_ < kFirstFrameWait)
+        return false;
+    firstFrameWaits_ = false;
+    queued.clear();
+    ++firstFramesShown_;
+    return true;
+}
+
 void Runtime::present() {
     Frame frame = buildFrame();
+    if (firstFrameWaits_ && backend_ && !readyToShow(frame)) {
+        parts_->preparer.afterPresent();  // the window keeps the frame before meanwhile
+        return;
+    }
     frameChanged_ = !(frame == parts_->lastFrame);
     if (backend_) backend_->present(frame);
     parts_->lastFrame = std::move(frame);

@@ -170,7 +170,17 @@ public:
     // three quarters of a second); then it opens with almost nothing left to rasterise in its
     // first frame. Off (the default, and headless) a screen opens at the end of the frame that
     // asked for it, so scripted runs keep their timing.
-    void setPrepareScreensAhead(bool on) { prepareScreensAhead_ = on; }
+    // A screen put in place this way starts at once but shows its first frame only once the
+    // backend has what it draws ready (the texts and pictures its components set as they
+    // start), for at most a quarter of a second: the window keeps the frame before meanwhile.
+    // Pictures asked for with preparePictures are then rasterised off the frame loop too.
+    void setPrepareScreensAhead(bool on);
+    // The same wait for an overlay opening over the screen (a bonus, an award), called as it
+    // is made: its first frame rasterises and renders nothing that was not prepared. Nothing
+    // waits when screens are not prepared ahead (headless, scripted runs).
+    void presentWhenPrepared();
+    // How many screens and overlays have shown the first frame they waited for so far.
+    std::uint64_t firstFramesShown() const { return firstFramesShown_; }
     // Whether an active button's rectangle covers a design pixel.
     bool buttonCovers(float x, float y) const;
 
@@ -187,6 +197,7 @@ private:
     bool stayedAway(std::vector<InputEvent>& events);
     void endOfFrame();
     void openRequestedScreen();
+    bool readyToShow(const Frame& frame);
 
     std::unique_ptr<Parts> parts_;  // the services and the parts, in the order they are made
     RenderBackend* backend_ = nullptr;
@@ -195,6 +206,9 @@ private:
     bool frameChanged_ = true;
     bool prepareScreensAhead_ = false;
     double nextScreenAskedAt_ = 0.0;
+    bool firstFrameWaits_ = false;  // the next frame is shown once what it draws is ready
+    double firstFrameAskedAt_ = 0.0;
+    std::uint64_t firstFramesShown_ = 0;
 };
 
 }  // namespace selva::platform

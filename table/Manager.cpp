@@ -141,6 +141,8 @@ SpinOutcome Manager::printSlot() {
 
 platform::Object* Manager::openOverlay(const platform::Template& overlay) {
     platform::Object* instance = runtime().instantiate(overlay);
+    // Its first frame shows once the texts and pictures its start sets are ready.
+    if (instance) runtime().presentWhenPrepared();
     // While a bonus or an award is open, keys belong to it: Escape must not leave the table.
     if (instance && !instance->get<platform::Modal>()) instance->add<platform::Modal>();
     currentBonus = instance ? instance->ref() : platform::ObjectRef{};

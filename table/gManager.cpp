@@ -156,6 +156,23 @@ void gManager::setLineImages(uint32_t mask) {
             line->setActive((mask >> k) & 1u);
 }
 
+// The winning lines and the sena ball a spin lights are known as it is played, over a second
+// before they show: they are made ready meanwhile, not in the frame they light up in (a line
+// is as large as the reels, some 8 ms to rasterise).
+void gManager::prepareWhatTheSpinShows() {
+    Slot& s = slot();
+    const uint32_t won = s.getLinePrizeMask() & SlotDefs::playedLinesMask(s.getLines());
+    for (int k = 0; k < SlotDefs::kLines; ++k) {
+        platform::Object* line = (won >> k) & 1u ? LineParent->child(std::to_string(k)) : nullptr;
+        if (auto* image = line ? line->get<platform::Image>() : nullptr)
+            runtime().preparePictures({image->picture}, *line);
+    }
+    const uint32_t ball = s.getLastSenaNumber();
+    platform::Object* first = senaBall->object().child(std::size_t(0));
+    if (ball != 0 && ball <= SenaBall_Images.size() && first)
+        runtime().preparePictures({SenaBall_Images[ball - 1]}, *first);
+}
+
 void gManager::setBackReels(bool active) {
     for (const auto& reel : BackReels)
         if (reel) reel->setActive(active);
@@ -504,6 +521,7 @@ void gManager::OnBetClick() {
         return;
     }
     showOutcome(*outcome);
+    prepareWhatTheSpinShows();
     for (int cell = 0; cell < SlotDefs::kCells; ++cell)
         if (platform::Image* image = cellImage(cell)) image->setEnabled(false);
     startSequence(hi(false));

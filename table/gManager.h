@@ -113,6 +113,7 @@ private:
     void playPrizeSound();
     void setBackReels(bool active);
     void showOutcome(const SpinOutcome& outcome);
+    void prepareWhatTheSpinShows();
     // Sets the flag the presentation waits on and opens the overlay; one that cannot be built
     // releases the table at once rather than leave it waiting.
     void openOverlay(bool& awarding, const platform::Template& overlay);

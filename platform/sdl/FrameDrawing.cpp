@@ -210,10 +210,9 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
 // corners land pixel for pixel whatever the rectangle; edges and middle stretch to fill.
 void SdlRenderBackend::Impl::drawSliced(const DrawPicture& cmd, const SDL_Rect& dst) {
     const std::optional<SDL_Point> natural = naturalSize(cmd.picture);
-    if (!natural) return;
-    const int rasterW = std::clamp(int(std::lround(float(natural->x) * box.scale)), 1, kMaxRaster);
-    const int rasterH = std::clamp(int(std::lround(float(natural->y) * box.scale)), 1, kMaxRaster);
-    CachedTexture* cached = readyTexture(cmd, rasterW, rasterH);
+    const std::optional<SDL_Point> size = rasterSize(cmd, dst);
+    if (!natural || !size) return;
+    CachedTexture* cached = readyTexture(cmd, size->x, size->y);
     if (!cached) return;
     const float kx = float(cached->width) / float(natural->x),
                 ky = float(cached->height) / float(natural->y);

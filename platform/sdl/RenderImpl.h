@@ -87,9 +87,11 @@ struct SdlRenderBackend::Impl {
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
     CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
     void prepare(const DrawPicture& cmd);
-    // Queues the picture for the rasterising thread unless it is cached or already queued.
-    void prepareAhead(const DrawPicture& cmd,
-                      std::unordered_set<PictureKey, PictureKeyHash>& queued);
+    // Queues the picture for the rasterising thread unless it is cached or already on its way.
+    void prepareAhead(const DrawPicture& cmd);
+    // The size the picture is rasterised at to draw it into `dst` (a nine-slice's own, scaled);
+    // nothing when it cannot be drawn.
+    std::optional<SDL_Point> rasterSize(const DrawPicture& cmd, const SDL_Rect& dst);
     std::optional<SDL_Point> naturalSize(const std::string& name);
     CachedTexture* pictureTexture(const std::string& name, int width, int height);
     CachedTexture* tintedTexture(const PictureKey& plainKey, CachedTexture& plain, Uint32 tint);
@@ -143,6 +145,9 @@ struct SdlRenderBackend::Impl {
     std::deque<DrawText> laterTexts;  // texts to render ahead, a few a frame
     BackgroundRasteriser rasteriser;
     std::deque<BackgroundRasteriser::Done> rastered;  // rasterised ahead, not yet uploaded
+    // Given to the rasteriser and not yet back from it: a picture asked for again meanwhile is
+    // not rasterised twice.
+    std::unordered_set<PictureKey, PictureKeyHash> onTheirWay;
 };
 
 }  // namespace selva::platform

@@ -66,6 +66,7 @@ struct SdlRenderStats {
     std::uint64_t wokenByInput = 0;
     std::uint64_t waitsTimedOut = 0;
     std::uint64_t pictureRasters = 0;
+    std::uint64_t rastersAhead = 0;  // made by the rasterising thread, used or not
     std::uint64_t pictureHits = 0;
     std::uint64_t textRenders = 0;
     std::uint64_t textHits = 0;

@@ -98,10 +98,21 @@ void applyColor(SDL_Texture* texture, const Color& c) {
 
 void SdlRenderBackend::Impl::keepCached(const DrawPicture& cmd) {
     if (!finiteRect(cmd.rect)) return;
-    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
-    const PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster),
-                         kUntinted};
-    pictureCache.find(key, frameNumber);
+    if (const std::optional<SDL_Point> size = rasterSize(cmd, pixelRect(box.toPixels(cmd.rect))))
+        pictureCache.find({cmd.picture, size->x, size->y, kUntinted}, frameNumber);
+}
+
+std::optional<SDL_Point> SdlRenderBackend::Impl::rasterSize(const DrawPicture& cmd,
+                                                            const SDL_Rect& dst) {
+    if (dst.w < 1 || dst.h < 1) return std::nullopt;
+    if (!cmd.borders.any())
+        return SDL_Point{std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster)};
+    // A nine-slice at its own size times the design scale, so its corners land pixel for
+    // pixel whatever the rectangle.
+    const std::optional<SDL_Point> natural = naturalSize(cmd.picture);
+    if (!natural) return std::nullopt;
+    return SDL_Point{std::clamp(int(std::lround(float(natural->x) * box.scale)), 1, kMaxRaster),
+                     std::clamp(int(std::lround(float(natural->y) * box.scale)), 1, kMaxRaster)};
 }
 
 // The raster of a picture at a size, with the command's tint applied (baked on the software
@@ -249,9 +260,8 @@ CachedTexture* SdlRenderBackend::Impl::textTexture(const DrawText& cmd, int pixe
 
 void SdlRenderBackend::Impl::prepare(const DrawPicture& cmd) {
     if (!finiteRect(cmd.rect)) return;
-    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
-    if (dst.w < 1 || dst.h < 1) return;
-    pictureTexture(cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+    if (const std::optional<SDL_Point> size = rasterSize(cmd, pixelRect(box.toPixels(cmd.rect))))
+        pictureTexture(cmd.picture, size->x, size->y);
 }
 
 void SdlRenderBackend::preparePictures(const std::vector<DrawPicture>& pictures) {
@@ -269,27 +279,30 @@ void SdlRenderBackend::prepareTextsLater(const std::vector<DrawText>& texts) {
     impl_->laterTexts.insert(impl_->laterTexts.end(), texts.begin(), texts.end());
 }
 
-void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd,
-                                          std::unordered_set<PictureKey, PictureKeyHash>& queued) {
+void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd) {
     if (!finiteRect(cmd.rect)) return;
-    const SDL_Rect dst = pixelRect(box.toPixels(cmd.rect));
-    if (dst.w < 1 || dst.h < 1) return;
-    PictureKey key{cmd.picture, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster),
-                   kUntinted};
-    if (pictureCache.find(key, frameNumber) || !queued.insert(key).second) return;
-    if (const std::string* svg = svgFor(cmd.picture)) rasteriser.add({std::move(key), *svg});
+    const std::optional<SDL_Point> size = rasterSize(cmd, pixelRect(box.toPixels(cmd.rect)));
+    if (!size) return;
+    PictureKey key{cmd.picture, size->x, size->y, kUntinted};
+    if (pictureCache.find(key, frameNumber) || onTheirWay.count(key)) return;
+    const std::string* svg = svgFor(cmd.picture);
+    if (!svg) return;
+    onTheirWay.insert(key);
+    rasteriser.add({std::move(key), *svg});
 }
 
 bool SdlRenderBackend::preparePending() {
     Impl& d = *impl_;
     // The sizes come from the last frame's view; before any frame there is nothing to go by.
     if (!d.hasFrame) return !d.later.empty() || !d.laterTexts.empty();
-    std::unordered_set<PictureKey, PictureKeyHash> queued;
     for (const DrawPicture& cmd : d.later)
-        d.prepareAhead(cmd, queued);
+        d.prepareAhead(cmd);
     d.later.clear();
-    for (BackgroundRasteriser::Done& done : d.rasteriser.take())
+    for (BackgroundRasteriser::Done& done : d.rasteriser.take()) {
+        d.onTheirWay.erase(done.key);
+        ++d.stats.rastersAhead;
         d.rastered.push_back(std::move(done));
+    }
     // Their uploads are spread too: a few milliseconds of them a frame, so a screen's worth of
     // pictures finishing together does not make one long frame.
     const Uint64 start = SDL_GetTicks64();

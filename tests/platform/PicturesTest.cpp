@@ -82,5 +82,30 @@ TEST(PictureFiles, OnlyADrawablePictureInARegularFileOfSaneSizeIsThere) {
     }
 }
 
+// A template is built each time its overlay opens: a picture that passed is not read again,
+// and one rewritten since is, with its new fault.
+TEST(PictureFiles, APictureThatPassedIsReadAgainOnlyOnceItsFileChanged) {
+    test::ScratchDir scratch{"selva-pictures"};
+    const fs::path file = scratch.path() / "leaf.svg";
+    std::ofstream(file) << R"(<svg viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
+    PictureCatalogue pictures;
+    pictures.setFolder(scratch.path());
+    ASSERT_TRUE(pictures.has("leaf"));
+    const std::uint64_t once = pictures.filesRead();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pictures.has("leaf"));
+    EXPECT_EQ(pictures.filesRead(), once) << "an unchanged picture was read again";
+    EXPECT_FALSE(pictures.has("missing"));
+    EXPECT_FALSE(pictures.has("missing")) << "a missing one is never taken as there";
+
+    std::ofstream(file, std::ios::trunc) << R"(<svg width="60000" height="60000"><rect/></svg>)";
+    std::string why;
+    EXPECT_FALSE(pictures.has("leaf", &why));
+    EXPECT_NE(why.find("60000 x 60000"), std::string::npos) << why;
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_FALSE(pictures.has("leaf", &why)) << "a folder in its place";
+}
+
 }  // namespace
 }  // namespace selva::platform

@@ -559,5 +559,53 @@ TEST_F(RuntimeTest, TheNextScreenWaitsForItsPicturesOnlySoLong) {
     EXPECT_EQ(rt.screenName(), "Next");
 }
 
+// In a window what a screen asks to have ready as it starts is rasterised off the frame loop
+// (the frame it opens in would wait for it), and an overlay that opens shows its first frame
+// once what it draws is ready, a quarter of a second at most, the frame loop awake meanwhile.
+// Off, both happen at once, as headless runs need.
+TEST_F(RuntimeTest, InAWindowAFirstFrameWaitsForWhatItDrawsSoLongOnly) {
+    Object& overlay = rt.createObject("Overlay");
+    overlay.size = {2, 1};
+    overlay.add<Image>().picture = {"card"};
+    overlay.add<Label>().text = "Welcome";
+    auto step = [&] {
+        rt.advance(1.0f / 60);
+        rt.present();
+    };
+    rt.preparePictures(overlay);
+    EXPECT_EQ(backend.prepared().size(), 1u) << "off: at once";
+    rt.presentWhenPrepared();
+    const int shown = backend.presentedCount();
+    step();
+    EXPECT_EQ(backend.presentedCount(), shown + 1) << "off: shown at once";
+
+    rt.setPrepareScreensAhead(true);
+    rt.preparePictures(overlay);
+    EXPECT_EQ(backend.prepared().size(), 1u) << "asked of the frame loop";
+    EXPECT_TRUE(rt.picturesPending());
+    rt.presentWhenPrepared();
+    EXPECT_EQ(rt.secondsUntilDue(), 0.0);
+    step();
+    EXPECT_EQ(backend.presentedCount(), shown + 1) << "shown before it was ready";
+    for (int i = 0; i < 10 && backend.presentedCount() == shown + 1; ++i)
+        step();
+    ASSERT_EQ(backend.presentedCount(), shown + 2);
+    EXPECT_EQ(rt.firstFramesShown(), 1u);
+    ASSERT_FALSE(backend.preparedTexts().empty());
+    EXPECT_EQ(backend.preparedTexts().back().text, "Welcome");
+    EXPECT_GE(backend.prepared().size(), 2u);
+
+    // A backend that cannot keep up: the frame is shown after a quarter of a second anyway.
+    backend.preparePicturesLater(
+        std::vector<DrawPicture>(500, DrawPicture{"leaf", {0, 0, 10, 10}, {}, 0.0f}));
+    rt.presentWhenPrepared();
+    const double askedAt = rt.time();
+    while (backend.presentedCount() == shown + 2 && rt.time() < 5)
+        step();
+    EXPECT_GE(rt.time() - askedAt, 0.25 - 1e-6);
+    EXPECT_LT(rt.time() - askedAt, 0.25 + 2.5 / 60);
+    EXPECT_EQ(rt.firstFramesShown(), 2u);
+}
+
 }  // namespace
 }  // namespace selva::platform::test

@@ -416,9 +416,11 @@ TEST_F(SdlRender, PreparesQueuedPicturesAndTextsAheadAndDrawsThemTheSame) {
     ASSERT_TRUE(backend);
     const DrawPicture white{"white", {100, 100, 100, 100}, {1, 1, 1, 1}};
     const DrawPicture halves{"halves", {300, 100, 40, 30}, {1, 1, 1, 1}};
+    // A nine-slice is rasterised at its own size, whatever the rectangle it fills.
+    const DrawPicture sliced{"halves", {500, 100, 200, 60}, {1, 1, 1, 1}, 0.0f, {2, 2, 2, 2}};
     const DrawText title{"SELVA", 30, true, {1, 1, 0, 1}, {100, 300, 400, 100}};
-    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves, title}};
-    backend->preparePicturesLater({white, halves});
+    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves, sliced, title}};
+    backend->preparePicturesLater({white, halves, sliced});
     backend->prepareTextsLater({title});
     EXPECT_TRUE(backend->preparePending());  // before any frame there is no size to go by
     EXPECT_EQ(backend->stats().pictureRasters, 0u);
@@ -429,10 +431,10 @@ TEST_F(SdlRender, PreparesQueuedPicturesAndTextsAheadAndDrawsThemTheSame) {
         if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(pending) << "the queued pictures were never ready";
-    EXPECT_EQ(backend->stats().pictureRasters, 2u);
+    EXPECT_EQ(backend->stats().pictureRasters, 3u);
     EXPECT_EQ(backend->stats().textRenders, 1u);
     const Image ahead = shoot(drawn);
-    EXPECT_EQ(backend->stats().pictureRasters, 2u);  // all drawn from the cache
+    EXPECT_EQ(backend->stats().pictureRasters, 3u);  // all drawn from the cache
     EXPECT_EQ(backend->stats().textRenders, 1u);
 
     backend = make(1280, 720);  // the same frame, rasterised as it is drawn
@@ -442,6 +444,53 @@ TEST_F(SdlRender, PreparesQueuedPicturesAndTextsAheadAndDrawsThemTheSame) {
     for (int y = 0; y < 720; y += 3)
         for (int x = 0; x < 1280; x += 3)
             ASSERT_TRUE(ahead.at(x, y).near(plain.at(x, y), 0)) << x << "," << y;
+}
+
+// A picture asked for twice is rasterised once: twice in one batch, again while the first
+// is still on the rasterising thread, or once it is cached; and the same for a nine-slice
+// asked for at two rectangles, which share one raster.
+TEST_F(SdlRender, APictureQueuedTwiceIsRasterisedOnce) {
+    ASSERT_TRUE(backend);
+    backend->present(Frame{kNavy, {}});
+    auto drain = [&] {
+        bool pending = true;
+        for (int i = 0; i < 5000 && pending; ++i) {
+            pending = backend->preparePending();
+            if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !pending;
+    };
+    // Large enough that the thread is still at it when it is asked for again.
+    const DrawPicture big{"halves", {0, 0, 800, 450}, {1, 1, 1, 1}};
+    const DrawPicture small{"white", {10, 10, 50, 50}, {1, 1, 1, 1}};
+    const DrawPicture slicedWide{"white", {0, 0, 300, 60}, {1, 1, 1, 1}, 0.0f, {2, 2, 2, 2}};
+    const DrawPicture slicedTall{"white", {0, 0, 60, 300}, {1, 1, 1, 1}, 0.0f, {2, 2, 2, 2}};
+    const struct {
+        const char* what;
+        std::vector<std::vector<DrawPicture>> batches;  // a preparePending() after each
+        std::uint64_t rasters;
+    } cases[] = {
+        {"twice in one batch", {{big, big}}, 1},
+        {"again while on its way", {{big}, {big}, {big}}, 1},
+        {"two pictures, one of them twice", {{small, big}, {big, small}}, 2},
+        {"one nine-slice at two rectangles", {{slicedWide}, {slicedTall}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend = make(1280, 720);
+        ASSERT_TRUE(backend);
+        backend->present(Frame{kNavy, {}});
+        for (const auto& batch : c.batches) {
+            backend->preparePicturesLater(batch);
+            backend->preparePending();
+        }
+        ASSERT_TRUE(drain());
+        EXPECT_EQ(backend->stats().rastersAhead, c.rasters);
+        EXPECT_EQ(backend->stats().pictureRasters, c.rasters);
+        backend->preparePicturesLater(c.batches.front());  // cached now: nothing to do
+        ASSERT_TRUE(drain());
+        EXPECT_EQ(backend->stats().rastersAhead, c.rasters);
+    }
 }
 
 // A picture keeps only its texture; its pixels are kept beside it once it is drawn tinted,

@@ -33,6 +33,50 @@ protected:
     static bool has(const std::vector<Drawn>& ready, const Drawn& d) {
         return std::find(ready.begin(), ready.end(), d) != ready.end();
     }
+    // Runs frames until `opened()` holds, and on until the frame it opened in is shown, the
+    // backend preparing all it was asked for between frames; the frame shown before is kept.
+    template <class Opened>
+    bool showFirstFrame(Opened opened) {
+        int presented = backend.presentedCount();
+        for (int i = 0; i < 600 && !opened(); ++i) {
+            shownBefore = backend.lastFrame();
+            presented = backend.presentedCount();
+            while (backend.preparePending()) {
+            }
+            frames(1);
+        }
+        if (!opened()) return false;
+        for (int i = 0; i < 60 && backend.presentedCount() == presented; ++i) {
+            while (backend.preparePending()) {
+            }
+            frames(1);
+        }
+        return backend.presentedCount() == presented + 1;
+    }
+    // Every picture the last frame drew was prepared at its size or drawn so in the frame
+    // before it, and so was every text; the number of pictures drawn.
+    int everyDrawnWasPrepared() {
+        std::vector<Drawn> ready = preparedSoFar();
+        std::vector<platform::DrawText> texts = backend.preparedTexts();
+        for (const auto& c : shownBefore.commands) {
+            if (const auto* p = std::get_if<platform::DrawPicture>(&c))
+                ready.emplace_back(p->picture, p->rect.w, p->rect.h);
+            if (const auto* t = std::get_if<platform::DrawText>(&c)) texts.push_back(*t);
+        }
+        int pictures = 0;
+        for (const auto& c : backend.lastFrame().commands) {
+            if (const auto* p = std::get_if<platform::DrawPicture>(&c)) {
+                ++pictures;
+                EXPECT_TRUE(has(ready, {p->picture, p->rect.w, p->rect.h}))
+                    << p->picture << " at " << p->rect.w << " x " << p->rect.h << " was not ready";
+            } else if (const auto* t = std::get_if<platform::DrawText>(&c)) {
+                EXPECT_NE(std::find(texts.begin(), texts.end(), *t), texts.end())
+                    << "\"" << t->text << "\" was not rendered ahead";
+            }
+        }
+        return pictures;
+    }
+    platform::Frame shownBefore;
     // What the table had prepared when the overlay opened, and the overlay.
     std::pair<std::vector<Drawn>, platform::Object*> spinUntilOpen(
         SlotState state, const std::vector<int32_t>& atOpen) {
@@ -79,6 +123,28 @@ TEST_P(Prepared, EveryPictureABonusAsksForAsItOpensWasReadyBefore) {
     seconds(3);  // the game plays on and takes its draws
 }
 
+// In a window a bonus opens when what its first frame draws is ready: the texts and pictures
+// its start sets (its translated captions, the credit it began with) included.
+TEST_P(Prepared, ItsFirstFrameInAWindowDrawsOnlyWhatWasPrepared) {
+    enterTable();
+    rt.setPrepareScreensAhead(true);
+    slot.setDebugState(GetParam().state, false);
+    press("SpinButton");
+    random.push(GetParam().atOpen);
+    random.push(GetParam().later);
+    ASSERT_TRUE(showFirstFrame([&] { return manager().currentBonus.get() != nullptr; }));
+    platform::Object& overlay = *manager().currentBonus.get();
+    EXPECT_GT(everyDrawnWasPrepared(), 3);
+    bool overlayDrawn = false;
+    for (const auto& c : backend.lastFrame().commands)
+        if (const auto* t = std::get_if<platform::DrawText>(&c))
+            overlayDrawn =
+                overlayDrawn ||
+                t->text == overlay.findPath("CreditBox/Value")->get<platform::Label>()->text;
+    EXPECT_TRUE(overlayDrawn) << "the frame shown is not the bonus's";
+    seconds(3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryBonus, Prepared,
     ::testing::Values(Case{SlotState::BONUS1, {}, {}}, Case{SlotState::BONUS2, {}, {}},
@@ -108,9 +174,10 @@ TEST_F(PreparedAward, TheRaysAreReadyBeforeItOpens) {
     frames(1);
 }
 
-// In a window the menu stays while the table is made ready: the table's first frame draws
-// only pictures prepared at that size before it opened, its opening texts were rendered
-// ahead too, and its reels' blurred strip is ready for the first spin.
+// In a window the menu stays while the table is made ready, and the table, once started,
+// shows its first frame only when what its start set is ready too (the sena board's numbers,
+// the translated captions, the help's page): that frame draws only pictures prepared at that
+// size and texts rendered ahead, and its reels' blurred strip is ready for the first spin.
 class PreparedTable : public Prepared {};
 
 TEST_F(PreparedTable, TheTablesFirstFrameAndFirstSpinDrawOnlyWhatWasPrepared) {
@@ -119,34 +186,10 @@ TEST_F(PreparedTable, TheTablesFirstFrameAndFirstSpinDrawOnlyWhatWasPrepared) {
     rt.loadScreen("Gameplay");
     frames(1);
     EXPECT_EQ(rt.screenName(), "MainMenu") << "built, not shown before it is ready";
-    while (backend.preparePending()) {
-    }
-    frames(1);
-    ASSERT_EQ(rt.screenName(), "Gameplay");
-    const std::vector<Drawn> ready = preparedSoFar();
-    // The sena board's six numbers are this game's own draw, put up as the table starts.
-    int pictures = 0, numbersLeft = 0;
-    for (const auto& c : backend.lastFrame().commands) {
-        const auto* p = std::get_if<platform::DrawPicture>(&c);
-        if (!p || p->picture == "focus_ring") continue;
-        ++pictures;
-        if (has(ready, {p->picture, p->rect.w, p->rect.h})) continue;
-        if (p->picture.rfind("sena_board_", 0) == 0) {
-            ++numbersLeft;
-            continue;
-        }
-        ADD_FAILURE() << p->picture << " at " << p->rect.w << " x " << p->rect.h
-                      << " was not ready";
-    }
-    EXPECT_GT(pictures, 20);
-    EXPECT_LE(numbersLeft, 6);
-    std::vector<std::string> texts;
-    for (const platform::DrawText& t : backend.preparedTexts())
-        texts.push_back(t.text);
-    EXPECT_GT(texts.size(), 10u);
-    for (const char* shown : {"1", "25", "×100"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    ASSERT_TRUE(showFirstFrame([&] { return rt.screenName() == "Gameplay"; }));
+    EXPECT_GT(everyDrawnWasPrepared(), 20);
     // The first spin: the strips scroll the blurred symbols at the size prepared.
+    const std::vector<Drawn> ready = preparedSoFar();
     manager().slot = &slot;
     frames(15);
     press("SpinButton");

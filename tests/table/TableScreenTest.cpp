@@ -92,6 +92,37 @@ TEST_F(Presentation, PrizeSoundFollowsThePrizeInBets) {
     }
 }
 
+// The lines a spin wins and its sena ball are asked for as it is played, at the size they
+// show at, over a second before they light up.
+TEST_F(Presentation, AWinningSpinsLinesAndBallAreReadiedAsItIsPlayed) {
+    enterTableWithScriptedEngine();
+    queueSpin(kPays250);
+    const std::size_t before = backend.prepared().size();
+    press("SpinButton");
+    const uint32_t mask = slot.getLinePrizeMask();
+    ASSERT_NE(mask, 0u);
+    std::vector<platform::DrawPicture> asked(backend.prepared().begin() + std::ptrdiff_t(before),
+                                             backend.prepared().end());
+    auto askedFor = [&](const std::string& name, const platform::Object& on) {
+        const platform::RectF at = rt.designRect(on);
+        return std::any_of(asked.begin(), asked.end(), [&](const platform::DrawPicture& p) {
+            return p.picture == name && p.rect == at;
+        });
+    };
+    for (int k = 0; k < 25; ++k) {
+        const platform::Object& line = *table().LineParent->child(std::to_string(k));
+        EXPECT_EQ(askedFor(line.get<platform::Image>()->picture.name, line),
+                  ((mask >> k) & 1u) != 0)
+            << "line " << k;
+    }
+    const uint32_t ball = slot.getLastSenaNumber();
+    ASSERT_GE(ball, 1u);
+    EXPECT_TRUE(askedFor(table().SenaBall_Images[ball - 1].name,
+                         *table().senaBall->object().child(std::size_t(0))))
+        << "ball " << ball;
+    runUntilIdle();
+}
+
 TEST_F(Presentation, WinningSpinShowsItsLinesCountsUpAndFlashes) {
     enterTableWithScriptedEngine();
     queueSpin(kPays250);
