@@ -42,8 +42,8 @@ PHASES = [
 # The first frame of each screen opening: (name, from, to) in game seconds.
 OPENINGS = [
     ("menu", 0.0, 1.0), ("store", 6.0, 7.0), ("settings", 14.5, 15.5), ("about", 19.5, 20.5),
-    ("table", 23.5, 25.0), ("bonus 1", 56.5, 58.5), ("bonus 2", 71.5, 73.0),
-    ("bonus 4", 86.5, 88.0), ("bonus 5", 100.0, 101.5), ("bonus 6", 108.5, 110.0),
+    ("table", 23.5, 25.0), ("bonus 1", 56.0, 58.5), ("bonus 2", 71.0, 73.0),
+    ("bonus 4", 86.5, 88.0), ("bonus 5", 100.0, 102.0), ("bonus 6", 108.5, 110.0),
 ]
 
 SCRIPT = """\
@@ -171,8 +171,9 @@ def run(game, window, work, extra_env):
                     cached = int(parts[3]) if len(parts) > 3 else 0
                     in_parts = len(parts) > 4 and parts[4] == "1"
                     work = (int(parts[5]), int(parts[6])) if len(parts) > 6 else (0, 0)
+                    first = len(parts) > 7 and parts[7] == "1"  # a screen's or overlay's first
                     frame_lines.append((float(parts[0]), float(parts[1]), parts[2] == "1", cached,
-                                        in_parts, work))
+                                        in_parts, work, first))
     return samples, frame_lines, wall, game_process.returncode
 
 
@@ -206,9 +207,14 @@ def summarise(samples, frames, window):
     for name, start, end in OPENINGS:
         inside = [f for f in frames if start <= f[0] < end]
         worst = max(inside, key=lambda f: f[1], default=None)
+        # The frame the screen or the overlay first showed in (a game that marks it); the worst
+        # of the window may be the screen before it (the table lighting a spin's lines).
+        first = next((f for f in reversed(inside) if f[6]), None)
         openings.append({"screen": name, "worst_frame_ms": round(worst[1], 1) if worst else 0,
                          # pictures rasterised and texts rendered in that frame
-                         "worst_frame_work": list(worst[5]) if worst else [0, 0]})
+                         "worst_frame_work": list(worst[5]) if worst else [0, 0],
+                         "first_frame_ms": round(first[1], 1) if first else None,
+                         "first_frame_work": list(first[5]) if first else None})
     report["screens"] = screens
     report["openings"] = openings
     return report
@@ -237,9 +243,14 @@ def main():
             print(f"{s['screen']:<24}{s['peak_rss_mb']:>9}{s['steady_rss_mb']:>11}"
                   f"{s['cpu_percent']:>8}{s['redraws_per_second']:>11}{s['partial_per_second']:>10}"
                   f"{s['worst_frame_ms']:>10}{s['cached_mb']:>10}")
-        print("first frames (ms, pictures + texts made in it): " +
+        print("worst frame while opening (ms, pictures + texts made in it): " +
               ", ".join(f"{o['screen']} {o['worst_frame_ms']} "
                         f"({o['worst_frame_work'][0]}+{o['worst_frame_work'][1]})"
+                        for o in report["openings"]))
+        print("first frame shown (ms, pictures + texts made in it): " +
+              ", ".join(f"{o['screen']} {o['first_frame_ms']} "
+                        f"({o['first_frame_work'][0]}+{o['first_frame_work'][1]})"
+                        if o["first_frame_ms"] is not None else f"{o['screen']} -"
                         for o in report["openings"]))
     else:
         print(f"headless: {report['cpu_seconds']:.2f} s of processor time in {wall:.2f} s, "

@@ -56,6 +56,7 @@ struct Runtime::Parts {
     std::vector<InputEvent> queuedEvents;
     Frame lastFrame;
     std::vector<DrawCommand> firstFrameQueued;  // asked of the backend while a first frame waits
+    bool firstFramePending = false;             // the backend was still at it at the last look
 };
 
 Runtime::Runtime(const std::string& assetsDir) : parts_(std::make_unique<Parts>(*this)) {
@@ -217,6 +218,7 @@ void Runtime::presentWhenPrepared() {
     firstFrameWaits_ = true;
     firstFrameAskedAt_ = parts_->clock.time;
     parts_->firstFrameQueued.clear();
+    parts_->firstFramePending = false;
 }
 
 void Runtime::setAds(std::unique_ptr<AdProvider> ads) {
@@ -403,6 +405,9 @@ bool Runtime::readyToShow(const Frame& frame) {
     std::vector<DrawPicture> pictures;
     std::vector<DrawText> texts;
     std::vector<DrawCommand>& queued = parts_->firstFrameQueued;
+    // The frame that asks for all of it waits in any case, and so does the frame in which the
+    // backend finished: it did its last slice of the work in it. The frame shown only draws.
+    const bool firstAsked = queued.empty();
     for (const DrawCommand& command : frame.commands) {
         const auto* picture = std::get_if<DrawPicture>(&command);
         const auto* text = std::get_if<DrawText>(&command);
@@ -414,7 +419,10 @@ bool Runtime::readyToShow(const Frame& frame) {
     }
     backend_->preparePicturesLater(pictures);
     backend_->prepareTextsLater(texts);
-    if (backend_->preparePending() && parts_->clock.time - firstFrameAskedAt_ < kFirstFrameWait)
+    const bool wasPending = parts_->firstFramePending;
+    parts_->firstFramePending = backend_->preparePending();
+    if ((parts_->firstFramePending || wasPending || firstAsked) &&
+        parts_->clock.time - firstFrameAskedAt_ < kFirstFrameWait)
         return false;
     firstFrameWaits_ = false;
     queued.clear();

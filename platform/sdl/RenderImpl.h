@@ -148,6 +148,9 @@ struct SdlRenderBackend::Impl {
     // Given to the rasteriser and not yet back from it: a picture asked for again meanwhile is
     // not rasterised twice.
     std::unordered_set<PictureKey, PictureKeyHash> onTheirWay;
+    // Pictures asked for with a tint, which the software renderer bakes into a copy at its first
+    // draw: baked ahead too, once their plain raster is in.
+    std::deque<DrawPicture> laterTints;
 };
 
 }  // namespace selva::platform

@@ -40,6 +40,7 @@ void SdlRenderBackend::setPictureSource(PictureSource source) {
     impl_->rasteriser.cancel();
     impl_->rastered.clear();
     impl_->onTheirWay.clear();
+    impl_->laterTints.clear();
     impl_->pictures = std::move(source);
     impl_->svgTexts.clear();
     impl_->naturalSizes.clear();

@@ -284,6 +284,7 @@ void SdlRenderBackend::Impl::prepareAhead(const DrawPicture& cmd) {
     const std::optional<SDL_Point> size = rasterSize(cmd, pixelRect(box.toPixels(cmd.rect)));
     if (!size) return;
     PictureKey key{cmd.picture, size->x, size->y, kUntinted};
+    if (software && packColor(cmd.tint) != kUntinted) laterTints.push_back(cmd);
     if (pictureCache.find(key, frameNumber) || onTheirWay.count(key)) return;
     const std::string* svg = svgFor(cmd.picture);
     if (!svg) return;
@@ -313,6 +314,17 @@ bool SdlRenderBackend::preparePending() {
         if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
         if (d.remember(done.key, std::move(done.surface))) ++d.stats.pictureRasters;
     }
+    // Then the tinted copies of those that are in (one still on its way waits at the front).
+    while (d.rastered.empty() && !d.laterTints.empty() && SDL_GetTicks64() - start < 4) {
+        const DrawPicture& cmd = d.laterTints.front();
+        const std::optional<SDL_Point> size =
+            finiteRect(cmd.rect) ? d.rasterSize(cmd, pixelRect(d.box.toPixels(cmd.rect)))
+                                 : std::nullopt;
+        if (size && d.onTheirWay.count({cmd.picture, size->x, size->y, kUntinted})) break;
+        if (size && d.pictureCache.peek({cmd.picture, size->x, size->y, kUntinted}))
+            d.readyTexture(cmd, size->x, size->y);
+        d.laterTints.pop_front();
+    }
     // Texts need the font library, which stays on this thread: rendered here, in the same few
     // milliseconds a frame.
     while (!d.laterTexts.empty() && SDL_GetTicks64() - start < 4) {
@@ -320,7 +332,8 @@ bool SdlRenderBackend::preparePending() {
         d.laterTexts.pop_front();
         if (const int pixels = d.textPixels(cmd)) d.textTexture(cmd, pixels);
     }
-    return !d.rastered.empty() || !d.laterTexts.empty() || !d.rasteriser.idle();
+    return !d.rastered.empty() || !d.laterTints.empty() || !d.laterTexts.empty() ||
+           !d.rasteriser.idle();
 }
 
 }  // namespace selva::platform

@@ -418,9 +418,11 @@ TEST_F(SdlRender, PreparesQueuedPicturesAndTextsAheadAndDrawsThemTheSame) {
     const DrawPicture halves{"halves", {300, 100, 40, 30}, {1, 1, 1, 1}};
     // A nine-slice is rasterised at its own size, whatever the rectangle it fills.
     const DrawPicture sliced{"halves", {500, 100, 200, 60}, {1, 1, 1, 1}, 0.0f, {2, 2, 2, 2}};
+    // A tinted one: its baked copy is made ahead as well.
+    const DrawPicture dimmed{"white", {100, 220, 60, 40}, {0.5f, 0.5f, 1, 0.8f}};
     const DrawText title{"SELVA", 30, true, {1, 1, 0, 1}, {100, 300, 400, 100}};
-    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves, sliced, title}};
-    backend->preparePicturesLater({white, halves, sliced});
+    const Frame empty{kNavy, {}}, drawn{kNavy, {white, halves, sliced, dimmed, title}};
+    backend->preparePicturesLater({white, halves, sliced, dimmed});
     backend->prepareTextsLater({title});
     EXPECT_TRUE(backend->preparePending());  // before any frame there is no size to go by
     EXPECT_EQ(backend->stats().pictureRasters, 0u);
@@ -431,10 +433,13 @@ TEST_F(SdlRender, PreparesQueuedPicturesAndTextsAheadAndDrawsThemTheSame) {
         if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(pending) << "the queued pictures were never ready";
-    EXPECT_EQ(backend->stats().pictureRasters, 3u);
+    // Four rasters and the pixels the tint is baked from.
+    EXPECT_EQ(backend->stats().pictureRasters, 5u);
     EXPECT_EQ(backend->stats().textRenders, 1u);
+    const std::size_t cached = backend->stats().cachedPictures;
     const Image ahead = shoot(drawn);
-    EXPECT_EQ(backend->stats().pictureRasters, 3u);  // all drawn from the cache
+    EXPECT_EQ(backend->stats().pictureRasters, 5u);  // all drawn from the cache
+    EXPECT_EQ(backend->stats().cachedPictures, cached) << "a tinted copy was made as it was drawn";
     EXPECT_EQ(backend->stats().textRenders, 1u);
 
     backend = make(1280, 720);  // the same frame, rasterised as it is drawn
