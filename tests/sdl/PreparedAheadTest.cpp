@@ -112,7 +112,12 @@ TEST_F(PreparedAhead, APulseIsRasterisedAtEachOfItsSizesAheadAndNeverInItsFrames
     std::set<int> sizes;
     int made = 0;
     for (int i = 0; i < int(2 * 1.6f / kStep); ++i) {
-        made += frame();
+        rt.advance(kStep);
+        // The drawing alone: the runtime's own present also takes in what the worker made.
+        const std::uint64_t before = backend->stats().pictureRasters;
+        backend->present(rt.buildFrame());
+        made += int(backend->stats().pictureRasters - before);
+        rt.present();
         sizes.insert(emblemPixels());
         while (backend->preparePending()) {  // the worker keeps up, as it has time to
         }
