@@ -116,6 +116,7 @@ web-shots: web configure
 
 web-bench: web
 	/usr/bin/python3 bench/web/bench_web.py --site $(WEB_BUILD)/site
+	/usr/bin/python3 bench/web/bench_web_screens.py --site $(WEB_BUILD)/site
 
 # The parsers' libFuzzer targets, each run for FUZZ_SECONDS on a seed corpus of the real files;
 # their executions and findings go to $(FUZZ_BUILD)/fuzz-report.txt.

@@ -32,4 +32,19 @@ void FramePacer::endFrame(bool idle, double dueIn, platform::RenderBackend& back
     waited_ += std::chrono::duration<double>(Clock::now() - before).count();
 }
 
+void FramePacer::endHostFrame(bool idle, double dueIn) {
+    frameEnd_ = Clock::now();
+    hostIdle_ = idle && dueIn > frameSeconds_;
+    hostDueIn_ = std::min(dueIn, kLongestIdleWait);
+}
+
+bool FramePacer::hostFrameDue(platform::RenderBackend& backend) {
+    if (!hostIdle_) return true;
+    const double since = std::chrono::duration<double>(Clock::now() - frameEnd_).count();
+    // The refresh nearest the due time runs the frame.
+    if (since + frameSeconds_ / 2 >= hostDueIn_ || backend.inputWaiting()) return true;
+    waited_ = since;
+    return false;
+}
+
 }  // namespace selva::app

@@ -26,12 +26,25 @@ public:
     // timed work. Waits on the backend, which returns early when input arrives.
     void endFrame(bool idle, double dueIn, platform::RenderBackend& backend);
 
+    // A host that runs the frames itself, once a display refresh (a page's animation
+    // callback), cannot be made to sleep: it tells the pacer how each frame ended, and asks
+    // before the next whether to run it. A frame that drew nothing new with nothing due for
+    // longer than a frame is followed by none until the game's next timed step is near, input
+    // waits or kLongestIdleWait has passed, as the window's sleep would; the time skipped
+    // counts in full in the next frame's game time.
+    void endHostFrame(bool idle, double dueIn);
+    bool hostFrameDue(platform::RenderBackend& backend);
+
     double frameSeconds() const { return frameSeconds_; }
 
 private:
     double frameSeconds_;
     Clock::time_point frameStart_ = Clock::now();
     double waited_ = 0.0;  // seconds of the gap since frameStart_ spent waiting on purpose
+    // A host's frames: when the last one ended, and whether and how long nothing is due.
+    Clock::time_point frameEnd_ = Clock::now();
+    bool hostIdle_ = false;
+    double hostDueIn_ = 0.0;
 };
 
 }  // namespace selva::app

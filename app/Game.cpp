@@ -103,6 +103,11 @@ public:
     ClipMaker(const ClipMaker&) = delete;
     ClipMaker& operator=(const ClipMaker&) = delete;
 
+    // Clips asked for and not yet handed to the sound system.
+    bool waiting() const {
+        std::lock_guard lock(inbox_->mutex);
+        return !asked_.empty() || !inbox_->made.empty();
+    }
     void poll() {
         if (helped_) takeFromHelper();
         std::vector<std::pair<std::string, PcmClip>> made;
@@ -518,7 +523,16 @@ bool GameSession::frame() {
     if (rt.quitRequested()) return false;
     if (s.pacer && !s.options.hostPaced)
         s.pacer->endFrame(!rt.frameChanged(), secondsUntilDue(), *s.renderer);
+    // A host's frames also make the sounds and take them from the helper: not idle meanwhile.
+    if (s.pacer && s.options.hostPaced)
+        s.pacer->endHostFrame(!rt.frameChanged() && !s.work.busy() && !s.clips->waiting(),
+                              secondsUntilDue());
     return true;
+}
+
+bool GameSession::frameDue() {
+    State& s = *state_;
+    return !s.pacer || !s.options.hostPaced || s.pacer->hostFrameDue(*s.renderer);
 }
 
 // Virtual seconds until the run has something to do on its own: a timed step, a script

@@ -44,6 +44,10 @@ public:
     // One frame; false once the run is over (quit, SIGINT or SIGTERM, the time given by
     // --seconds, or a failed --screenshot).
     bool frame();
+    // For a host that calls frame() once a display refresh (the page's animation callback):
+    // false while running it would change nothing on screen, as the window's own loop then
+    // sleeps (see FramePacer). Always true for a loop that paces itself or runs headless.
+    bool frameDue();
     // Saves the game a last time and gives the exit status: 1, with the reason written to
     // `err`, when the save or the screenshot failed. Runs once; the destructor calls it too.
     int finish(std::ostream* err = nullptr);

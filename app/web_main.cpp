@@ -2,6 +2,7 @@
 // The page's glue (web/pre.js) has mounted the data folder on the browser's storage and filled
 // it before main() runs; here the saved game is handed back to that storage after each save.
 #include <emscripten.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -101,6 +102,7 @@ struct Page {
     struct timespec lastSave {};
     off_t lastSize = -1;
     bool ready = false;
+    unsigned framesRun = 0;  // the game's frames, of the animation callbacks
 };
 Page page;
 
@@ -123,6 +125,8 @@ void syncAfterSave() {
 }
 
 void frame() {
+    if (!page.session->frameDue()) return;
+    ++page.framesRun;
     if (!page.session->frame()) {
         std::ostringstream why;
         page.session->finish(&why);
@@ -198,6 +202,19 @@ void onScriptFailed(void*) {
 }  // namespace
 
 extern "C" {
+// For measuring from outside (the browser benchmark): the bytes the allocator has handed out and
+// not had back, and the bytes it has taken from the memory in all. The memory itself only grows.
+EMSCRIPTEN_KEEPALIVE unsigned selva_heap_in_use() {
+    return unsigned(mallinfo().uordblks);
+}
+EMSCRIPTEN_KEEPALIVE unsigned selva_heap_taken() {
+    return unsigned(mallinfo().arena);
+}
+// The game's frames run so far: at rest, far fewer than the page's animation callbacks.
+EMSCRIPTEN_KEEPALIVE unsigned selva_frames_run() {
+    return page.framesRun;
+}
+
 // Called by the page's glue when the page is hidden: the game may never run again.
 EMSCRIPTEN_KEEPALIVE void selva_page_hidden() {
     if (!page.session) return;

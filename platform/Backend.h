@@ -137,6 +137,9 @@ public:
     // Returns once input may be waiting or after `seconds`, whichever comes first. Backends
     // without a window return at once: headless runs never wait.
     virtual void waitForEvents(double /*seconds*/) {}
+    // Whether input waits to be polled, without waiting for any: for a host that cannot sleep
+    // and asks before each display refresh whether to run a frame. Without a window, never.
+    virtual bool inputWaiting() { return false; }
     // The display's refresh rate in frames a second; 0 when unknown.
     virtual int refreshRate() const { return 0; }
     // Window mode only; a backend without a window ignores them.

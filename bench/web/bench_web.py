@@ -30,22 +30,44 @@ TARGET_GZIP_MB = 8
 TARGET_MENU_S = 3
 TARGET_FRAME_MS = 16
 
-# Installed before any of the page's scripts: when the game's first frame came, and how long
-# each animation-frame callback (one turn of the game's loop) took.
+# Installed before any of the page's scripts: when the game's first frame came; for each
+# animation-frame callback (one turn of the game's loop) when it started, how long it took and
+# whether it drew on the canvas (a WebGL draw or clear, or the software renderer's putImageData).
 PROBE = r"""
 (() => {
   let ready = false;
   Object.defineProperty(window, 'selvaReady', { configurable: true,
     get() { return ready; },
     set(v) { ready = v; if (v && !window.selvaReadyAt) window.selvaReadyAt = performance.now(); } });
+  window.selvaDraws = 0;
+  const count = (proto, names) => {
+    for (const name of proto ? names : []) {
+      const original = proto[name];
+      if (typeof original !== 'function') continue;
+      proto[name] = function (...args) { window.selvaDraws++; return original.apply(this, args); };
+    }
+  };
+  for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
+    count(gl && gl.prototype, ['drawArrays', 'drawElements', 'clear']);
+  count(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
+        ['putImageData', 'drawImage']);
   const raf = window.requestAnimationFrame.bind(window);
   window.selvaFrames = [];
   window.requestAnimationFrame = (callback) => raf((t) => {
-    const start = performance.now();
-    try { callback(t); } finally { window.selvaFrames.push([start, performance.now() - start]); }
+    const start = performance.now(), draws = window.selvaDraws;
+    try { callback(t); } finally {
+      window.selvaFrames.push([start, performance.now() - start, window.selvaDraws !== draws ? 1 : 0]);
+    }
   });
 })();
 """
+
+
+def cannot_run(site):
+    """Why the browser benchmarks cannot run on `site`, or None."""
+    if not os.path.exists(os.path.join(site, "selva.js")):
+        return f"no built site in {site} (make web)"
+    return browser.missing_tools()
 
 
 def site_size(site):
@@ -124,7 +146,7 @@ def one_load(server, throttle, references=None):
         for _ in range(2):
             start = spin(tab, box)
             tab.wait_log("^Playing Paid Animation$", start, timeout=60)  # the reels have stopped
-            frames.append([ms for _, ms in tab.evaluate("window.selvaFrames")])
+            frames.append([f[1] for f in tab.evaluate("window.selvaFrames")])
         return first, menu, frames, references
 
 
@@ -142,7 +164,7 @@ def bonus_opening(server, throttle, references, kind="BONUS1", after=3.0):
         start = spin(tab, box)
         tab.wait_log("^Playing Bonuses$", start, timeout=60)
         time.sleep(after)  # a measurement: the frames of the bonus coming in
-        return [ms for _, ms in tab.evaluate("window.selvaFrames")]
+        return [f[1] for f in tab.evaluate("window.selvaFrames")]
 
 
 def main():
@@ -153,9 +175,8 @@ def main():
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--json")
     args = parser.parse_args()
-    missing = browser.missing_tools()
-    if missing or not os.path.exists(os.path.join(args.site, "selva.js")):
-        print("bench_web: " + (missing or f"no built site in {args.site} (make web)"))
+    if why := cannot_run(args.site):
+        print("bench_web: " + why)
         return 1
     raw, packed, files = site_size(args.site)
     result = {"site_bytes": raw, "site_gzip_bytes": packed, "files": files}

@@ -116,6 +116,13 @@ void SdlRenderBackend::waitForEvents(double seconds) {
         ++impl_->stats.waitsTimedOut;
 }
 
+bool SdlRenderBackend::inputWaiting() {
+    if (!impl_->injected.empty()) return true;
+    if (!impl_->window) return false;
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
 void SdlRenderBackend::inject(InputEvent event) {
     if (event.kind == InputKind::KeyDown) impl_->routeKey(event.key);
     impl_->injected.push_back(std::move(event));

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/sdl/ClipConversion.h"
 #include "platform/sdl/Limiter.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlSupport.h"
@@ -184,23 +185,9 @@ SdlAudioBackend::Impl::~Impl() {
 }
 
 bool SdlAudioBackend::Impl::convert(const PcmClip& source, Clip& clip) {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(source.channels), source.sampleRate, format,
-                          Uint8(deviceChannels), frequency) < 0)
-        return false;
-    const std::size_t frames = source.samples.size() / std::size_t(source.channels);
-    const std::size_t bytes = frames * std::size_t(source.channels) * sizeof(int16_t);
-    if (bytes * std::size_t(cvt.len_mult) > std::size_t(INT_MAX)) return false;
-    clip.pcm.resize(bytes * std::size_t(cvt.len_mult));
-    if (bytes > 0) std::memcpy(clip.pcm.data(), source.samples.data(), bytes);
-    cvt.buf = clip.pcm.data();
-    cvt.len = int(bytes);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
-    const std::size_t converted = cvt.needed ? std::size_t(cvt.len_cvt) : bytes;
-    const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(format) / 8 * deviceChannels);
-    clip.pcm.resize(converted - converted % frameBytes);
-    // The conversion needed room for its widest step; the clip keeps only what it plays.
-    clip.pcm.shrink_to_fit();
+    sdl::ConvertedClip converted = sdl::convertClip(source, format, deviceChannels, frequency);
+    if (!converted.ok) return false;
+    clip.pcm = std::move(converted.pcm);
     if (clip.pcm.empty()) return true;  // an empty clip plays as nothing
     clip.chunk = Mix_QuickLoad_RAW(clip.pcm.data(), Uint32(clip.pcm.size()));
     return clip.chunk != nullptr;

@@ -94,6 +94,7 @@ public:
     // Window events (converted to design pixels) followed by injected ones, in order.
     std::vector<InputEvent> pollEvents() override;
     void waitForEvents(double seconds) override;
+    bool inputWaiting() override;
     int refreshRate() const override;
     int screenWidth() const override;
     int screenHeight() const override;

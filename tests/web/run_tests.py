@@ -613,6 +613,30 @@ def case_held_touch_presses_once(case, b):
     assert tab.console[at - 1] == "HANDS 1 LINES 25 BET 1", tab.console[before:at + 1]
 
 
+# Run before the page's scripts: counts the page's animation callbacks, one a display refresh.
+COUNT_CALLBACKS = """(() => { const raf = window.requestAnimationFrame.bind(window);
+    window.selvaCallbacks = 0;
+    window.requestAnimationFrame = (callback) => raf((t) => { window.selvaCallbacks++; callback(t); });
+})();"""
+
+
+def case_resting_table_runs_few_frames(case, b):
+    tab = open_game(case, b, touch=True, init_script=COUNT_CALLBACKS)
+    box = Letterbox(1280, 720)
+    open_table(case, tab, box)
+    wait_still(tab, box, TABLE_CREDIT, "the table coming in")
+    counts = "[window.selvaCallbacks, _selva_frames_run()]"
+    callbacks, frames = tab.evaluate(counts)
+    time.sleep(3)  # the table at rest: nothing moves, nothing is due but its idle wake
+    callbacks, frames = (after - before for after, before in zip(tab.evaluate(counts),
+                                                                  (callbacks, frames)))
+    assert callbacks >= 30, f"only {callbacks} animation callbacks in 3 s"
+    assert frames <= callbacks / 4, f"the resting table ran {frames} frames in {callbacks} callbacks"
+    # A tap still wakes it at once, and the spin's timed steps still come.
+    at, _ = spin(tab, box, once=True)
+    tab.wait_log("^Playing Paid Animation$", at)
+
+
 # Storage a browser refuses or cannot keep, made so before the page's scripts run.
 REFUSED_STORAGE = [
     ("opening throws", "refused", """
