@@ -195,7 +195,7 @@ void SdlRenderBackend::Impl::draw(const DrawPicture& cmd) {
     if (dst.w < 1 || dst.h < 1) return;
     if (cmd.borders.any()) return drawSliced(cmd, dst);
     CachedTexture* cached =
-        readyTexture(cmd, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster));
+        readyTexture(cmd, std::min(dst.w, kMaxRaster), std::min(dst.h, kMaxRaster), true);
     if (!cached) return;
     SDL_Texture* texture = cached->texture.get();
     if (cmd.rotationDegrees == 0.0f) {
@@ -212,7 +212,7 @@ void SdlRenderBackend::Impl::drawSliced(const DrawPicture& cmd, const SDL_Rect& 
     const std::optional<SDL_Point> natural = naturalSize(cmd.picture);
     const std::optional<SDL_Point> size = rasterSize(cmd, dst);
     if (!natural || !size) return;
-    CachedTexture* cached = readyTexture(cmd, size->x, size->y);
+    CachedTexture* cached = readyTexture(cmd, size->x, size->y, true);
     if (!cached) return;
     const float kx = float(cached->width) / float(natural->x),
                 ky = float(cached->height) / float(natural->y);

@@ -86,7 +86,13 @@ struct SdlRenderBackend::Impl {
     void draw(const DrawRect& cmd);
     void draw(const DrawClip& cmd);
     void drawSliced(const DrawPicture& cmd, const SDL_Rect& dst);
-    CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height);
+    // `drawing`: for this frame, not ahead of it.
+    CachedTexture* readyTexture(const DrawPicture& cmd, int width, int height, bool drawing);
+    // A picture made ahead is held in the cache until its first draw, or this long at most:
+    // the pictures made for the next screen and for the spin's lines (some 25 MB, with the
+    // table's own beside them more than the cache's budget) do not push out each other.
+    static constexpr std::uint64_t kHeldAheadMs = 4000;
+    std::uint64_t heldUntil() const;
     void prepare(const DrawPicture& cmd);
     // Queues the picture for the rasterising thread unless it is cached or already on its way.
     void prepareAhead(const DrawPicture& cmd);

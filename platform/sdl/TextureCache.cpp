@@ -116,19 +116,28 @@ std::optional<SDL_Point> SdlRenderBackend::Impl::rasterSize(const DrawPicture& c
 }
 
 // The raster of a picture at a size, with the command's tint applied (baked on the software
-// renderer, as colour modulation elsewhere).
-CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int width, int height) {
+// renderer, as colour modulation elsewhere). Once drawn, what was made ahead for it is no
+// longer held.
+CachedTexture* SdlRenderBackend::Impl::readyTexture(const DrawPicture& cmd, int width, int height,
+                                                    bool drawing) {
     CachedTexture* cached = pictureTexture(cmd.picture, width, height);
     if (!cached) return nullptr;
     const Uint32 tint = packColor(cmd.tint);
+    if (drawing) pictureCache.release({cmd.picture, width, height, kUntinted});
     if (!software) {
         applyColor(cached->texture.get(), cmd.tint);  // free on a GPU
     } else if (tint != kUntinted) {
         if (CachedTexture* tinted =
                 tintedTexture({cmd.picture, width, height, kUntinted}, *cached, tint))
             cached = tinted;
+        // Held ahead with its plain raster, which the next tints are baked from.
+        pictureCache.hold({cmd.picture, width, height, tint}, drawing ? 0 : heldUntil());
     }
     return cached;
+}
+
+std::uint64_t SdlRenderBackend::Impl::heldUntil() const {
+    return SDL_GetTicks64() + kHeldAheadMs;
 }
 
 std::optional<SDL_Point> SdlRenderBackend::Impl::naturalSize(const std::string& name) {
@@ -215,6 +224,7 @@ CachedTexture* SdlRenderBackend::Impl::remember(const PictureKey& key, SurfacePt
                                 : SDL_Rect{0, 0, 0, 0};
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
     surface.reset();  // the pixels come back only for a picture drawn tinted, on first tint
+    pictureCache.setNow(SDL_GetTicks64());
     return &pictureCache.insert(key, CachedTexture{std::move(texture), w, h, nullptr, opaque},
                                 bytes, frameNumber);
 }
@@ -312,7 +322,10 @@ bool SdlRenderBackend::preparePending() {
         d.rastered.pop_front();
         // A failed one is left to its first draw, which reports it.
         if (!done.surface || d.pictureCache.find(done.key, d.frameNumber)) continue;
-        if (d.remember(done.key, std::move(done.surface))) ++d.stats.pictureRasters;
+        if (d.remember(done.key, std::move(done.surface))) {
+            ++d.stats.pictureRasters;
+            d.pictureCache.hold(done.key, d.heldUntil());  // until its first draw, or a while
+        }
     }
     // Then the tinted copies of those that are in (one still on its way waits at the front).
     while (d.rastered.empty() && !d.laterTints.empty() && SDL_GetTicks64() - start < 4) {
@@ -322,7 +335,7 @@ bool SdlRenderBackend::preparePending() {
                                  : std::nullopt;
         if (size && d.onTheirWay.count({cmd.picture, size->x, size->y, kUntinted})) break;
         if (size && d.pictureCache.peek({cmd.picture, size->x, size->y, kUntinted}))
-            d.readyTexture(cmd, size->x, size->y);
+            d.readyTexture(cmd, size->x, size->y, false);
         d.laterTints.pop_front();
     }
     // Texts need the font library, which stays on this thread: rendered here, in the same few

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/sdl/Letterbox.h"
@@ -93,6 +94,34 @@ TEST(SdlLruCache, KeepsWhatTheCurrentFrameUses) {
     EXPECT_NE(cache.find("y", 6), nullptr);
     EXPECT_NE(cache.find("z", 6), nullptr);
     EXPECT_EQ(cache.bytes(), 70u);
+}
+
+// A held entry outlasts the budget until it is released or its time comes, and only then.
+TEST(SdlLruCache, AHeldEntryStaysUntilReleasedOrItsTimeComes) {
+    const struct {
+        const char* what;
+        std::uint64_t now;
+        bool released;
+        bool kept;
+    } cases[] = {
+        {"held, its time not come", 99, false, true},
+        {"released", 99, true, false},
+        {"its time has come", 100, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cache cache(100);
+        cache.insert("ahead", 1, 60, 1);
+        cache.hold("ahead", 100);
+        cache.insert("older", 2, 30, 1);
+        cache.setNow(c.now);
+        if (c.released) cache.release("ahead");
+        cache.insert("new", 3, 60, 2);  // over budget: the oldest unheld entries go first
+        EXPECT_EQ(cache.find("ahead", 2) != nullptr, c.kept);
+        EXPECT_EQ(cache.find("older", 2) != nullptr, !c.kept);  // it went in the held one's place
+        EXPECT_NE(cache.find("new", 2), nullptr);
+        EXPECT_EQ(cache.bytes(), c.kept ? 120u : 90u);
+    }
 }
 
 TEST(SdlLruCache, ReplacingAKeyReplacesItsCost) {

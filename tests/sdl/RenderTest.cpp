@@ -498,6 +498,41 @@ TEST_F(SdlRender, APictureQueuedTwiceIsRasterisedOnce) {
     }
 }
 
+// Pictures made ahead, a few frames apart, for a frame that needs more than the cache's budget
+// (a bonus's pictures and the spin's lines beside the table's): none is let go before that frame
+// draws it, and once drawn they are ordinary entries again, trimmed back to the budget.
+TEST_F(SdlRender, APicturePreparedAheadIsKeptUntilItsFirstDraw) {
+    constexpr std::size_t kRaster = 160 * 160 * 4;  // 100 design pixels at 1280 x 720
+    constexpr std::size_t kBudget = 3 * kRaster;
+    backend = make(1280, 720, kBudget);
+    ASSERT_TRUE(backend);
+    const DrawPicture shown{"board", {0, 0, 100, 100}, {1, 1, 1, 1}};
+    std::vector<DrawPicture> ahead;
+    for (float x : {200.0f, 400.0f})  // side by side: none hides another
+        for (float y : {100.0f, 160.0f})
+            ahead.push_back(
+                DrawPicture{x < 300 ? "white" : "halves", {x, y * 1.5f, 100, y}, {1, 1, 1, 1}});
+    backend->present(Frame{kNavy, {shown}});
+    for (const DrawPicture& picture : ahead) {  // each comes back in a frame of its own
+        backend->preparePicturesLater({picture});
+        bool pending = true;
+        for (int i = 0; i < 5000 && pending; ++i) {
+            pending = backend->preparePending();
+            if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(pending) << "a queued picture was never ready";
+        backend->present(Frame{kNavy, {shown}});
+    }
+    const std::uint64_t rasters = backend->stats().pictureRasters;
+    EXPECT_EQ(rasters, 1 + ahead.size());
+    EXPECT_GT(backend->stats().cachedBytes, kBudget);
+    backend->present(Frame{kNavy, {ahead.begin(), ahead.end()}});
+    EXPECT_EQ(backend->stats().pictureRasters, rasters) << "a picture made ahead was let go";
+
+    backend->present(Frame{kNavy, {DrawPicture{"white", {0, 0, 60, 60}, {1, 1, 1, 1}}}});
+    EXPECT_LE(backend->stats().cachedBytes, kBudget) << "drawn pictures are still held";
+}
+
 // A picture keeps only its texture; its pixels are kept beside it once it is drawn tinted,
 // since the software renderer bakes each tint into a copy of its own.
 TEST_F(SdlRender, APictureKeepsItsPixelsOnlyOnceItIsDrawnTinted) {
