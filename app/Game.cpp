@@ -492,7 +492,9 @@ bool GameSession::frame() {
     const bool shotDue = !s.shot.done && rt.time() >= s.shot.at && !rt.screenName().empty();
     // Headless, nobody looks at the frames: only those a screenshot takes are drawn.
     if (!s.options.headless || shotDue || s.runner->screenshotDue(rt)) rt.present();
-    s.runner->step(rt);
+    // A script's first actions (a forcing at time 0) wait for the first screen as well: before
+    // it is in place nothing would take them.
+    if (!rt.screenName().empty()) s.runner->step(rt);
     s.work.runSlice(0.004);  // nothing to do where a thread drains the queue
     s.clips->poll();
     if (shotDue) {
